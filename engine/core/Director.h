@@ -1,0 +1,122 @@
+// The director runs the frame loop in virtual time. One frame:
+//   queued touches -> pending scene switch -> scheduler (per-frame updates,
+//   timers, then actions) -> visit -> render -> present -> autorelease drain.
+// Every frame advances the clock by exactly the animation interval; the
+// engine never reads a wall clock.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/GLView.h"
+#include "engine/core/Ref.h"
+#include "engine/core/Touch.h"
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class ActionManager;
+class EventDispatcher;
+class Node;
+class Renderer;
+class Scene;
+class Scheduler;
+class TextureCache;
+
+struct FrameStats {
+    uint64_t frame = 0;
+    double updateMs = 0, visitMs = 0, renderMs = 0;  // measured only when stats are on
+    int drawCalls = 0;
+    int quads = 0;
+    size_t textureBytes = 0;
+};
+
+class Director {
+public:
+    static Director* getInstance();
+    // Destroys the director and everything it holds (tests, process end).
+    static void destroyInstance();
+
+    // The view; the director owns it. Setting a view with GL creates the renderer.
+    void setOpenGLView(std::unique_ptr<GLView> view);
+    GLView* getOpenGLView() const { return view_.get(); }
+
+    void runWithScene(Scene* scene);
+    // Takes effect at the start of the next frame; the old scene is released then.
+    void replaceScene(Scene* scene);
+    Scene* getRunningScene() const { return running_; }
+    // Called when a new scene starts running (journal, analytics, tests).
+    void setSceneChangedHook(std::function<void(Scene*)> hook) { sceneHook_ = std::move(hook); }
+
+    // One frame. Does nothing while stopped (background).
+    void mainLoop();
+    // Runs frames until `seconds` of virtual time have passed.
+    void advance(double seconds);
+    void runFrames(int n);
+    void stopAnimation();
+    void startAnimation();
+    bool isAnimating() const { return animating_; }
+    void setAnimationInterval(float s);
+    float getAnimationInterval() const { return interval_; }
+    void setDisplayStats(bool) {}
+
+    double time() const { return time_; }
+    uint64_t frameCount() const { return frames_; }
+
+    // Design geometry (from the view's design resolution).
+    Size getWinSize() const;
+    Size getWinSizeInPixels() const;
+    Size getVisibleSize() const;
+    Vec2 getVisibleOrigin() const;
+    Vec2 convertToGL(const Vec2& viewPoint) const;  // view pixels -> world
+    Vec2 convertToUI(const Vec2& world) const;
+
+    // Input: queued, delivered at the start of the next frame.
+    void queueTouch(TouchPhase phase, int id, const Vec2& viewPoint);
+    // Lifecycle hooks (window minimise/restore, host background/foreground).
+    void setLifecycleHooks(std::function<void()> onBackground, std::function<void()> onForeground);
+    void enterBackground();
+    void enterForeground();
+    // Window asked to close.
+    void requestQuit() { quit_ = true; }
+    bool quitRequested() const { return quit_; }
+
+    Scheduler* getScheduler() const { return scheduler_.get(); }
+    ActionManager* getActionManager() const { return actions_.get(); }
+    EventDispatcher* getEventDispatcher() const { return dispatcher_.get(); }
+    Renderer* getRenderer() const { return renderer_.get(); }  // nullptr without GL
+    TextureCache* getTextureCache() const;
+
+    void setStatsEnabled(bool on) { statsOn_ = on; }
+    const FrameStats& lastFrameStats() const { return stats_; }
+    // Hook run after each frame (headless stats, monkey checks).
+    void setFrameHook(std::function<void(const FrameStats&)> hook) { frameHook_ = std::move(hook); }
+
+private:
+    Director();
+    ~Director();
+    void setNextScene();
+
+    std::unique_ptr<GLView> view_;
+    std::unique_ptr<Scheduler> scheduler_;
+    std::unique_ptr<ActionManager> actions_;
+    std::unique_ptr<EventDispatcher> dispatcher_;
+    std::unique_ptr<Renderer> renderer_;
+    Scene* running_ = nullptr;  // retained
+    Scene* next_ = nullptr;     // retained
+    double time_ = 0.0;
+    uint64_t frames_ = 0;
+    float interval_ = 1.f / 60.f;
+    bool animating_ = true;
+    bool quit_ = false;
+    bool statsOn_ = false;
+    FrameStats stats_;
+    struct QueuedTouch { TouchPhase phase; int id; Vec2 view; };
+    std::vector<QueuedTouch> touches_;
+    std::function<void(Scene*)> sceneHook_;
+    std::function<void(const FrameStats&)> frameHook_;
+    std::function<void()> onBackground_, onForeground_;
+};
+
+}  // namespace engine

@@ -1,0 +1,60 @@
+// The drawing surface a backend provides (SDL2 window, EGL headless target).
+// It owns the GL context and maps view pixels to design units (exact fit:
+// both axes stretched independently).
+#pragma once
+
+#include <string>
+
+#include "engine/core/Types.h"
+
+namespace engine {
+
+enum class ResolutionPolicy { ExactFit };
+
+class GLView {
+public:
+    virtual ~GLView() = default;
+    // Frame size in pixels.
+    virtual Size getFrameSize() const = 0;
+    virtual void setFrameSize(const Size& s);
+    // Makes the context current and binds the default framebuffer.
+    virtual void makeCurrent() = 0;
+    virtual void bindDefaultFramebuffer() = 0;
+    virtual void swapBuffers() = 0;
+    // Pumps window events into the director (touches, lifecycle); returns
+    // false once the window was closed. Headless views return true.
+    virtual bool pollEvents() { return true; }
+    virtual bool hasGL() const { return true; }
+    virtual bool isWindowed() const { return false; }
+    virtual void setFullscreen(bool) {}
+    virtual bool isFullscreen() const { return false; }
+
+    void setDesignResolutionSize(float w, float h, ResolutionPolicy p);
+    Size getDesignResolutionSize() const { return design_; }
+    // Pixels per design unit, per axis.
+    float getScaleX() const;
+    float getScaleY() const;
+    Vec2 getVisibleOrigin() const { return {0.f, 0.f}; }
+    Size getVisibleSize() const { return design_; }
+    // View pixels (origin top-left) to world design units (origin bottom-left).
+    Vec2 viewToWorld(const Vec2& view) const;
+    Vec2 worldToView(const Vec2& world) const;
+
+protected:
+    Size design_{1024.f, 768.f};
+    Size frame_{1024.f, 768.f};
+};
+
+// A view with no GL at all: scenes run and visit, nothing is drawn. For tests
+// of the core and for machines with no GL.
+class NullGLView : public GLView {
+public:
+    explicit NullGLView(Size frame = {1024.f, 768.f}) { frame_ = frame; }
+    Size getFrameSize() const override { return frame_; }
+    void makeCurrent() override {}
+    void bindDefaultFramebuffer() override {}
+    void swapBuffers() override {}
+    bool hasGL() const override { return false; }
+};
+
+}  // namespace engine

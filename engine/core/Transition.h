@@ -1,0 +1,39 @@
+// Scene transitions. While a transition runs, touch dispatch is off; it is
+// switched on when the new scene takes over.
+#pragma once
+
+#include "engine/core/Node.h"
+
+namespace engine {
+
+class TransitionScene : public Scene {
+public:
+    const char* typeName() const override { return "TransitionScene"; }
+    Scene* getInScene() const { return in_; }
+    ~TransitionScene() override;
+
+protected:
+    bool initWithDuration(float d, Scene* in);
+    Scene* in_ = nullptr;   // retained
+    Scene* out_ = nullptr;  // retained
+    float duration_ = 0.f;
+};
+
+// The old scene fades to black over half the duration, the new one fades in
+// over the other half. A duration of 0 replaces at once.
+class TransitionFade : public TransitionScene {
+public:
+    static Scene* create(float duration, Scene* in);
+    const char* typeName() const override { return "TransitionFade"; }
+    void onEnter() override;
+    void onExit() override;
+    void update(float dt) override;
+    void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity) override;
+
+private:
+    float elapsed_ = 0.f;
+    bool swapped_ = false;
+    bool finished_ = false;
+};
+
+}  // namespace engine

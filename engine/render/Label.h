@@ -1,0 +1,44 @@
+// Text labels: TrueType through FreeType (a glyph atlas per font and size,
+// made once) and bitmap fonts in the AngelCode BMFont text format. Labels are
+// anchored at their centre; setString updates the content size.
+#pragma once
+
+#include <string>
+
+#include "engine/core/Node.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+enum class TextHAlignment { LEFT, CENTER, RIGHT };
+enum class TextVAlignment { TOP, CENTER, BOTTOM };
+
+class Label : public Node {
+public:
+    // Never null: a missing font logs once and draws nothing (content size 0).
+    static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                                const Size& dimensions = Size::ZERO,
+                                TextHAlignment h = TextHAlignment::LEFT,
+                                TextVAlignment v = TextVAlignment::TOP);
+    static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
+                                   TextHAlignment h = TextHAlignment::LEFT);
+    ~Label() override;
+    const char* typeName() const override { return "Label"; }
+    void setString(const std::string& text);
+    const std::string& getString() const { return text_; }
+    void setTextColor(const Color4B& c);
+    void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity) override;
+
+    struct Font;  // implementation detail
+
+private:
+    void layout();
+    std::string text_;
+    Font* font_ = nullptr;  // owned by the font cache
+    TextHAlignment h_ = TextHAlignment::LEFT;
+    std::vector<Quad> quads_;  // in label space
+    Texture2D* tex_ = nullptr;
+    int shader_ = 0;
+};
+
+}  // namespace engine

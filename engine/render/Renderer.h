@@ -1,0 +1,92 @@
+// The render queue. Nodes queue commands while the scene is visited; render()
+// sorts them by global z (stable: ties keep queue order), batches consecutive
+// quads that share texture, blend and shader into one draw call, and executes
+// them. render() may be called at any time (mid-frame) to flush the queue at
+// once. Commands live until the flush that executes them.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/Types.h"
+
+namespace engine {
+
+class Texture2D;
+class RenderTexture;
+
+struct V2F_C4B_T2F {
+    Vec2 pos;        // world (design units)
+    Color4B color;   // premultiplied by the node's displayed opacity
+    float u = 0, v = 0;
+};
+
+struct Quad {
+    V2F_C4B_T2F bl, br, tl, tr;
+};
+
+struct BlendFunc {
+    uint32_t src = 1;       // GL_ONE: textures are premultiplied
+    uint32_t dst = 0x0303;  // GL_ONE_MINUS_SRC_ALPHA
+    bool operator==(const BlendFunc& o) const { return src == o.src && dst == o.dst; }
+    static const BlendFunc ALPHA_PREMULTIPLIED;
+    static const BlendFunc ADDITIVE;
+};
+
+enum class CommandType { Quads, Custom, Group };
+
+struct RenderCommand {
+    CommandType type = CommandType::Quads;
+    float globalZ = 0.f;
+    // Quads
+    Texture2D* texture = nullptr;  // nullptr draws untextured colour
+    BlendFunc blend;
+    int shader = 0;  // 0 textured, 1 alpha-only texture (glyphs)
+    std::vector<Quad> quads;
+    // Custom
+    std::function<void()> func;
+    // Group: index of a nested queue (render targets).
+    int group = -1;
+};
+
+class Renderer {
+public:
+    Renderer();
+    ~Renderer();
+    bool initGL();
+
+    // Quads with the node's world transform already applied.
+    void addQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, int shader, const Quad* quads,
+                  size_t count);
+    // Runs fn in queue order when the queue is executed.
+    void addCustom(float globalZ, std::function<void()> fn);
+    // Nested queues: commands added between push and pop go into the group.
+    int pushGroup(float globalZ);
+    void popGroup();
+
+    // Executes and empties the queue.
+    void render();
+    void clear(const Color4F& c);
+    // The projection used for the current target (design units -> clip space).
+    void setProjection(float width, float height);
+    void pushProjection();
+    void popProjection();
+
+    // Counters since resetFrameStats.
+    int drawCalls() const { return drawCalls_; }
+    int quadCount() const { return quads_; }
+    void resetFrameStats() { drawCalls_ = 0; quads_ = 0; }
+    // What the queue holds right now (tests of batching without a GPU).
+    size_t queuedCommands() const;
+    // Draw calls the current queue would need.
+    int predictDrawCalls() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    int drawCalls_ = 0, quads_ = 0;
+};
+
+}  // namespace engine

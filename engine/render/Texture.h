@@ -1,0 +1,75 @@
+// Textures and the texture cache. Pictures decode to premultiplied RGBA8.
+// A missing or undecodable picture becomes a 32 x 32 magenta placeholder and
+// one error line in the log (per file name).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/Ref.h"
+#include "engine/core/Types.h"
+
+namespace engine {
+
+struct Image {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;  // straight (not premultiplied) alpha, rows top to bottom
+    // Returns false and leaves the image empty on failure; `error` says why.
+    bool loadPNG(const std::string& path, std::string* error = nullptr);
+    bool loadPNGFromMemory(const uint8_t* data, size_t size, std::string* error = nullptr);
+    bool savePNG(const std::string& path) const;
+    bool saveJPEG(const std::string& path, int quality = 90) const;
+    static bool loadJPEG(const std::string& path, Image& out);
+};
+
+class Texture2D : public Ref {
+public:
+    static Texture2D* createWithImage(const Image& img);
+    static Texture2D* createEmpty(int w, int h);
+    ~Texture2D() override;
+    int getPixelsWide() const { return w_; }
+    int getPixelsHigh() const { return h_; }
+    Size getContentSize() const { return {float(w_), float(h_)}; }
+    uint32_t getName() const { return name_; }
+    size_t bytes() const { return size_t(w_) * size_t(h_) * 4; }
+    bool isPlaceholder() const { return placeholder_; }
+    void setPlaceholder(bool p) { placeholder_ = p; }
+    // Alpha-only texture for glyph atlases.
+    static Texture2D* createAlpha(int w, int h, const uint8_t* data);
+    void updateAlpha(int x, int y, int w, int h, const uint8_t* data);
+    // Bytes of texture memory alive in the process.
+    static size_t liveBytes();
+
+private:
+    uint32_t name_ = 0;
+    int w_ = 0, h_ = 0;
+    size_t accounted_ = 0;
+    bool placeholder_ = false;
+};
+
+// Keyed by file name (as passed by the game). The cache holds one reference.
+class TextureCache {
+public:
+    TextureCache();
+    ~TextureCache();
+    // Never null: a placeholder stands in for a missing file.
+    Texture2D* addImage(const std::string& file);
+    Texture2D* getTextureForKey(const std::string& file) const;
+    // Drops the cache's references; textures still used by sprites live on.
+    void removeAllTextures();
+    // Drops textures that nobody but the cache holds.
+    void removeUnusedTextures();
+    void removeTexture(Texture2D* t);
+    size_t cachedCount() const { return textures_.size(); }
+    // Where pictures are looked up.
+    static void setSearchPath(const std::string& dir);
+    static const std::string& searchPath();
+    static std::string fullPath(const std::string& file);
+
+private:
+    std::unordered_map<std::string, Texture2D*> textures_;
+};
+
+}  // namespace engine
