@@ -28,8 +28,18 @@ public:
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity) override;
     const std::string& getFileName() const { return file_; }
 
-    struct Config;
-    struct Particle;
+    struct Config;  // parsed plist values, defined in the .cpp
+    // One live particle, in the system's node space.
+    struct Particle {
+        Vec2 pos, startPos, dir;
+        float radialAccel = 0.f, tangentialAccel = 0.f;
+        float angle = 0.f, degreesPerSecond = 0.f, radius = 0.f, deltaRadius = 0.f;
+        float r = 1.f, g = 1.f, b = 1.f, a = 1.f;
+        float dr = 0.f, dg = 0.f, db = 0.f, da = 0.f;
+        float size = 0.f, deltaSize = 0.f;
+        float rotation = 0.f, deltaRotation = 0.f;
+        float timeToLive = 0.f;
+    };
 
 private:
     std::string file_;
