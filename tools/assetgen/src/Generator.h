@@ -1,0 +1,21 @@
+// Writing the manifest's files, and the contact sheet of its pictures.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+struct Asset;
+
+// Writes every asset (or those whose name contains `filter`) into `dir`,
+// spread over `threads` workers. Returns the number of files that failed.
+int writeAssets(const std::string& dir, unsigned threads, const std::string& filter = "");
+
+// Draws every picture (or those matching `filter`), scaled into labelled cells.
+bool writeContactSheet(const std::string& file, const std::string& filter = "");
+
+// Writes `data` to `path` through a temporary file, so a reader never sees half a file.
+bool writeFileAtomically(const std::string& path, const std::string& data);
+
+}  // namespace assetgen

@@ -1,0 +1,27 @@
+// Sizes shared by several pictures and by the tests.
+#pragma once
+
+namespace assetgen {
+
+// Screens squeeze their layer horizontally (to 0.75 at the least) about the
+// centre of the 1024 x 768 design; a background this wide still fills the
+// window then, and edge buttons pushed outwards still sit on scenery.
+inline constexpr int kBackgroundWidth = 1366;
+inline constexpr int kBackgroundHeight = 768;
+
+// Free-play piano keys: hung from the top centre and rotated on an arc.
+inline constexpr int kPianoKeyWidth = 64;
+inline constexpr int kPianoKeyHeight = 184;
+
+// Play-along keys, 8 in a row about 114 units apart.
+inline constexpr int kSongKeyWidth = 104;
+inline constexpr int kSongKeyHeight = 220;
+
+// Song buttons: two columns 444 units apart, rows 115 apart, pulsing to 1.05.
+inline constexpr int kSongButtonWidth = 420;
+inline constexpr int kSongButtonHeight = 100;
+
+// The bitmap font's nominal size, the size song labels ask for.
+inline constexpr int kBitmapFontSize = 32;
+
+}  // namespace assetgen
