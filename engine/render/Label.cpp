@@ -1,22 +1,429 @@
 #include "engine/render/Label.h"
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <unordered_map>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+
 namespace engine {
 
-Label* Label::createWithTTF(const std::string& text, const std::string&, float, const Size&, TextHAlignment h,
-                            TextVAlignment) {
+struct Label::Font {
+    struct Glyph {
+        float x = 0, y = 0, w = 0, h = 0;  // atlas rectangle in pixels (y from the top)
+        float xOffset = 0;                 // pen to the glyph's left edge
+        float yOffset = 0;                 // line top to the glyph's top edge
+        float advance = 0;
+        int page = 0;
+    };
+    bool ok = false;
+    bool alphaOnly = false;  // TTF atlases store coverage only
+    float lineHeight = 0;
+    float atlasW = 1, atlasH = 1;
+    std::vector<Texture2D*> pages;  // retained
+    std::unordered_map<uint32_t, Glyph> glyphs;
+    std::map<std::pair<uint32_t, uint32_t>, float> kerning;
+
+    // TrueType only: glyphs are added to the atlas the first time they are used.
+    FT_Face face = nullptr;
+    float ascender = 0;
+    int penX = 1, penY = 1, rowH = 0;
+    std::vector<uint8_t> atlas;  // CPU copy, so the atlas can grow
+
+    ~Font() {
+        for (Texture2D* t : pages) t->release();
+        if (face) FT_Done_Face(face);
+    }
+
+    const Glyph* glyph(uint32_t cp) {
+        auto it = glyphs.find(cp);
+        if (it != glyphs.end()) return &it->second;
+        if (!face || !addGlyph(cp)) return nullptr;
+        return &glyphs[cp];
+    }
+
+    bool addGlyph(uint32_t cp);
+};
+
+namespace {
+
+FT_Library freetype() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) {
+            logError("label: FreeType failed to start");
+            return FT_Library(nullptr);
+        }
+        return l;
+    }();
+    return lib;
+}
+
+// Fonts live for the process: one per TTF file and size, one per .fnt file.
+std::map<std::string, std::unique_ptr<Label::Font>>& fontCache() {
+    static std::map<std::string, std::unique_ptr<Label::Font>> cache;
+    return cache;
+}
+
+constexpr int kAtlasSize = 512;
+
+uint32_t nextCodepoint(const std::string& s, size_t& i) {
+    auto b = [&](size_t k) { return k < s.size() ? uint8_t(s[k]) : uint8_t(0); };
+    uint8_t c = b(i);
+    if (c < 0x80) {
+        i += 1;
+        return c;
+    }
+    if ((c >> 5) == 6 && (b(i + 1) & 0xC0) == 0x80) {
+        uint32_t cp = (uint32_t(c & 0x1F) << 6) | (b(i + 1) & 0x3F);
+        i += 2;
+        return cp;
+    }
+    if ((c >> 4) == 14 && (b(i + 1) & 0xC0) == 0x80 && (b(i + 2) & 0xC0) == 0x80) {
+        uint32_t cp = (uint32_t(c & 0x0F) << 12) | (uint32_t(b(i + 1) & 0x3F) << 6) | (b(i + 2) & 0x3F);
+        i += 3;
+        return cp;
+    }
+    if ((c >> 3) == 30 && (b(i + 1) & 0xC0) == 0x80 && (b(i + 2) & 0xC0) == 0x80 &&
+        (b(i + 3) & 0xC0) == 0x80) {
+        uint32_t cp = (uint32_t(c & 0x07) << 18) | (uint32_t(b(i + 1) & 0x3F) << 12) |
+                      (uint32_t(b(i + 2) & 0x3F) << 6) | (b(i + 3) & 0x3F);
+        i += 4;
+        return cp;
+    }
+    i += 1;  // stray byte
+    return 0xFFFD;
+}
+
+std::string resolve(const std::string& file) { return TextureCache::fullPath(file); }
+
+Label::Font* loadTTF(const std::string& file, float size) {
+    int px = std::max(1, int(std::lround(size)));
+    std::string key = "ttf:" + file + "@" + std::to_string(px);
+    auto& cache = fontCache();
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second->ok ? it->second.get() : nullptr;
+
+    auto font = std::make_unique<Label::Font>();
+    Label::Font* f = font.get();
+    cache[key] = std::move(font);
+    FT_Library lib = freetype();
+    std::string path = resolve(file);
+    FT_Face face = nullptr;
+    if (!lib || FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
+        logError("label: cannot load font %s: not a readable TrueType file (%s)", file.c_str(), path.c_str());
+        return nullptr;
+    }
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
+    f->face = face;
+    f->alphaOnly = true;
+    f->ascender = float(face->size->metrics.ascender) / 64.f;
+    f->lineHeight = float(face->size->metrics.height) / 64.f;
+    f->atlasW = f->atlasH = kAtlasSize;
+    f->atlas.assign(size_t(kAtlasSize) * kAtlasSize, 0);
+    // The printable ASCII set goes in at once, so a typical label makes one upload.
+    for (uint32_t cp = 32; cp < 127; ++cp) f->addGlyph(cp);
+    Texture2D* t = Texture2D::createAlpha(kAtlasSize, kAtlasSize, f->atlas.data());
+    t->retain();
+    f->pages.push_back(t);
+    f->ok = true;
+    return f;
+}
+
+// "key=value key="quoted value"" into a map.
+std::map<std::string, std::string> fields(const std::string& line) {
+    std::map<std::string, std::string> out;
+    size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        size_t eq = line.find('=', i);
+        if (eq == std::string::npos) break;
+        std::string k = line.substr(i, eq - i);
+        size_t v = eq + 1;
+        std::string val;
+        if (v < line.size() && line[v] == '"') {
+            size_t end = line.find('"', v + 1);
+            if (end == std::string::npos) end = line.size();
+            val = line.substr(v + 1, end - v - 1);
+            i = end + 1;
+        } else {
+            size_t end = line.find(' ', v);
+            if (end == std::string::npos) end = line.size();
+            val = line.substr(v, end - v);
+            i = end;
+        }
+        out[k] = val;
+    }
+    return out;
+}
+
+float num(const std::map<std::string, std::string>& m, const char* k, float def = 0) {
+    auto it = m.find(k);
+    if (it == m.end()) return def;
+    char* end = nullptr;
+    float v = std::strtof(it->second.c_str(), &end);
+    return end == it->second.c_str() ? def : v;
+}
+
+Label::Font* loadBMFont(const std::string& file) {
+    std::string key = "fnt:" + file;
+    auto& cache = fontCache();
+    auto it = cache.find(key);
+    if (it != cache.end()) return it->second->ok ? it->second.get() : nullptr;
+    auto font = std::make_unique<Label::Font>();
+    Label::Font* f = font.get();
+    cache[key] = std::move(font);
+
+    std::string path = resolve(file);
+    std::ifstream in(path);
+    if (!in) {
+        logError("label: cannot load font %s: file not found (%s)", file.c_str(), path.c_str());
+        return nullptr;
+    }
+    std::string dir = path.substr(0, path.find_last_of('/') + 1);
+    if (path.find('/') == std::string::npos) dir.clear();
+    bool sawCommon = false;
+    std::map<int, std::string> pageFiles;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t sp = line.find(' ');
+        std::string tag = line.substr(0, sp);
+        auto kv = fields(sp == std::string::npos ? std::string() : line.substr(sp + 1));
+        if (tag == "common") {
+            sawCommon = true;
+            f->lineHeight = num(kv, "lineHeight");
+            f->atlasW = std::max(1.f, num(kv, "scaleW", 1));
+            f->atlasH = std::max(1.f, num(kv, "scaleH", 1));
+        } else if (tag == "page") {
+            pageFiles[int(num(kv, "id"))] = kv["file"];
+        } else if (tag == "char") {
+            Label::Font::Glyph g;
+            g.x = num(kv, "x");
+            g.y = num(kv, "y");
+            g.w = num(kv, "width");
+            g.h = num(kv, "height");
+            g.xOffset = num(kv, "xoffset");
+            g.yOffset = num(kv, "yoffset");
+            g.advance = num(kv, "xadvance");
+            g.page = int(num(kv, "page"));
+            f->glyphs[uint32_t(num(kv, "id"))] = g;
+        } else if (tag == "kerning") {
+            f->kerning[{uint32_t(num(kv, "first")), uint32_t(num(kv, "second"))}] = num(kv, "amount");
+        }
+    }
+    if (!sawCommon || f->lineHeight <= 0 || pageFiles.empty()) {
+        logError("label: cannot load font %s: not a BMFont text file (no common or page line)", file.c_str());
+        return nullptr;
+    }
+    int maxPage = pageFiles.rbegin()->first;
+    if (maxPage < 0 || maxPage > 64) {
+        logError("label: cannot load font %s: bad page id %d", file.c_str(), maxPage);
+        return nullptr;
+    }
+    TextureCache* textures = Director::getInstance()->getTextureCache();
+    for (int p = 0; p <= maxPage; ++p) {
+        std::string pf = pageFiles.count(p) ? pageFiles[p] : std::string();
+        std::string pagePath = pf.empty() || pf[0] == '/' ? pf : dir + pf;
+        Texture2D* t = textures ? textures->addImage(pagePath) : nullptr;
+        if (!t) t = Texture2D::createEmpty(1, 1);
+        // A missing page draws its glyphs as the magenta placeholder.
+        if (t->isPlaceholder())
+            logError("label: font %s: page %d picture %s missing", file.c_str(), p, pf.c_str());
+        t->retain();
+        f->pages.push_back(t);
+    }
+    f->ok = true;
+    return f;
+}
+
+}  // namespace
+
+bool Label::Font::addGlyph(uint32_t cp) {
+    if (!face) return false;
+    if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) return false;
+    FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    int w = int(bm.width), h = int(bm.rows);
+    if (penX + w + 1 > kAtlasSize) {
+        penX = 1;
+        penY += rowH + 1;
+        rowH = 0;
+    }
+    if (penY + h + 1 > kAtlasSize) {
+        logWarning("label: glyph atlas full; U+%04X not shown", unsigned(cp));
+        glyphs[cp] = Glyph{};
+        glyphs[cp].advance = float(slot->advance.x) / 64.f;
+        return true;
+    }
+    for (int row = 0; row < h; ++row) {
+        const uint8_t* src = bm.buffer + row * bm.pitch;
+        std::copy_n(src, w, &atlas[size_t(penY + row) * kAtlasSize + size_t(penX)]);
+    }
+    Glyph g;
+    g.x = float(penX);
+    g.y = float(penY);
+    g.w = float(w);
+    g.h = float(h);
+    g.xOffset = float(slot->bitmap_left);
+    g.yOffset = ascender - float(slot->bitmap_top);
+    g.advance = float(slot->advance.x) / 64.f;
+    glyphs[cp] = g;
+    if (!pages.empty() && w > 0 && h > 0) {
+        // Upload just the new glyph's rows.
+        std::vector<uint8_t> rect(size_t(w) * size_t(h));
+        for (int row = 0; row < h; ++row)
+            std::copy_n(&atlas[size_t(penY + row) * kAtlasSize + size_t(penX)], w,
+                        &rect[size_t(row) * size_t(w)]);
+        pages[0]->updateAlpha(penX, penY, w, h, rect.data());
+    }
+    penX += w + 1;
+    rowH = std::max(rowH, h);
+    return true;
+}
+
+Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
+                            const Size& dimensions, TextHAlignment h, TextVAlignment) {
     auto* l = new Label();
+    l->init();
+    l->setAnchorPoint({0.5f, 0.5f});
     l->text_ = text;
     l->h_ = h;
+    l->font_ = loadTTF(fontFile, fontSize);
+    l->shader_ = 1;
+    l->fixed_ = dimensions;
+    l->layout();
     l->autorelease();
     return l;
 }
-Label* Label::createWithBMFont(const std::string&, const std::string& text, TextHAlignment h) {
-    return createWithTTF(text, "", 0, Size::ZERO, h, TextVAlignment::TOP);
+
+Label* Label::createWithBMFont(const std::string& fntFile, const std::string& text, TextHAlignment h) {
+    auto* l = new Label();
+    l->init();
+    l->setAnchorPoint({0.5f, 0.5f});
+    l->text_ = text;
+    l->h_ = h;
+    l->font_ = loadBMFont(fntFile);
+    l->shader_ = 0;
+    l->layout();
+    l->autorelease();
+    return l;
 }
+
 Label::~Label() = default;
-void Label::setString(const std::string& text) { text_ = text; }
-void Label::setTextColor(const Color4B&) {}
-void Label::draw(Renderer&, const AffineTransform&, uint8_t) {}
-void Label::layout() {}
+
+void Label::setString(const std::string& text) {
+    if (text == text_) return;
+    text_ = text;
+    layout();
+}
+
+void Label::setTextColor(const Color4B& c) { textColor_ = c; }
+
+void Label::layout() {
+    quads_.clear();
+    quadPages_.clear();
+    tex_ = nullptr;
+    if (!font_) {
+        setContentSize(fixed_);
+        return;
+    }
+    // Lines first: widths decide the alignment offsets.
+    struct Placed {
+        const Font::Glyph* g;
+        float x;
+        int line;
+    };
+    std::vector<Placed> placed;
+    std::vector<float> lineWidths{0.f};
+    float pen = 0.f;
+    uint32_t prev = 0;
+    for (size_t i = 0; i < text_.size();) {
+        uint32_t cp = nextCodepoint(text_, i);
+        if (cp == '\n') {
+            lineWidths.push_back(0.f);
+            pen = 0.f;
+            prev = 0;
+            continue;
+        }
+        const Font::Glyph* g = font_->glyph(cp);
+        if (!g) g = font_->glyph('?');
+        if (!g) continue;
+        if (prev) {
+            auto k = font_->kerning.find({prev, cp});
+            if (k != font_->kerning.end()) pen += k->second;
+        }
+        placed.push_back({g, pen, int(lineWidths.size()) - 1});
+        pen += g->advance;
+        lineWidths.back() = pen;
+        prev = cp;
+    }
+    float width = 0.f;
+    for (float w : lineWidths) width = std::max(width, w);
+    float height = font_->lineHeight * float(lineWidths.size());
+    if (text_.empty()) width = height = 0.f;
+    Size size(std::ceil(width), std::ceil(height));
+    if (fixed_.width > 0) size.width = fixed_.width;
+    if (fixed_.height > 0) size.height = fixed_.height;
+    setContentSize(size);
+
+    const float aw = font_->atlasW, ah = font_->atlasH;
+    for (const Placed& p : placed) {
+        const Font::Glyph& g = *p.g;
+        if (g.w <= 0 || g.h <= 0) continue;
+        float offset = 0.f;
+        float lw = lineWidths[size_t(p.line)];
+        if (h_ == TextHAlignment::CENTER) offset = std::floor((size.width - lw) * 0.5f);
+        if (h_ == TextHAlignment::RIGHT) offset = size.width - lw;
+        float left = offset + p.x + g.xOffset;
+        float top = size.height - float(p.line) * font_->lineHeight - g.yOffset;
+        float bottom = top - g.h;
+        float u0 = g.x / aw, u1 = (g.x + g.w) / aw, v0 = g.y / ah, v1 = (g.y + g.h) / ah;
+        Quad q;
+        q.bl = {{left, bottom}, {}, u0, v1};
+        q.br = {{left + g.w, bottom}, {}, u1, v1};
+        q.tl = {{left, top}, {}, u0, v0};
+        q.tr = {{left + g.w, top}, {}, u1, v0};
+        quads_.push_back(q);
+        quadPages_.push_back(g.page);
+    }
+    if (!font_->pages.empty()) tex_ = font_->pages[0];
+}
+
+void Label::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity) {
+    if (!font_ || quads_.empty() || displayedOpacity == 0) return;
+    const unsigned a = (unsigned(textColor_.a) * displayedOpacity + 127) / 255;
+    auto ch = [&](uint8_t text, uint8_t node) {
+        return uint8_t((unsigned(text) * node / 255 * a + 127) / 255);
+    };
+    Color4B c(ch(textColor_.r, color_.r), ch(textColor_.g, color_.g), ch(textColor_.b, color_.b), uint8_t(a));
+    std::vector<Quad>& out = scratch_;
+    size_t i = 0;
+    while (i < quads_.size()) {
+        // Runs of one page make one command each.
+        int page = quadPages_[i];
+        out.clear();
+        for (; i < quads_.size() && quadPages_[i] == page; ++i) {
+            Quad q = quads_[i];
+            for (V2F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr}) {
+                v->pos = transform.apply(v->pos);
+                v->color = c;
+            }
+            out.push_back(q);
+        }
+        Texture2D* t = page >= 0 && size_t(page) < font_->pages.size() ? font_->pages[size_t(page)] : tex_;
+        renderer.addQuads(globalZ_, t, BlendFunc::ALPHA_PREMULTIPLIED, shader_, out.data(), out.size());
+    }
+}
 
 }  // namespace engine

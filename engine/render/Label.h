@@ -17,8 +17,7 @@ class Label : public Node {
 public:
     // Never null: a missing font logs once and draws nothing (content size 0).
     static Label* createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                                const Size& dimensions = Size::ZERO,
-                                TextHAlignment h = TextHAlignment::LEFT,
+                                const Size& dimensions = Size::ZERO, TextHAlignment h = TextHAlignment::LEFT,
                                 TextVAlignment v = TextVAlignment::TOP);
     static Label* createWithBMFont(const std::string& fntFile, const std::string& text,
                                    TextHAlignment h = TextHAlignment::LEFT);
@@ -36,9 +35,13 @@ private:
     std::string text_;
     Font* font_ = nullptr;  // owned by the font cache
     TextHAlignment h_ = TextHAlignment::LEFT;
-    std::vector<Quad> quads_;  // in label space
+    std::vector<Quad> quads_;     // in label space
+    std::vector<int> quadPages_;  // font page of each quad
+    std::vector<Quad> scratch_;   // world-space copies, reused per draw
     Texture2D* tex_ = nullptr;
     int shader_ = 0;
+    Color4B textColor_;
+    Size fixed_;  // dimensions asked for; zero means fit the text
 };
 
 }  // namespace engine

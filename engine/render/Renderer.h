@@ -18,8 +18,8 @@ class Texture2D;
 class RenderTexture;
 
 struct V2F_C4B_T2F {
-    Vec2 pos;        // world (design units)
-    Color4B color;   // premultiplied by the node's displayed opacity
+    Vec2 pos;       // world (design units)
+    Color4B color;  // premultiplied by the node's displayed opacity
     float u = 0, v = 0;
 };
 
@@ -63,13 +63,18 @@ public:
     // Runs fn in queue order when the queue is executed.
     void addCustom(float globalZ, std::function<void()> fn);
     // Nested queues: commands added between push and pop go into the group.
-    int pushGroup(float globalZ);
+    // onBegin runs before the group's commands and onEnd after them, whatever
+    // their z (a render target binds itself in onBegin and restores in onEnd).
+    int pushGroup(float globalZ, std::function<void()> onBegin = {}, std::function<void()> onEnd = {});
     void popGroup();
 
-    // Executes and empties the queue.
+    // Executes and empties the queue. Commands queued while it runs (by a
+    // custom command) wait for the next call.
     void render();
+    // Clears the framebuffer bound now (immediately, not queued).
     void clear(const Color4F& c);
     // The projection used for the current target (design units -> clip space).
+    // Takes effect for the quads drawn after it.
     void setProjection(float width, float height);
     void pushProjection();
     void popProjection();
@@ -77,11 +82,19 @@ public:
     // Counters since resetFrameStats.
     int drawCalls() const { return drawCalls_; }
     int quadCount() const { return quads_; }
-    void resetFrameStats() { drawCalls_ = 0; quads_ = 0; }
+    void resetFrameStats() {
+        drawCalls_ = 0;
+        quads_ = 0;
+    }
     // What the queue holds right now (tests of batching without a GPU).
     size_t queuedCommands() const;
     // Draw calls the current queue would need.
     int predictDrawCalls() const;
+
+    // Whether a GL context is current in this process. Backends set it when
+    // they make their context; without it textures keep only their size.
+    static bool contextAvailable();
+    static void setContextAvailable(bool on);
 
 private:
     struct Impl;

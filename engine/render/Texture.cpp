@@ -1,57 +1,381 @@
 #include "engine/render/Texture.h"
 
+#include <GLES2/gl2.h>
+#include <png.h>
+#include <sys/stat.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <set>
+
+// jpeglib.h needs size_t and FILE declared first.
+#include <jpeglib.h>
+
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+
 namespace engine {
 
-bool Image::loadPNG(const std::string&, std::string*) { return false; }
-bool Image::loadPNGFromMemory(const uint8_t*, size_t, std::string*) { return false; }
-bool Image::savePNG(const std::string&) const { return false; }
-bool Image::saveJPEG(const std::string&, int) const { return false; }
-bool Image::loadJPEG(const std::string&, Image&) { return false; }
+namespace {
+
+size_t gLiveBytes = 0;
+
+bool decodeWith(png_image& img, Image& out, std::string* error) {
+    img.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
+    if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) {
+        if (error) *error = img.message;
+        png_image_free(&img);
+        return false;
+    }
+    out.width = int(img.width);
+    out.height = int(img.height);
+    out.rgba = std::move(px);
+    return true;
+}
+
+// Exact c * a / 255, rounded.
+inline uint8_t mul255(unsigned c, unsigned a) {
+    unsigned x = c * a + 128;
+    return uint8_t((x + (x >> 8)) >> 8);
+}
+
+std::vector<uint8_t> premultiplied(const Image& img) {
+    std::vector<uint8_t> px(img.rgba.size());
+    const uint8_t* s = img.rgba.data();
+    uint8_t* d = px.data();
+    for (size_t i = 0, n = img.rgba.size(); i + 3 < n; i += 4) {
+        unsigned a = s[i + 3];
+        if (a == 255) {
+            std::memcpy(d + i, s + i, 4);
+        } else {
+            d[i] = mul255(s[i], a);
+            d[i + 1] = mul255(s[i + 1], a);
+            d[i + 2] = mul255(s[i + 2], a);
+            d[i + 3] = uint8_t(a);
+        }
+    }
+    return px;
+}
+
+std::string& searchPathRef() {
+    static std::string p;
+    return p;
+}
+
+// Each bad file is reported once per process.
+bool firstReport(const std::string& file) {
+    static std::set<std::string> reported;
+    return reported.insert(file).second;
+}
+
+Texture2D* placeholder() {
+    Image img;
+    img.width = img.height = 32;
+    img.rgba.resize(32 * 32 * 4);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = 255;
+        img.rgba[i + 1] = 0;
+        img.rgba[i + 2] = 255;
+        img.rgba[i + 3] = 255;
+    }
+    Texture2D* t = Texture2D::createWithImage(img);
+    t->setPlaceholder(true);
+    return t;
+}
+
+struct JpegError {
+    jpeg_error_mgr mgr;
+    jmp_buf jump;
+};
+
+void jpegErrorExit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<JpegError*>(cinfo->err);
+    longjmp(err->jump, 1);
+}
+
+}  // namespace
+
+bool Image::loadPNG(const std::string& path, std::string* error) {
+    width = height = 0;
+    rgba.clear();
+    png_image img;
+    std::memset(&img, 0, sizeof(img));
+    img.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&img, path.c_str())) {
+        if (error) *error = img.message[0] ? img.message : "not a PNG";
+        png_image_free(&img);
+        return false;
+    }
+    return decodeWith(img, *this, error);
+}
+
+bool Image::loadPNGFromMemory(const uint8_t* data, size_t size, std::string* error) {
+    width = height = 0;
+    rgba.clear();
+    png_image img;
+    std::memset(&img, 0, sizeof(img));
+    img.version = PNG_IMAGE_VERSION;
+    if (!data || !png_image_begin_read_from_memory(&img, data, size)) {
+        if (error) *error = img.message[0] ? img.message : "not a PNG";
+        png_image_free(&img);
+        return false;
+    }
+    return decodeWith(img, *this, error);
+}
+
+bool Image::savePNG(const std::string& path) const {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;
+    png_image img;
+    std::memset(&img, 0, sizeof(img));
+    img.version = PNG_IMAGE_VERSION;
+    img.width = png_uint_32(width);
+    img.height = png_uint_32(height);
+    img.format = PNG_FORMAT_RGBA;
+    int ok = png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr);
+    if (!ok) logError("image: cannot write %s: %s", path.c_str(), img.message);
+    png_image_free(&img);
+    return ok != 0;
+}
+
+bool Image::saveJPEG(const std::string& path, int quality) const {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) {
+        logError("image: cannot write %s: %s", path.c_str(), std::strerror(errno));
+        return false;
+    }
+    jpeg_compress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    std::vector<uint8_t> row(size_t(width) * 3);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        std::fclose(f);
+        logError("image: JPEG encoding of %s failed", path.c_str());
+        return false;
+    }
+    jpeg_create_compress(&cinfo);
+    jpeg_stdio_dest(&cinfo, f);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    while (cinfo.next_scanline < cinfo.image_height) {
+        // JPEG has no alpha: the picture is shown over black.
+        const uint8_t* src = &rgba[size_t(cinfo.next_scanline) * size_t(width) * 4];
+        for (int x = 0; x < width; ++x) {
+            unsigned a = src[x * 4 + 3];
+            row[size_t(x) * 3] = mul255(src[x * 4], a);
+            row[size_t(x) * 3 + 1] = mul255(src[x * 4 + 1], a);
+            row[size_t(x) * 3 + 2] = mul255(src[x * 4 + 2], a);
+        }
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&cinfo, &r, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    bool ok = std::fclose(f) == 0;
+    if (!ok) logError("image: cannot finish %s", path.c_str());
+    return ok;
+}
+
+bool Image::loadJPEG(const std::string& path, Image& out) {
+    out.width = out.height = 0;
+    out.rgba.clear();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    jpeg_decompress_struct cinfo;
+    JpegError err;
+    cinfo.err = jpeg_std_error(&err.mgr);
+    err.mgr.error_exit = jpegErrorExit;
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(f);
+        out.width = out.height = 0;
+        out.rgba.clear();
+        return false;
+    }
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, f);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    out.width = int(cinfo.output_width);
+    out.height = int(cinfo.output_height);
+    out.rgba.resize(size_t(out.width) * size_t(out.height) * 4);
+    std::vector<uint8_t> row(size_t(out.width) * 3);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        size_t y = cinfo.output_scanline;
+        JSAMPROW r = row.data();
+        jpeg_read_scanlines(&cinfo, &r, 1);
+        uint8_t* dst = &out.rgba[y * size_t(out.width) * 4];
+        for (int x = 0; x < out.width; ++x) {
+            dst[x * 4] = row[size_t(x) * 3];
+            dst[x * 4 + 1] = row[size_t(x) * 3 + 1];
+            dst[x * 4 + 2] = row[size_t(x) * 3 + 2];
+            dst[x * 4 + 3] = 255;
+        }
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(f);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+GLuint makeTexture(int w, int h, GLenum format, const void* data) {
+    if (!Renderer::contextAvailable()) return 0;
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), w, h, 0, format, GL_UNSIGNED_BYTE, data);
+    return name;
+}
+
+}  // namespace
 
 Texture2D* Texture2D::createWithImage(const Image& img) {
     auto* t = new Texture2D();
-    t->w_ = img.width;
-    t->h_ = img.height;
+    t->w_ = std::max(0, img.width);
+    t->h_ = std::max(0, img.height);
+    if (t->w_ > 0 && t->h_ > 0 && img.rgba.size() >= t->bytes()) {
+        std::vector<uint8_t> px = premultiplied(img);
+        t->name_ = makeTexture(t->w_, t->h_, GL_RGBA, px.data());
+    }
+    t->accounted_ = t->bytes();
+    gLiveBytes += t->accounted_;
     t->autorelease();
     return t;
 }
+
 Texture2D* Texture2D::createEmpty(int w, int h) {
-    Image img;
-    img.width = w;
-    img.height = h;
-    return createWithImage(img);
+    auto* t = new Texture2D();
+    t->w_ = std::max(0, w);
+    t->h_ = std::max(0, h);
+    if (t->w_ > 0 && t->h_ > 0) {
+        std::vector<uint8_t> zero(t->bytes(), 0);
+        t->name_ = makeTexture(t->w_, t->h_, GL_RGBA, zero.data());
+    }
+    t->accounted_ = t->bytes();
+    gLiveBytes += t->accounted_;
+    t->autorelease();
+    return t;
 }
-Texture2D::~Texture2D() = default;
-Texture2D* Texture2D::createAlpha(int w, int h, const uint8_t*) { return createEmpty(w, h); }
-void Texture2D::updateAlpha(int, int, int, int, const uint8_t*) {}
-size_t Texture2D::liveBytes() { return 0; }
+
+Texture2D* Texture2D::createAlpha(int w, int h, const uint8_t* data) {
+    auto* t = new Texture2D();
+    t->w_ = std::max(0, w);
+    t->h_ = std::max(0, h);
+    if (t->w_ > 0 && t->h_ > 0) {
+        std::vector<uint8_t> zero;
+        if (!data) zero.assign(size_t(t->w_) * size_t(t->h_), 0);
+        t->name_ = makeTexture(t->w_, t->h_, GL_ALPHA, data ? data : zero.data());
+    }
+    t->accounted_ = size_t(t->w_) * size_t(t->h_);
+    gLiveBytes += t->accounted_;
+    t->autorelease();
+    return t;
+}
+
+void Texture2D::updateAlpha(int x, int y, int w, int h, const uint8_t* data) {
+    if (!name_ || !data || w <= 0 || h <= 0 || !Renderer::contextAvailable()) return;
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_ALPHA, GL_UNSIGNED_BYTE, data);
+}
+
+Texture2D::~Texture2D() {
+    if (name_ && Renderer::contextAvailable()) glDeleteTextures(1, &name_);
+    gLiveBytes -= accounted_;
+}
+
+size_t Texture2D::liveBytes() { return gLiveBytes; }
+
+// ---------------------------------------------------------------------------
 
 TextureCache::TextureCache() = default;
 TextureCache::~TextureCache() { removeAllTextures(); }
+
 Texture2D* TextureCache::addImage(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second;
-    Texture2D* t = Texture2D::createEmpty(32, 32);
+    Image img;
+    std::string why;
+    Texture2D* t = nullptr;
+    std::string path = fullPath(file);
+    struct stat st {};
+    if (file.empty()) {
+        why = "no file name";
+    } else if (::stat(path.c_str(), &st) != 0) {
+        why = "file not found (" + path + ")";
+    } else if (img.loadPNG(path, &why)) {
+        t = Texture2D::createWithImage(img);
+    }
+    if (!t) {
+        if (firstReport(file)) logError("texture: cannot load %s: %s", file.c_str(), why.c_str());
+        t = placeholder();
+    }
     t->retain();
     textures_[file] = t;
     return t;
 }
+
 Texture2D* TextureCache::getTextureForKey(const std::string& file) const {
     auto it = textures_.find(file);
     return it == textures_.end() ? nullptr : it->second;
 }
+
 void TextureCache::removeAllTextures() {
-    for (auto& [k, t] : textures_) t->release();
+    auto old = std::move(textures_);
     textures_.clear();
+    for (auto& [k, t] : old) t->release();
 }
-void TextureCache::removeUnusedTextures() {}
-void TextureCache::removeTexture(Texture2D*) {}
-static std::string& searchPathRef() {
-    static std::string p;
-    return p;
+
+void TextureCache::removeUnusedTextures() {
+    for (auto it = textures_.begin(); it != textures_.end();) {
+        if (it->second->getReferenceCount() == 1) {
+            Texture2D* t = it->second;
+            it = textures_.erase(it);
+            t->release();
+        } else {
+            ++it;
+        }
+    }
 }
+
+void TextureCache::removeTexture(Texture2D* t) {
+    if (!t) return;
+    for (auto it = textures_.begin(); it != textures_.end(); ++it) {
+        if (it->second == t) {
+            textures_.erase(it);
+            t->release();
+            return;
+        }
+    }
+}
+
 void TextureCache::setSearchPath(const std::string& dir) { searchPathRef() = dir; }
 const std::string& TextureCache::searchPath() { return searchPathRef(); }
-std::string TextureCache::fullPath(const std::string& file) { return searchPathRef() + "/" + file; }
+
+std::string TextureCache::fullPath(const std::string& file) {
+    const std::string& dir = searchPathRef();
+    if (file.empty() || file[0] == '/' || dir.empty()) return file;
+    if (dir.back() == '/') return dir + file;
+    return dir + "/" + file;
+}
 
 }  // namespace engine
