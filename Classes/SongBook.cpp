@@ -96,9 +96,9 @@ const float duration9[100] = {0.0f,  0.3f,  0.0f,  0.07f, 0.07f, 0.07f, 0.07f, 0
                               0.07f, 0.4f,  0.07f, 0.07f, 0.4f,  0.07f, 0.07f, 0.4f,  0.3f,  0.0f,
                               0.07f, 0.07f, 0.07f, 0.07f, 0.4f,  0.4f,  0.4f,  0.07f, 0.4f,  0.0f};
 
-// 10 "WHEEL ON THE BUS": Original "round and round" tune, C major.
-const int arrSequence10[100] = {0, 1, 3, 5, 3, 1, 2, 3, 2, 4, 6, 4, 2, 3, 4,
-                                3, 5, 8, 5, 3, 4, 5, 8, 6, 5, 4, 3, 2, 1, 0};
+// 10 "WHEEL ON THE BUS": Original rolling tune that climbs a step each time, C major.
+const int arrSequence10[100] = {0, 1, 2, 3, 1, 5, 4, 3, 2, 3, 4, 2, 6, 5, 4,
+                                3, 4, 5, 3, 8, 7, 6, 5, 6, 5, 4, 3, 2, 1, 0};
 const float duration10[100] = {0.0f,  0.07f, 0.07f, 0.07f, 0.07f, 0.07f, 0.07f, 0.4f,  0.07f, 0.07f,
                                0.07f, 0.07f, 0.07f, 0.07f, 0.4f,  0.07f, 0.07f, 0.07f, 0.07f, 0.07f,
                                0.07f, 0.4f,  0.0f,  0.0f,  0.07f, 0.0f,  0.0f,  0.07f, 0.4f,  0.0f};
