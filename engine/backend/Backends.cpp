@@ -59,6 +59,4 @@ bool saveScreenshot(const std::string& pngPath) {
     return true;
 }
 
-std::unique_ptr<GLView> createWindowView(const std::string&, Size, bool) { return nullptr; }
-
 }  // namespace engine

@@ -1,0 +1,225 @@
+// A resizable SDL2 window with an OpenGL ES 2 context. Window events become
+// the director's touches and lifecycle calls: the mouse is finger 0, each
+// real finger gets an id of its own from 1.
+#include <GLES2/gl2.h>
+#include <SDL.h>
+
+#include <map>
+#include <set>
+
+#include "engine/backend/Backends.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+namespace {
+
+class SdlGLView : public GLView {
+public:
+    ~SdlGLView() override {
+        if (context_) {
+            Renderer::setContextAvailable(false);
+            SDL_GL_DeleteContext(context_);
+        }
+        if (window_) SDL_DestroyWindow(window_);
+        if (ownsVideo_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+
+    bool init(const std::string& title, Size framePx, bool fullscreen, std::string& why) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            why = SDL_GetError();
+            return false;
+        }
+        ownsVideo_ = true;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        // Touches arrive as fingers; synthetic mouse events would double them.
+        SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+        SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                   int(framePx.width), int(framePx.height), flags);
+        if (!window_) {
+            why = SDL_GetError();
+            return false;
+        }
+        context_ = SDL_GL_CreateContext(window_);
+        if (!context_) {
+            why = std::string("no OpenGL ES 2 context: ") + SDL_GetError();
+            return false;
+        }
+        SDL_GL_MakeCurrent(window_, context_);
+        SDL_GL_SetSwapInterval(1);
+        Renderer::setContextAvailable(true);
+        fullscreen_ = fullscreen;
+        updateFrame();
+        return true;
+    }
+
+    Size getFrameSize() const override { return frame_; }
+
+    void setFrameSize(const Size& s) override {
+        if (window_ && !fullscreen_) SDL_SetWindowSize(window_, int(s.width), int(s.height));
+        updateFrame();
+    }
+
+    void makeCurrent() override { SDL_GL_MakeCurrent(window_, context_); }
+
+    void bindDefaultFramebuffer() override {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, GLsizei(frame_.width), GLsizei(frame_.height));
+    }
+
+    void swapBuffers() override { SDL_GL_SwapWindow(window_); }
+    bool isWindowed() const override { return true; }
+    bool isFullscreen() const override { return fullscreen_; }
+
+    void setFullscreen(bool on) override {
+        if (!window_ || on == fullscreen_) return;
+        if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0) fullscreen_ = on;
+        updateFrame();
+    }
+
+    bool pollEvents() override {
+        Director* d = Director::getInstance();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+            switch (e.type) {
+                case SDL_QUIT:
+                    d->requestQuit();
+                    closed_ = true;
+                    break;
+                case SDL_WINDOWEVENT:
+                    window(e.window, d);
+                    break;
+                case SDL_KEYDOWN:
+                    if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) setFullscreen(!fullscreen_);
+                    break;
+                case SDL_MOUSEBUTTONDOWN:
+                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                    mouseDown_ = true;
+                    d->queueTouch(TouchPhase::Began, 0, fromWindow(float(e.button.x), float(e.button.y)));
+                    break;
+                case SDL_MOUSEMOTION:
+                    if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+                    d->queueTouch(TouchPhase::Moved, 0, fromWindow(float(e.motion.x), float(e.motion.y)));
+                    break;
+                case SDL_MOUSEBUTTONUP:
+                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
+                        !mouseDown_)
+                        break;
+                    mouseDown_ = false;
+                    d->queueTouch(TouchPhase::Ended, 0, fromWindow(float(e.button.x), float(e.button.y)));
+                    break;
+                case SDL_FINGERDOWN:
+                case SDL_FINGERMOTION:
+                case SDL_FINGERUP:
+                    finger(e.tfinger, d);
+                    break;
+                default:
+                    break;
+            }
+        }
+        return !closed_;
+    }
+
+private:
+    void window(const SDL_WindowEvent& w, Director* d) {
+        switch (w.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (!minimised_) d->enterBackground();
+                minimised_ = true;
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SHOWN:
+                if (minimised_) d->enterForeground();
+                minimised_ = false;
+                updateFrame();
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+            case SDL_WINDOWEVENT_RESIZED:
+                updateFrame();
+                break;
+            case SDL_WINDOWEVENT_CLOSE:
+                d->requestQuit();
+                closed_ = true;
+                break;
+            default:
+                break;
+        }
+    }
+
+    // Finger coordinates are normalised to the window; ids are reused from 1.
+    void finger(const SDL_TouchFingerEvent& f, Director* d) {
+        Vec2 p(f.x * frame_.width, f.y * frame_.height);
+        auto key = std::make_pair(f.touchId, f.fingerId);
+        if (f.type == SDL_FINGERDOWN) {
+            int id = 1;
+            while (usedIds_.count(id)) ++id;
+            usedIds_.insert(id);
+            fingers_[key] = id;
+            d->queueTouch(TouchPhase::Began, id, p);
+            return;
+        }
+        auto it = fingers_.find(key);
+        if (it == fingers_.end()) return;
+        if (f.type == SDL_FINGERMOTION) {
+            d->queueTouch(TouchPhase::Moved, it->second, p);
+        } else {
+            d->queueTouch(TouchPhase::Ended, it->second, p);
+            usedIds_.erase(it->second);
+            fingers_.erase(it);
+        }
+    }
+
+    // Window points to drawable pixels (they differ on high-density screens).
+    Vec2 fromWindow(float x, float y) const {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        float sx = ww > 0 ? frame_.width / float(ww) : 1.f;
+        float sy = wh > 0 ? frame_.height / float(wh) : 1.f;
+        return {x * sx, y * sy};
+    }
+
+    // The frame follows the window; exact fit then stretches the design onto it.
+    void updateFrame() {
+        int w = 0, h = 0;
+        SDL_GL_GetDrawableSize(window_, &w, &h);
+        if (w > 0 && h > 0) GLView::setFrameSize(Size(float(w), float(h)));
+    }
+
+    SDL_Window* window_ = nullptr;
+    SDL_GLContext context_ = nullptr;
+    bool ownsVideo_ = false;
+    bool fullscreen_ = false;
+    bool minimised_ = false;
+    bool mouseDown_ = false;
+    bool closed_ = false;
+    std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers_;
+    std::set<int> usedIds_;
+};
+
+}  // namespace
+
+std::unique_ptr<GLView> createWindowView(const std::string& title, Size framePx, bool fullscreen) {
+    if (framePx.width < 1.f || framePx.height < 1.f) framePx = Size(1024.f, 768.f);
+    auto view = std::make_unique<SdlGLView>();
+    std::string why;
+    if (!view->init(title, framePx, fullscreen, why)) {
+        logError("window view: cannot open a %dx%d OpenGL ES 2 window: %s", int(framePx.width),
+                 int(framePx.height), why.c_str());
+        return nullptr;
+    }
+    return view;
+}
+
+}  // namespace engine
