@@ -1,0 +1,350 @@
+#include "PianoSelectedPlayScene.h"
+
+#include <algorithm>
+#include <string>
+
+#include "GameGlobals.h"
+#include "NodeHelpers.h"
+#include "SelectSongScreen.h"
+#include "SongBook.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Action.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/core/Transition.h"
+#include "engine/render/Label.h"
+#include "engine/render/Sprite.h"
+#include "engine/skeleton/SkeletonAnimation.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr float kKeyY = 163.757f;
+constexpr float kKeyX[PianoSelectedPlayScene::kKeyCount] = {108.692f, 221.58f,  336.093f, 450.0f,
+                                                            564.075f, 678.751f, 792.632f, 906.045f};
+const Vec2 kParked(100000.0f, 100000.0f);
+constexpr int kPopUpTag = 5000;
+
+bool IsKey(int k) { return k >= 1 && k <= PianoSelectedPlayScene::kKeyCount; }
+
+std::string KeyPicture(int k) { return "btn_songs" + std::to_string(k) + ".png"; }
+std::string KeyPressedPicture(int k) { return "btn_songs" + std::to_string(k) + "_press.png"; }
+
+void Click() { AudioEngine::playEffect("btn_1.mp3", false, 1.0f, 0.0f, 1.0f); }
+
+}  // namespace
+
+Scene* PianoSelectedPlayScene::createScene() {
+    Scene* scene = Scene::create();
+    if (PianoSelectedPlayScene* layer = PianoSelectedPlayScene::create()) scene->addChild(layer);
+    return scene;
+}
+
+PianoSelectedPlayScene* PianoSelectedPlayScene::create() {
+    auto* layer = new PianoSelectedPlayScene();
+    if (layer->init()) {
+        layer->autorelease();
+        return layer;
+    }
+    delete layer;
+    return nullptr;
+}
+
+Vec2 PianoSelectedPlayScene::KeyPosition(int key) {
+    if (!IsKey(key)) return kParked;
+    return {kKeyX[key - 1], kKeyY};
+}
+
+bool PianoSelectedPlayScene::init() {
+    if (!Layer::init()) return false;
+    WhichLevel = 2;
+    WhichObject = 1;
+    AudioEngine::setBackgroundMusicVolume(0.0f);
+
+    // The song list always sets both; anything else (a direct start) gets the
+    // book's own count so guided play can never run past the end marker.
+    if (WhichRams < 1 || WhichRams > 31) {
+        logWarning("PianoSelectedPlayScene: song %d out of range, playing song 1", WhichRams);
+        WhichRams = 1;
+    }
+    if (TotalTap != SongNoteCount(WhichRams)) {
+        logWarning("PianoSelectedPlayScene: note count %d does not match song %d, using %d", TotalTap,
+                   WhichRams, SongNoteCount(WhichRams));
+        TotalTap = SongNoteCount(WhichRams);
+    }
+
+    background = Sprite::create("gameplay1_bg.png");
+    background->setPosition(512.0f, 384.0f);
+    addChild(background, 0);
+
+    stageBack = Sprite::create("piano_songs_bg_back.png");
+    stageBack->setPosition(512.0f, 384.0f);
+    addChild(stageBack, 0);
+
+    keyHighlight = Sprite::create("select_key.png");
+    keyHighlight->setPosition(50000.0f, 50000.0f);
+    addChild(keyHighlight, 1);
+    keyHighlight->runAction(RepeatForever::create(Sequence::create(
+        DelayTime::create(0.3f), FadeOut::create(0.0f), DelayTime::create(0.3f), FadeIn::create(0.0f))));
+
+    for (int k = 1; k <= kKeyCount; ++k) {
+        Sprite* key = Sprite::create(KeyPicture(k));
+        key->setPosition(KeyPosition(k));
+        key->setTag(kKeyReady);
+        addChild(key, 1);
+        keys[k - 1] = key;
+    }
+
+    stageFront = Sprite::create("piano_songs_bg_front.png");
+    stageFront->setPosition(512.0f, 384.0f);
+    addChild(stageFront, 1);
+
+    for (int k = 1; k <= kKeyCount; ++k) {
+        SkeletonAnimation* bird = SkeletonAnimation::createWithFile("bird.json", "bird.atlas", 1.0f);
+        bird->setSkin("skin_" + std::to_string(k));
+        bird->setPosition(115.0f * float(k - 1), -70.0f);
+        addChild(bird, 1);
+        bird->setScale(1.0f, 1.0f);
+        bird->setAnimation(0, "animation1", true);
+        birds[k - 1] = bird;
+    }
+
+    titlePlate = Sprite::create("btn_select_song.png");
+    titlePlate->setPosition(512.0f, 687.98f);
+    addChild(titlePlate, 2);
+    titleLabel = Label::createWithBMFont("font.fnt", "");
+    const Size plate = titlePlate->getContentSize();
+    titleLabel->setPosition(plate.width * 0.5f, plate.height * 0.5f);
+    titlePlate->addChild(titleLabel, 3);
+    titleLabel->setString(SongTitle(WhichRams));
+
+    backButton = Sprite::create("btn_back.png");
+    backButton->setPosition(84.758f - I5Width, 687.98f);
+    addChild(backButton, 2);
+
+    pianoOption = Sprite::create("btn_piano_option_press.png");
+    pianoOption->setPosition(808.933f + I5Width, 687.98f);
+    addChild(pianoOption, 2);
+
+    xylophoneOption = Sprite::create("btn_xylophone_option.png");
+    xylophoneOption->setPosition(939.088f + I5Width, 687.98f);
+    addChild(xylophoneOption, 2);
+
+    playButton = Sprite::create("btn_play.png");
+    playButton->setTag(kPlayIdle);
+    playButton->setPosition(214.912f - I5Width, 687.981f);
+    addChild(playButton, 2);
+
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
+    dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
+    dispatcher->setEnabled(true);
+
+    scheduleOnce([this](float dt) { CheckStartTouch(dt); }, 5.0f, "CheckStartTouch");
+
+    if (isIphone) setScaleX(0.85f);
+    return true;
+}
+
+void PianoSelectedPlayScene::HideSlot() {
+    for (SkeletonAnimation* bird : birds) {
+        for (int s = 1; s <= 3; ++s) bird->setSlotAlpha("music_symbol" + std::to_string(s), 0.0f);
+    }
+}
+
+void PianoSelectedPlayScene::SHowSlot(int key) {
+    HideSlot();
+    if (!IsKey(key)) return;
+    SkeletonAnimation* bird = birds[key - 1];
+    bird->setAnimation(0, "animation2", false);
+    bird->addAnimation(0, "animation3", true, 0.0f);
+    const int symbol = Random::uniformInt(1, 3);
+    bird->setSlotAlpha("music_symbol" + std::to_string(symbol), 1.0f);
+}
+
+void PianoSelectedPlayScene::PressFeedback(Node* node) {
+    node->runAction(Sequence::create(ScaleTo::create(0.05f, 0.9f), ScaleTo::create(0.05f, 1.0f)));
+}
+
+void PianoSelectedPlayScene::PlayNote(int key) {
+    AudioEngine::playEffect(std::to_string(WhichObject) + "_" + std::to_string(key) + ".mp3", false, 1.0f,
+                            0.0f, 1.0f);
+}
+
+bool PianoSelectedPlayScene::onTouchBegan(Touch* touch, Event*) {
+    const Vec2 point = convertToNodeSpace(touch->getLocation());
+    if (getChildByTag(kPopUpTag) || !inputEnabled) return true;
+
+    // Every key is tested: a touch on the seam of two keys presses both.
+    for (int k = 1; k <= kKeyCount; ++k) KeyPressTest(k, point);
+
+    if (backButton->getBoundingBox().containsPoint(point) && backButton->getNumberOfRunningActions() == 0) {
+        PressFeedback(backButton);
+        Click();
+        AudioEngine::stopAllEffects();
+        // Nothing of this scene may fire in the frame before the switch.
+        inputEnabled = false;
+        stopAllActions();
+        unscheduleAllCallbacks();
+        Director::getInstance()->replaceScene(TransitionFade::create(0.0f, SelectSongScreen::createScene()));
+    } else if (pianoOption->getBoundingBox().containsPoint(point) &&
+               pianoOption->getNumberOfRunningActions() == 0 && !demoPlaying) {
+        pianoOption->setTexture("btn_piano_option_press.png");
+        xylophoneOption->setTexture("btn_xylophone_option.png");
+        WhichObject = 1;
+        Click();
+        PressFeedback(pianoOption);
+    } else if (xylophoneOption->getBoundingBox().containsPoint(point) &&
+               xylophoneOption->getNumberOfRunningActions() == 0 && !demoPlaying) {
+        pianoOption->setTexture("btn_piano_option.png");
+        xylophoneOption->setTexture("btn_xylophone_option_press.png");
+        WhichObject = 2;
+        Click();
+        PressFeedback(xylophoneOption);
+    } else if (playButton->getBoundingBox().containsPoint(point) &&
+               playButton->getNumberOfRunningActions() == 0) {
+        Click();
+        PressFeedback(playButton);
+        PlayStopToggle();
+    }
+    return true;
+}
+
+void PianoSelectedPlayScene::onTouchMoved(Touch* touch, Event*) {
+    if (!inputEnabled) return;
+    const Vec2 point = convertToNodeSpace(touch->getLocation());
+    for (int k = 1; k <= kKeyCount; ++k) KeyPressTest(k, point);
+}
+
+void PianoSelectedPlayScene::onTouchEnded(Touch* touch, Event*) {
+    const Vec2 point = convertToNodeSpace(touch->getLocation());
+    log("Vec2(%.0f, %.0f)", point.x, point.y);
+}
+
+void PianoSelectedPlayScene::CheckStartTouch(float) {
+    ResetAll(0.0f);
+    inputEnabled = true;
+}
+
+void PianoSelectedPlayScene::ResetAll(float) {
+    for (Sprite* key : keys) key->setTag(kKeyReady);
+    guideStep = 1;
+    guideActive = true;
+    if (!demoPlaying) scheduleOnce([this](float dt) { RandomNoGenerat(dt); }, 0.3f, "RandomNoGenerat");
+}
+
+void PianoSelectedPlayScene::RandomNoGenerat(float) {
+    for (int k = 1; k <= kKeyCount; ++k) {
+        Sprite* key = keys[k - 1];
+        key->setTag(kKeyReady);
+        key->setOpacity(255);
+        key->setTexture(KeyPicture(k));
+    }
+    expectedKey = SongNote(WhichRams, guideStep);
+    if (!demoPlaying) SHowSlot(expectedKey);
+    keyHighlight->setPosition(KeyPosition(expectedKey));
+}
+
+void PianoSelectedPlayScene::KeyPressTest(int key, const Vec2& point) {
+    Sprite* sprite = keys[key - 1];
+    if (!sprite->getBoundingBox().containsPoint(point) || sprite->getTag() != kKeyReady || demoPlaying)
+        return;
+    touchedKey = key;
+    touchPending = true;
+    PlaySongSelected();
+}
+
+void PianoSelectedPlayScene::PlaySongSelected() {
+    if (!inputEnabled || !touchPending) return;
+    const int k = touchedKey;
+    if (!IsKey(k)) return;
+    touchPending = false;
+    Sprite* key = keys[k - 1];
+    if (k == expectedKey) {
+        key->setTag(kKeyPlayed);
+        keyHighlight->setPosition(kParked);
+        if (guideStep == TotalTap) {
+            guideActive = false;
+            touchedKey = 0;
+        }
+        PlayNote(k);
+        if (guideStep < TotalTap) {
+            ++guideStep;
+            scheduleOnce([this](float dt) { RandomNoGenerat(dt); }, 0.2f, "RandomNoGenerat");
+            touchedKey = 0;
+        }
+        expectedKey = 0;
+    }
+    key->runAction(Sequence::create(ImageChangeAction::create(KeyPressedPicture(k), 0.1f),
+                                    ImageChangeAction::create(KeyPicture(k), 0.1f)));
+    key->setOpacity(255);
+    if (!guideActive) scheduleOnce([this](float dt) { ResetAll(dt); }, 1.0f, "ResetAll");
+}
+
+void PianoSelectedPlayScene::PlayStopToggle() {
+    if (playButton->getTag() == kPlayIdle) {
+        // A key mark or restart still pending from guided play would land in
+        // the middle of the demonstration.
+        unschedule("RandomNoGenerat");
+        unschedule("ResetAll");
+        PlaySong();
+        demoPlaying = true;
+        playButton->setTexture("btn_stop.png");
+        ResetAll(0.0f);
+        playButton->setTag(kPlayDemo);
+        (WhichObject == 1 ? xylophoneOption : pianoOption)->setOpacity(150);
+        return;
+    }
+    stopAllActions();
+    demoStep = 0;
+    guideActive = true;
+    playButton->setTexture("btn_play.png");
+    playButton->setTag(kPlayIdle);
+    demoPlaying = false;
+    pianoOption->setOpacity(255);
+    xylophoneOption->setOpacity(255);
+    ResetAll(0.0f);
+    keyHighlight->setPosition(kParked);
+    SHowSlot(expectedKey);
+}
+
+void PianoSelectedPlayScene::PlaySong() {
+    ++demoStep;
+    demoNote = SongNote(WhichRams, demoStep);
+    demoTiming = SongTiming(WhichRams, demoStep);
+    const double now = Director::getInstance()->time();
+    if (demoStep == 1) demoNextDue_ = now;
+
+    if (IsKey(demoNote)) {
+        Sprite* key = keys[demoNote - 1];
+        key->setTexture(KeyPressedPicture(demoNote));
+        PlayNote(demoNote);
+        SHowSlot(demoNote);
+        key->runAction(Sequence::create(DelayTime::create(0.0f),
+                                        ImageChangeAction::create(KeyPicture(demoNote), demoTiming)));
+        keyHighlight->setPosition(KeyPosition(demoNote));
+    }
+
+    if (demoStep > TotalTap) {
+        pianoOption->setOpacity(255);
+        xylophoneOption->setOpacity(255);
+        playButton->setTag(kPlayIdle);
+        playButton->setTexture("btn_play.png");
+        guideActive = false;
+        demoPlaying = false;
+        demoStep = 0;
+        log("Over");
+        scheduleOnce([this](float dt) { ResetAll(dt); }, 0.5f, "ResetAll");
+        return;
+    }
+
+    const double step = demoTiming != 0.0f ? double(demoTiming) + 0.45 : 0.25;
+    demoNextDue_ += step;
+    const float wait = float(std::max(0.0, demoNextDue_ - now));
+    runAction(Sequence::create(DelayTime::create(wait), CallFunc::create([this] { PlaySong(); })));
+}
