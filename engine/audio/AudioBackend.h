@@ -1,0 +1,37 @@
+// What the audio facade needs from a sound backend. The facade hands over
+// full paths, handles it has allocated and volumes already clamped to 0..1;
+// a backend never sees the journal. All calls come from the main thread.
+#pragma once
+
+#include <string>
+
+namespace engine {
+
+class AudioBackend {
+public:
+    virtual ~AudioBackend() = default;
+    virtual const char* name() const = 0;
+
+    // Starts `fullPath` from its beginning, replacing any track playing.
+    virtual void playMusic(const std::string& fullPath, bool loop) = 0;
+    // Stops the track; its decoder stays open unless releaseData.
+    virtual void stopMusic(bool releaseData) = 0;
+    virtual bool isMusicPlaying() const = 0;
+    virtual void setMusicVolume(float volume) = 0;
+
+    // Starts an effect under `handle` (unique, never 0). The heard level is
+    // gain * effects volume. A missing or undecodable file stays silent.
+    virtual void playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain,
+                            unsigned int handle) = 0;
+    // Unknown or finished handles are ignored.
+    virtual void stopEffect(unsigned int handle) = 0;
+    virtual void stopAll() = 0;
+    // Applies to effects already sounding as well as later ones.
+    virtual void setEffectsVolume(float volume) = 0;
+    // Decodes and caches the effect; returns false when it cannot be used.
+    virtual bool preload(const std::string& fullPath) = 0;
+    // Effects sounding now.
+    virtual int playingCount() = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,142 @@
+#include "engine/audio/AudioFiles.h"
+
+#include <cstdint>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace engine::audiofiles {
+namespace {
+
+std::mutex& reportedMutex() {
+    static std::mutex m;
+    return m;
+}
+std::unordered_set<std::string>& reported() {
+    static std::unordered_set<std::string> s;
+    return s;
+}
+
+bool readAll(const std::string& path, std::vector<uint8_t>& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+
+double wavDuration(const std::vector<uint8_t>& d) {
+    uint32_t byteRate = 0;
+    size_t pos = 12;
+    while (pos + 8 <= d.size()) {
+        uint32_t size = le32(&d[pos + 4]);
+        if (std::memcmp(&d[pos], "fmt ", 4) == 0 && pos + 8 + 12 <= d.size()) {
+            byteRate = le32(&d[pos + 8 + 8]);
+        } else if (std::memcmp(&d[pos], "data", 4) == 0) {
+            if (byteRate == 0) return -1.0;
+            size_t avail = d.size() - (pos + 8);
+            return double(size < avail ? size : avail) / byteRate;
+        }
+        pos += 8 + size + (size & 1);
+    }
+    return -1.0;
+}
+
+// Sums the samples of every MPEG audio frame; skips an ID3v2 tag and the
+// encoder's Xing/Info frame, which carries no sound.
+double mp3Duration(const std::vector<uint8_t>& d) {
+    static const int kBitrates[2][3][15] = {
+        {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
+         {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
+         {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320}},
+        {{0, 32, 48, 56, 64, 80, 96, 112, 128, 144, 160, 176, 192, 224, 256},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160},
+         {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160}}};
+    static const int kRates[3] = {44100, 48000, 32000};
+    size_t pos = 0;
+    if (d.size() >= 10 && std::memcmp(d.data(), "ID3", 3) == 0) {
+        size_t tag = (size_t(d[6] & 0x7f) << 21) | (size_t(d[7] & 0x7f) << 14) | (size_t(d[8] & 0x7f) << 7) |
+                     size_t(d[9] & 0x7f);
+        pos = 10 + tag + ((d[5] & 0x10) ? 10 : 0);
+    }
+    double seconds = 0.0;
+    int frames = 0;
+    while (pos + 4 <= d.size()) {
+        const uint8_t* h = &d[pos];
+        if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) {
+            ++pos;  // resynchronise
+            continue;
+        }
+        int version = (h[1] >> 3) & 3;  // 0: 2.5, 2: 2, 3: 1
+        int layer = (h[1] >> 1) & 3;    // 1: III, 2: II, 3: I
+        int bitrateIndex = (h[2] >> 4) & 15;
+        int rateIndex = (h[2] >> 2) & 3;
+        int padding = (h[2] >> 1) & 1;
+        if (version == 1 || layer == 0 || bitrateIndex == 0 || bitrateIndex == 15 || rateIndex == 3) {
+            ++pos;
+            continue;
+        }
+        bool mpeg1 = version == 3;
+        int layerIdx = 3 - layer;  // 0: I, 1: II, 2: III
+        int bitrate = kBitrates[mpeg1 ? 0 : 1][layerIdx][bitrateIndex] * 1000;
+        int rate = kRates[rateIndex] >> (version == 3 ? 0 : version == 2 ? 1 : 2);
+        int samples = layerIdx == 0 ? 384 : (layerIdx == 2 && !mpeg1 ? 576 : 1152);
+        size_t length = layerIdx == 0 ? size_t((12 * bitrate / rate + padding) * 4)
+                                      : size_t(samples / 8 * bitrate / rate + padding);
+        if (length < 4) {
+            ++pos;
+            continue;
+        }
+        bool infoFrame = false;
+        if (frames == 0) {
+            size_t end = std::min(d.size(), pos + length);
+            for (size_t i = pos + 4; i + 4 <= end && i < pos + 48; ++i) {
+                if (std::memcmp(&d[i], "Xing", 4) == 0 || std::memcmp(&d[i], "Info", 4) == 0) {
+                    infoFrame = true;
+                    break;
+                }
+            }
+        }
+        if (!infoFrame) seconds += double(samples) / rate;
+        ++frames;
+        pos += length;
+    }
+    return frames > 0 ? seconds : -1.0;
+}
+
+}  // namespace
+
+bool existsOrLogOnce(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (in) return true;
+    logErrorOnce("missing:" + path, "audio: missing file " + path);
+    return false;
+}
+
+void logErrorOnce(const std::string& key, const std::string& message) {
+    {
+        std::lock_guard<std::mutex> lock(reportedMutex());
+        if (!reported().insert(key).second) return;
+    }
+    logError("%s", message.c_str());
+}
+
+void resetReported() {
+    std::lock_guard<std::mutex> lock(reportedMutex());
+    reported().clear();
+}
+
+double probeDuration(const std::string& path) {
+    std::vector<uint8_t> d;
+    if (!readAll(path, d) || d.size() < 12) return -1.0;
+    if (std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(&d[8], "WAVE", 4) == 0) return wavDuration(d);
+    return mp3Duration(d);
+}
+
+}  // namespace engine::audiofiles

@@ -1,0 +1,79 @@
+#include "engine/audio/NullAudioBackend.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/audio/AudioFiles.h"
+#include "engine/core/Director.h"
+
+namespace engine {
+
+namespace {
+constexpr double kForever = std::numeric_limits<double>::infinity();
+}
+
+NullAudioBackend::NullAudioBackend(Clock clock) : clock_(std::move(clock)) {}
+
+double NullAudioBackend::now() const {
+    return clock_ ? clock_() : Director::getInstance()->time();
+}
+
+double NullAudioBackend::lengthOf(const std::string& fullPath) {
+    auto it = lengths_.find(fullPath);
+    if (it != lengths_.end()) return it->second;
+    bool ok = audiofiles::existsOrLogOnce(fullPath);
+    double len = ok ? audiofiles::probeDuration(fullPath) : -1.0;
+    exists_[fullPath] = ok;
+    lengths_[fullPath] = len;
+    return len;
+}
+
+void NullAudioBackend::playMusic(const std::string& fullPath, bool loop) {
+    lengthOf(fullPath);
+    music_ = fullPath;
+    musicLoop_ = loop;
+    musicStart_ = now();
+    musicPlaying_ = exists_[fullPath];
+}
+
+void NullAudioBackend::stopMusic(bool releaseData) {
+    musicPlaying_ = false;
+    if (releaseData) music_.clear();
+}
+
+bool NullAudioBackend::isMusicPlaying() const {
+    if (!musicPlaying_) return false;
+    if (musicLoop_) return true;
+    auto it = lengths_.find(music_);
+    double len = it == lengths_.end() ? -1.0 : it->second;
+    return len < 0.0 || now() < musicStart_ + len;
+}
+
+void NullAudioBackend::playEffect(const std::string& fullPath, bool loop, float, float, float,
+                                  unsigned int handle) {
+    double len = lengthOf(fullPath);
+    if (!exists_[fullPath]) return;  // a missing file is silent
+    prune();
+    effects_.push_back({handle, (loop || len < 0.0) ? kForever : now() + len});
+}
+
+void NullAudioBackend::stopEffect(unsigned int handle) {
+    std::erase_if(effects_, [handle](const Playing& p) { return p.handle == handle; });
+}
+
+bool NullAudioBackend::preload(const std::string& fullPath) {
+    lengthOf(fullPath);
+    return exists_[fullPath];
+}
+
+void NullAudioBackend::prune() {
+    double t = now();
+    std::erase_if(effects_, [t](const Playing& p) { return p.end <= t; });
+}
+
+int NullAudioBackend::playingCount() {
+    prune();
+    return int(effects_.size());
+}
+
+}  // namespace engine

@@ -1,0 +1,316 @@
+// SDL2_mixer backend. Latency: 256-frame buffers at 44.1 kHz, about 5.8 ms
+// per callback. Effects are decoded once into Mix_Chunks (converted to the
+// device format at load) so a touch only picks a voice; the background track
+// streams through Mix_Music.
+//
+// Mixing is done in 32-bit float so that many voices summed together do not
+// wrap or clip inside the mixer; every voice is scaled by a fixed headroom
+// and a peak limiter on the output stage keeps the sum below full scale.
+#include "engine/backend/MixerAudioBackend.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/audio/AudioFiles.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+namespace {
+
+constexpr int kFrequency = 44100;
+constexpr int kBufferFrames = 256;
+constexpr int kInitialVoices = 32;
+constexpr int kMaxVoices = 512;
+// -6 dB per voice: two full-scale voices still sum below the ceiling.
+constexpr float kHeadroom = 0.5f;
+constexpr float kCeiling = 0.98f;
+constexpr double kReleaseSeconds = 0.08;
+
+class MixerAudioBackend : public AudioBackend {
+public:
+    bool open(std::string* error);
+    ~MixerAudioBackend() override;
+
+    const char* name() const override { return "sdl2_mixer"; }
+    void playMusic(const std::string& fullPath, bool loop) override;
+    void stopMusic(bool releaseData) override;
+    bool isMusicPlaying() const override { return Mix_PlayingMusic() != 0; }
+    void setMusicVolume(float volume) override;
+    void playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain,
+                    unsigned int handle) override;
+    void stopEffect(unsigned int handle) override;
+    void stopAll() override { Mix_HaltChannel(-1); }
+    void setEffectsVolume(float volume) override;
+    bool preload(const std::string& fullPath) override { return chunk(fullPath) != nullptr; }
+    int playingCount() override { return Mix_Playing(-1); }
+
+    void info(MixerInfo* out, bool resetPeaks);
+
+private:
+    static void postMix(void* self, Uint8* stream, int len);
+    void limit(float* samples, int count);
+    Mix_Chunk* chunk(const std::string& path);
+    int freeVoice();
+    int volumeFor(float gain) const;
+
+    bool opened_ = false;
+    bool mixerInit_ = false;
+    bool floatOutput_ = false;
+    int frequency_ = 0;
+    int outputChannels_ = 0;
+    std::unordered_map<std::string, Mix_Chunk*> chunks_;  // nullptr: failed, already logged
+    Mix_Music* music_ = nullptr;
+    std::string musicPath_;
+    float effectsVolume_ = 1.f;
+    // Per voice: the handle it plays and that effect's own gain.
+    std::vector<unsigned int> voiceHandle_;
+    std::vector<float> voiceGain_;
+    std::unordered_map<unsigned int, int> handleVoice_;
+    int cursor_ = 0;
+    // Audio thread state.
+    float envelope_ = 1.f;
+    float release_ = 0.f;
+    std::atomic<float> peakIn_{0.f}, peakOut_{0.f};
+};
+
+MixerAudioBackend* gOpen = nullptr;  // SDL_mixer is a process-wide singleton
+
+bool MixerAudioBackend::open(std::string* error) {
+    if (gOpen) {
+        *error = "the mixer is already open";
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) < 0) {
+        *error = SDL_GetError();
+        return false;
+    }
+    int flags = Mix_Init(MIX_INIT_MP3);
+    mixerInit_ = true;
+    if ((flags & MIX_INIT_MP3) == 0) logError("audio: MP3 decoding unavailable (%s)", Mix_GetError());
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_F32SYS, 2, kBufferFrames, nullptr,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) < 0) {
+        *error = Mix_GetError();
+        Mix_Quit();
+        mixerInit_ = false;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    opened_ = true;
+    gOpen = this;
+    Uint16 format = 0;
+    Mix_QuerySpec(&frequency_, &format, &outputChannels_);
+    floatOutput_ = format == AUDIO_F32SYS;
+    release_ = float(1.0 - std::exp(-1.0 / (kReleaseSeconds * std::max(frequency_, 1))));
+    Mix_AllocateChannels(kInitialVoices);
+    voiceHandle_.assign(kInitialVoices, 0);
+    voiceGain_.assign(kInitialVoices, 1.f);
+    Mix_SetPostMix(&MixerAudioBackend::postMix, this);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    log("audio: SDL2_mixer on '%s' at %d Hz, %d-frame buffer (%.1f ms), %d voices", driver ? driver : "?",
+        frequency_, kBufferFrames, 1000.0 * kBufferFrames / std::max(frequency_, 1), kInitialVoices);
+    return true;
+}
+
+MixerAudioBackend::~MixerAudioBackend() {
+    if (opened_) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        Mix_SetPostMix(nullptr, nullptr);
+        for (auto& [path, c] : chunks_)
+            if (c) Mix_FreeChunk(c);
+        if (music_) Mix_FreeMusic(music_);
+        Mix_CloseAudio();
+        gOpen = nullptr;
+    }
+    if (mixerInit_) Mix_Quit();
+    if (opened_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+void MixerAudioBackend::postMix(void* self, Uint8* stream, int len) {
+    auto* me = static_cast<MixerAudioBackend*>(self);
+    if (me->floatOutput_) me->limit(reinterpret_cast<float*>(stream), len / int(sizeof(float)));
+}
+
+// Instant attack, exponential release: the output never exceeds the ceiling
+// and a burst of notes ducks briefly instead of crackling.
+void MixerAudioBackend::limit(float* samples, int count) {
+    int channels = std::max(outputChannels_, 1);
+    float env = envelope_;
+    float inPeak = 0.f, outPeak = 0.f;
+    for (int i = 0; i + channels <= count; i += channels) {
+        float peak = 0.f;
+        for (int c = 0; c < channels; ++c) peak = std::max(peak, std::fabs(samples[i + c]));
+        env += (1.f - env) * release_;
+        if (peak * env > kCeiling) env = kCeiling / peak;
+        for (int c = 0; c < channels; ++c) samples[i + c] *= env;
+        inPeak = std::max(inPeak, peak);
+        outPeak = std::max(outPeak, peak * env);
+    }
+    envelope_ = env;
+    if (inPeak > peakIn_.load(std::memory_order_relaxed)) peakIn_.store(inPeak, std::memory_order_relaxed);
+    if (outPeak > peakOut_.load(std::memory_order_relaxed))
+        peakOut_.store(outPeak, std::memory_order_relaxed);
+}
+
+Mix_Chunk* MixerAudioBackend::chunk(const std::string& path) {
+    auto it = chunks_.find(path);
+    if (it != chunks_.end()) return it->second;
+    Mix_Chunk* c = nullptr;
+    if (audiofiles::existsOrLogOnce(path)) {
+        c = Mix_LoadWAV(path.c_str());
+        if (!c)
+            audiofiles::logErrorOnce("decode:" + path,
+                                     "audio: cannot decode " + path + " (" + Mix_GetError() + ")");
+    }
+    chunks_.emplace(path, c);
+    return c;
+}
+
+int MixerAudioBackend::volumeFor(float gain) const {
+    float v = std::clamp(gain * effectsVolume_, 0.f, 1.f) * kHeadroom * MIX_MAX_VOLUME;
+    return int(std::lround(v));
+}
+
+// A voice that is not sounding; grows the voice pool when every one is busy
+// so that fast drumming never drops a note.
+int MixerAudioBackend::freeVoice() {
+    int n = int(voiceHandle_.size());
+    for (int k = 0; k < n; ++k) {
+        int v = (cursor_ + k) % n;
+        if (!Mix_Playing(v)) {
+            cursor_ = (v + 1) % n;
+            return v;
+        }
+    }
+    if (n >= kMaxVoices) return -1;
+    int grown = std::min(n * 2, kMaxVoices);
+    Mix_AllocateChannels(grown);
+    voiceHandle_.resize(grown, 0);
+    voiceGain_.resize(grown, 1.f);
+    cursor_ = n + 1;
+    return n;
+}
+
+void MixerAudioBackend::playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain,
+                                   unsigned int handle) {
+    Mix_Chunk* c = chunk(fullPath);
+    if (!c) return;
+    if (pitch != 1.f)
+        audiofiles::logErrorOnce("pitch", "audio: pitch other than 1.0 is not supported; playing at 1.0");
+    int v = freeVoice();
+    if (v < 0) {
+        audiofiles::logErrorOnce("voices", "audio: all voices busy; an effect was dropped");
+        return;
+    }
+    if (voiceHandle_[v]) handleVoice_.erase(voiceHandle_[v]);
+    // Volume and pan go on before the voice starts so its first buffer is right.
+    Mix_Volume(v, volumeFor(gain));
+    Uint8 left = Uint8(std::lround(255.f * std::min(1.f, 1.f - pan)));
+    Uint8 right = Uint8(std::lround(255.f * std::min(1.f, 1.f + pan)));
+    if (!Mix_SetPanning(v, left, right))
+        audiofiles::logErrorOnce("pan", std::string("audio: panning unavailable (") + Mix_GetError() + ")");
+    if (Mix_PlayChannel(v, c, loop ? -1 : 0) < 0) {
+        audiofiles::logErrorOnce("play:" + fullPath,
+                                 "audio: cannot play " + fullPath + " (" + Mix_GetError() + ")");
+        voiceHandle_[v] = 0;
+        return;
+    }
+    voiceHandle_[v] = handle;
+    voiceGain_[v] = gain;
+    handleVoice_[handle] = v;
+}
+
+void MixerAudioBackend::stopEffect(unsigned int handle) {
+    auto it = handleVoice_.find(handle);
+    if (it == handleVoice_.end()) return;
+    int v = it->second;
+    handleVoice_.erase(it);
+    // The voice may since have been given to a newer effect.
+    if (v < int(voiceHandle_.size()) && voiceHandle_[v] == handle) {
+        voiceHandle_[v] = 0;
+        Mix_HaltChannel(v);
+    }
+}
+
+void MixerAudioBackend::setEffectsVolume(float volume) {
+    effectsVolume_ = volume;
+    for (size_t v = 0; v < voiceHandle_.size(); ++v)
+        if (voiceHandle_[v] && Mix_Playing(int(v))) Mix_Volume(int(v), volumeFor(voiceGain_[v]));
+}
+
+void MixerAudioBackend::playMusic(const std::string& fullPath, bool loop) {
+    if (fullPath != musicPath_ || !music_) {
+        Mix_HaltMusic();
+        if (music_) Mix_FreeMusic(music_);
+        music_ = nullptr;
+        musicPath_ = fullPath;
+        if (audiofiles::existsOrLogOnce(fullPath)) {
+            music_ = Mix_LoadMUS(fullPath.c_str());
+            if (!music_)
+                audiofiles::logErrorOnce("decode:" + fullPath,
+                                         "audio: cannot decode " + fullPath + " (" + Mix_GetError() + ")");
+        }
+    }
+    if (!music_) {
+        Mix_HaltMusic();
+        return;
+    }
+    // 0 plays once, -1 forever; playing always starts from the beginning.
+    if (Mix_PlayMusic(music_, loop ? -1 : 0) < 0)
+        audiofiles::logErrorOnce("play:" + fullPath,
+                                 "audio: cannot play " + fullPath + " (" + Mix_GetError() + ")");
+}
+
+void MixerAudioBackend::stopMusic(bool releaseData) {
+    Mix_HaltMusic();
+    if (releaseData && music_) {
+        Mix_FreeMusic(music_);
+        music_ = nullptr;
+        musicPath_.clear();
+    }
+}
+
+void MixerAudioBackend::setMusicVolume(float volume) {
+    Mix_VolumeMusic(int(std::lround(std::clamp(volume, 0.f, 1.f) * kHeadroom * MIX_MAX_VOLUME)));
+}
+
+void MixerAudioBackend::info(MixerInfo* out, bool resetPeaks) {
+    out->frequency = frequency_;
+    out->bufferFrames = kBufferFrames;
+    out->outputChannels = outputChannels_;
+    out->mixChannels = Mix_AllocateChannels(-1);
+    out->cachedEffects = int(std::count_if(chunks_.begin(), chunks_.end(), [](auto& e) { return e.second; }));
+    out->peakBeforeLimiter = peakIn_.load();
+    out->peakAfterLimiter = peakOut_.load();
+    out->musicPosition = music_ ? Mix_GetMusicPosition(music_) : -1.0;
+    if (resetPeaks) {
+        peakIn_.store(0.f);
+        peakOut_.store(0.f);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> createMixerAudioBackend(std::string* error) {
+    std::string ignored;
+    if (!error) error = &ignored;
+    auto backend = std::make_unique<MixerAudioBackend>();
+    if (!backend->open(error)) return nullptr;
+    return backend;
+}
+
+bool queryMixer(AudioBackend* backend, MixerInfo* info, bool resetPeaks) {
+    auto* mixer = dynamic_cast<MixerAudioBackend*>(backend);
+    if (!mixer || !info) return false;
+    mixer->info(info, resetPeaks);
+    return true;
+}
+
+}  // namespace engine
