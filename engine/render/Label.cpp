@@ -27,6 +27,7 @@ struct Label::Font {
         int page = 0;
     };
     bool ok = false;
+    uint64_t generation = Renderer::contextGeneration();
     bool alphaOnly = false;  // TTF atlases store coverage only
     float lineHeight = 0;
     float atlasW = 1, atlasH = 1;
@@ -75,6 +76,23 @@ std::map<std::string, std::unique_ptr<Label::Font>>& fontCache() {
     return cache;
 }
 
+// The cached font for key, unless it was made for an older GL context: then
+// it is set aside (labels may still point at it) and the caller makes anew.
+Label::Font* cachedFont(const std::string& key, bool& found) {
+    static std::vector<std::unique_ptr<Label::Font>> stale;
+    auto& cache = fontCache();
+    auto it = cache.find(key);
+    found = false;
+    if (it == cache.end()) return nullptr;
+    if (it->second->generation != Renderer::contextGeneration()) {
+        stale.push_back(std::move(it->second));
+        cache.erase(it);
+        return nullptr;
+    }
+    found = true;
+    return it->second->ok ? it->second.get() : nullptr;
+}
+
 constexpr int kAtlasSize = 512;
 
 uint32_t nextCodepoint(const std::string& s, size_t& i) {
@@ -110,9 +128,10 @@ std::string resolve(const std::string& file) { return TextureCache::fullPath(fil
 Label::Font* loadTTF(const std::string& file, float size) {
     int px = std::max(1, int(std::lround(size)));
     std::string key = "ttf:" + file + "@" + std::to_string(px);
+    bool found = false;
+    Label::Font* cached = cachedFont(key, found);
+    if (found) return cached;
     auto& cache = fontCache();
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second->ok ? it->second.get() : nullptr;
 
     auto font = std::make_unique<Label::Font>();
     Label::Font* f = font.get();
@@ -177,9 +196,10 @@ float num(const std::map<std::string, std::string>& m, const char* k, float def 
 
 Label::Font* loadBMFont(const std::string& file) {
     std::string key = "fnt:" + file;
+    bool found = false;
+    Label::Font* cached = cachedFont(key, found);
+    if (found) return cached;
     auto& cache = fontCache();
-    auto it = cache.find(key);
-    if (it != cache.end()) return it->second->ok ? it->second.get() : nullptr;
     auto font = std::make_unique<Label::Font>();
     Label::Font* f = font.get();
     cache[key] = std::move(font);

@@ -177,7 +177,12 @@ bool parse(const std::string& file, ParticleSystemQuad::Config& c) {
 
 // A soft white dot for systems that name no picture.
 Texture2D* defaultTexture() {
-    static Texture2D* tex = [] {
+    static uint64_t generation = 0;
+    static Texture2D* tex = nullptr;
+    if (tex && generation == Renderer::contextGeneration()) return tex;
+    // The old one (another context's) is left alone on purpose.
+    generation = Renderer::contextGeneration();
+    tex = [] {
         Image img;
         img.width = img.height = 16;
         img.rgba.resize(16 * 16 * 4);

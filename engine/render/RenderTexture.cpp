@@ -61,6 +61,7 @@ RenderTexture* RenderTexture::create(int widthPx, int heightPx) {
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         glGenFramebuffers(1, &r->fbo_);
+        r->generation_ = Renderer::contextGeneration();
         glBindFramebuffer(GL_FRAMEBUFFER, r->fbo_);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r->texture_->getName(),
                                0);
@@ -76,7 +77,8 @@ RenderTexture* RenderTexture::create(int widthPx, int heightPx) {
 }
 
 RenderTexture::~RenderTexture() {
-    if (fbo_ && Renderer::contextAvailable()) glDeleteFramebuffers(1, &fbo_);
+    if (fbo_ && Renderer::contextAvailable() && generation_ == Renderer::contextGeneration())
+        glDeleteFramebuffers(1, &fbo_);
     if (texture_) texture_->release();
 }
 

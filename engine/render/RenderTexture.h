@@ -48,6 +48,7 @@ private:
     Vec2 rtBegin_;
     Rect fullRect_, fullViewport_;
     int group_ = -1;
+    uint64_t generation_ = 0;  // the GL context fbo_ belongs to
 };
 
 }  // namespace engine

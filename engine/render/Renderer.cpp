@@ -22,6 +22,7 @@ static_assert(offsetof(V2F_C4B_T2F, color) == 8 && offsetof(V2F_C4B_T2F, u) == 1
 namespace {
 
 bool gContext = false;
+uint64_t gGeneration = 0;
 
 // 16-bit indices: 4 vertices per quad, so at most 16383 quads per draw call.
 constexpr size_t kMaxQuadsPerDraw = 16383;
@@ -288,7 +289,11 @@ Renderer::~Renderer() {
 }
 
 bool Renderer::contextAvailable() { return gContext; }
-void Renderer::setContextAvailable(bool on) { gContext = on; }
+void Renderer::setContextAvailable(bool on) {
+    if (on && !gContext) ++gGeneration;
+    gContext = on;
+}
+uint64_t Renderer::contextGeneration() { return gGeneration; }
 
 bool Renderer::initGL() {
     if (impl_->gl) return true;

@@ -95,6 +95,8 @@ public:
     // they make their context; without it textures keep only their size.
     static bool contextAvailable();
     static void setContextAvailable(bool on);
+    // Counts contexts made; GL names from an older one must not be touched.
+    static uint64_t contextGeneration();
 
 private:
     struct Impl;

@@ -255,6 +255,7 @@ Texture2D* Texture2D::createWithImage(const Image& img) {
     if (t->w_ > 0 && t->h_ > 0 && img.rgba.size() >= t->bytes()) {
         std::vector<uint8_t> px = premultiplied(img);
         t->name_ = makeTexture(t->w_, t->h_, GL_RGBA, px.data());
+        t->generation_ = Renderer::contextGeneration();
     }
     t->accounted_ = t->bytes();
     gLiveBytes += t->accounted_;
@@ -269,6 +270,7 @@ Texture2D* Texture2D::createEmpty(int w, int h) {
     if (t->w_ > 0 && t->h_ > 0) {
         std::vector<uint8_t> zero(t->bytes(), 0);
         t->name_ = makeTexture(t->w_, t->h_, GL_RGBA, zero.data());
+        t->generation_ = Renderer::contextGeneration();
     }
     t->accounted_ = t->bytes();
     gLiveBytes += t->accounted_;
@@ -284,6 +286,7 @@ Texture2D* Texture2D::createAlpha(int w, int h, const uint8_t* data) {
         std::vector<uint8_t> zero;
         if (!data) zero.assign(size_t(t->w_) * size_t(t->h_), 0);
         t->name_ = makeTexture(t->w_, t->h_, GL_ALPHA, data ? data : zero.data());
+        t->generation_ = Renderer::contextGeneration();
     }
     t->accounted_ = size_t(t->w_) * size_t(t->h_);
     gLiveBytes += t->accounted_;
@@ -293,13 +296,15 @@ Texture2D* Texture2D::createAlpha(int w, int h, const uint8_t* data) {
 
 void Texture2D::updateAlpha(int x, int y, int w, int h, const uint8_t* data) {
     if (!name_ || !data || w <= 0 || h <= 0 || !Renderer::contextAvailable()) return;
+    if (generation_ != Renderer::contextGeneration()) return;
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_ALPHA, GL_UNSIGNED_BYTE, data);
 }
 
 Texture2D::~Texture2D() {
-    if (name_ && Renderer::contextAvailable()) glDeleteTextures(1, &name_);
+    if (name_ && Renderer::contextAvailable() && generation_ == Renderer::contextGeneration())
+        glDeleteTextures(1, &name_);
     gLiveBytes -= accounted_;
 }
 

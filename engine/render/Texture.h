@@ -46,6 +46,7 @@ private:
     uint32_t name_ = 0;
     int w_ = 0, h_ = 0;
     size_t accounted_ = 0;
+    uint64_t generation_ = 0;  // the GL context name_ belongs to
     bool placeholder_ = false;
 };
 
