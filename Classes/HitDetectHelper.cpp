@@ -1,0 +1,160 @@
+#include "HitDetectHelper.h"
+
+#include <vector>
+
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/render/PixelRead.h"
+
+using namespace engine;
+
+RenderTexture* HitDetectHelper::_sharedRenderTexture = nullptr;
+HitDetectHelper::HitDetectHelperNode* HitDetectHelper::_helperNode = nullptr;
+
+namespace {
+// The renderer (and so the GL context) the shared objects were made for.
+Renderer* sharedOwner = nullptr;
+// Objects of a renderer that is gone: their GL names died with its context,
+// so they are kept (never touched) rather than released into a new context.
+std::vector<Ref*> abandoned;
+}  // namespace
+
+// ---- HitDetectHelperNode ----
+
+HitDetectHelper::HitDetectHelperNode* HitDetectHelper::HitDetectHelperNode::create(const Vec2& point) {
+    auto* node = new HitDetectHelperNode();
+    if (!node->init(point)) {
+        node->release();
+        return nullptr;
+    }
+    node->autorelease();
+    return node;
+}
+
+HitDetectHelper::HitDetectHelperNode::~HitDetectHelperNode() { readCommand.func = nullptr; }
+
+bool HitDetectHelper::HitDetectHelperNode::init(const Vec2& point) {
+    reset();
+    pixelPoint = point;
+    return Node::init();
+}
+
+void HitDetectHelper::HitDetectHelperNode::reset() {
+    for (auto& b : pixelValue) b = 0;
+    pixelRead = false;
+}
+
+uint8_t HitDetectHelper::HitDetectHelperNode::getPixelValue(int index) const {
+    if (!pixelRead) reportAssert("HitDetectHelperNode::getPixelValue", "Pixel not read yet.");
+    if (index < 0 || index >= 4) {
+        reportAssert("HitDetectHelperNode::getPixelValue", "Out of bounds.");
+        return 0;
+    }
+    return pixelValue[index];
+}
+
+void HitDetectHelper::HitDetectHelperNode::readPixel() {
+    pixelRead = true;
+    readPixelRGBA(static_cast<int>(pixelPoint.x), static_cast<int>(pixelPoint.y), pixelValue);
+}
+
+void HitDetectHelper::HitDetectHelperNode::draw(Renderer& renderer, const AffineTransform&, uint8_t) {
+    readCommand.type = CommandType::Custom;
+    readCommand.globalZ = getGlobalZOrder();
+    readCommand.func = [this] { readPixel(); };
+    renderer.addCustom(readCommand.globalZ, readCommand.func);
+}
+
+// ---- HitDetectHelper ----
+
+bool HitDetectHelper::hitTest(Node* node, Touch* touch, float extraWidth, float extraHeight) {
+    if (!hitTestJustBounds(node, touch, extraWidth, extraHeight)) return false;
+    if (extraWidth > 0.f || extraHeight > 0.f) return true;
+    return hitTestJustPixels(node, touch);
+}
+
+bool HitDetectHelper::hitTestJustBounds(Node* node, Touch* touch, float extraWidth, float extraHeight) {
+    const Vec2 p = node->convertToNodeSpace(touch->getLocation());
+    const Size& s = node->getContentSize();
+    return Rect(0.f, 0.f, s.width + extraWidth, s.height + extraHeight).containsPoint(p);
+}
+
+void HitDetectHelper::releaseShared() {
+    if (_helperNode) _helperNode->release();
+    if (_sharedRenderTexture) _sharedRenderTexture->release();
+    _helperNode = nullptr;
+    _sharedRenderTexture = nullptr;
+    sharedOwner = nullptr;
+}
+
+bool HitDetectHelper::hitTestJustPixels(Node* node, Touch* touch) {
+    Director* director = Director::getInstance();
+    Renderer* renderer = director->getRenderer();
+    const Vec2 p = node->convertToNodeSpace(touch->getLocation());
+    const Vec2 origin = director->getVisibleOrigin();
+
+    if (_sharedRenderTexture && renderer && renderer != sharedOwner) {
+        abandoned.push_back(_sharedRenderTexture);
+        abandoned.push_back(_helperNode);
+        _sharedRenderTexture = nullptr;
+        _helperNode = nullptr;
+    }
+    if (!_sharedRenderTexture && renderer) {
+        _sharedRenderTexture = RenderTexture::create(1, 1);
+        _sharedRenderTexture->retain();
+        // Keep the screen's projection and let the one pixel stand for the
+        // screen pixel at the visible origin.
+        const Size win = director->getWinSize();
+        const Size px = director->getWinSizeInPixels();
+        _sharedRenderTexture->setKeepMatrix(true);
+        _sharedRenderTexture->setVirtualViewport(origin, Rect(0.f, 0.f, win.width, win.height),
+                                                 Rect(0.f, 0.f, px.width, px.height));
+        sharedOwner = renderer;
+    }
+    if (!_helperNode) {
+        _helperNode = HitDetectHelperNode::create(Vec2(0.f, 0.f));
+        _helperNode->retain();
+    } else {
+        _helperNode->reset();
+    }
+
+    if (renderer) {
+        _sharedRenderTexture->beginWithClear(0.f, 0.f, 0.f, 0.f);
+
+        const Vec2 position = node->getPosition();
+        const Vec2 anchor = node->getAnchorPoint();
+        const float rotationX = node->getRotationSkewX(), rotationY = node->getRotationSkewY();
+        const float skewX = node->getSkewX(), skewY = node->getSkewY();
+        const float scaleX = node->getScaleX(), scaleY = node->getScaleY();
+
+        // The touched local point goes to the visible origin, untransformed.
+        node->setAnchorPoint(Vec2(0.f, 0.f));
+        node->setPosition(origin - p);
+        node->setRotationSkewX(0.f);
+        node->setRotationSkewY(0.f);
+        node->setSkewX(0.f);
+        node->setSkewY(0.f);
+        node->setScale(1.f, 1.f);
+
+        const uint8_t parentOpacity = node->getParent() ? node->getParent()->getDisplayedOpacity() : 255;
+        node->visit(*renderer, AffineTransform::identity(), parentOpacity);
+        _helperNode->visit(*renderer, AffineTransform::identity(), 255);
+
+        node->setAnchorPoint(anchor);
+        node->setPosition(position);
+        node->setRotationSkewX(rotationX);
+        node->setRotationSkewY(rotationY);
+        node->setSkewX(skewX);
+        node->setSkewY(skewY);
+        node->setScale(scaleX, scaleY);
+
+        _sharedRenderTexture->end();
+        renderer->render();
+    }
+
+    bool hit = false;
+    for (int i = 0; i < 4; ++i) {
+        if (_helperNode->getPixelValue(i) != 0) hit = true;
+    }
+    return hit;
+}
