@@ -47,11 +47,14 @@ public:
     void startWithTarget(Node* target) override;
     void step(float dt) override;
     bool isDone() const override;
+    // Time still to run before the action completes (infinite for endless ones).
+    double remainingTime() const;
 
 protected:
     float duration_ = 0.f;
     float elapsed_ = 0.f;
     bool firstTick_ = true;
+    double elapsedExact_ = 0.0;  // elapsed_ without float drift over long runs
 };
 
 class ActionInstant : public Action {
@@ -198,7 +201,9 @@ class Sequence : public ActionInterval {
 public:
     static Sequence* create(std::vector<Action*> actions);
     template <class... A>
-    static Sequence* create(A*... actions) { return create(std::vector<Action*>{actions...}); }
+    static Sequence* create(A*... actions) {
+        return create(std::vector<Action*>{actions...});
+    }
     Action* clone() const override;
     Action* reverse() const override;
     void startWithTarget(Node* t) override;
@@ -210,7 +215,7 @@ public:
 protected:
     std::vector<Action*> actions_;  // retained
     size_t current_ = 0;
-    bool started_ = false;
+    bool started_ = false;  // actions_[current_] has been started
     bool done_ = false;
 };
 
@@ -219,7 +224,9 @@ class Spawn : public ActionInterval {
 public:
     static Spawn* create(std::vector<Action*> actions);
     template <class... A>
-    static Spawn* create(A*... actions) { return create(std::vector<Action*>{actions...}); }
+    static Spawn* create(A*... actions) {
+        return create(std::vector<Action*>{actions...});
+    }
     Action* clone() const override;
     void startWithTarget(Node* t) override;
     void step(float dt) override;
@@ -258,6 +265,7 @@ public:
 protected:
     Action* inner_ = nullptr;
     unsigned times_ = 1, count_ = 0;
+    bool innerStarted_ = false;
 };
 
 // Eases wrap an interval action and remap its progress.
@@ -304,6 +312,10 @@ public:
     Action* getActionByTag(int tag, const Node* target) const;
     int getNumberOfRunningActionsInTarget(const Node* target) const;
     size_t totalRunningActions() const;
+    // Called by the director at the start of each frame: actions started from
+    // then until this frame's update take their first step with dt 0 (they
+    // start "now"); actions started at any other time get the full dt.
+    void beginFrame();
     void update(float dt);
     void removeAll();
 

@@ -23,6 +23,7 @@ class Renderer;
 class Scene;
 class Scheduler;
 class TextureCache;
+class TransitionScene;
 
 struct FrameStats {
     uint64_t frame = 0;
@@ -37,6 +38,8 @@ public:
     static Director* getInstance();
     // Destroys the director and everything it holds (tests, process end).
     static void destroyInstance();
+    // The director if one exists; never creates one (destructors, the log).
+    static Director* existingInstance();
 
     // The view; the director owns it. Setting a view with GL creates the renderer.
     void setOpenGLView(std::unique_ptr<GLView> view);
@@ -97,12 +100,19 @@ private:
     Director();
     ~Director();
     void setNextScene();
+    void announceScene(Scene* scene);
+    // A transition hands the director its incoming scene when it ends.
+    friend class TransitionScene;
+    void finishTransition(TransitionScene* t, Scene* in);
+    void teardown();
 
     std::unique_ptr<GLView> view_;
     std::unique_ptr<Scheduler> scheduler_;
     std::unique_ptr<ActionManager> actions_;
     std::unique_ptr<EventDispatcher> dispatcher_;
     std::unique_ptr<Renderer> renderer_;
+    mutable std::unique_ptr<TextureCache> textures_;
+    double fps_ = 60.0;         // whole frames per second when the interval is 1/n, else 0
     Scene* running_ = nullptr;  // retained
     Scene* next_ = nullptr;     // retained
     double time_ = 0.0;
@@ -112,7 +122,11 @@ private:
     bool quit_ = false;
     bool statsOn_ = false;
     FrameStats stats_;
-    struct QueuedTouch { TouchPhase phase; int id; Vec2 view; };
+    struct QueuedTouch {
+        TouchPhase phase;
+        int id;
+        Vec2 view;
+    };
     std::vector<QueuedTouch> touches_;
     std::function<void(Scene*)> sceneHook_;
     std::function<void(const FrameStats&)> frameHook_;

@@ -38,7 +38,9 @@ public:
     // Normalised: (0,0) bottom-left of the content, (0.5,0.5) centre.
     virtual void setAnchorPoint(const Vec2& a);
     const Vec2& getAnchorPoint() const { return anchor_; }
-    Vec2 getAnchorPointInPoints() const { return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height}; }
+    Vec2 getAnchorPointInPoints() const {
+        return {anchor_.x * contentSize_.width, anchor_.y * contentSize_.height};
+    }
     virtual void setContentSize(const Size& s);
     const Size& getContentSize() const { return contentSize_; }
     void setRotation(float deg);  // both components
@@ -120,7 +122,7 @@ public:
     AffineTransform getWorldToNodeTransform() const;
     Vec2 convertToNodeSpace(const Vec2& world) const;
     Vec2 convertToWorldSpace(const Vec2& local) const;
-    Vec2 convertToNodeSpaceAR(const Vec2& world) const;   // relative to the anchor point
+    Vec2 convertToNodeSpaceAR(const Vec2& world) const;  // relative to the anchor point
     Vec2 convertToWorldSpaceAR(const Vec2& local) const;
     // Content rectangle in the parent's coordinates (axis-aligned bounds).
     Rect getBoundingBox() const;

@@ -19,8 +19,8 @@ public:
     // interval 0 means every frame. repeat = extra firings after the first
     // (REPEAT_FOREVER for endless); delay before the first firing (interval
     // when negative).
-    void schedule(Callback cb, const void* owner, float interval, unsigned repeat, float delay,
-                  bool paused, const std::string& key);
+    void schedule(Callback cb, const void* owner, float interval, unsigned repeat, float delay, bool paused,
+                  const std::string& key);
     void scheduleOnce(Callback cb, const void* owner, float delay, const std::string& key);
     void unschedule(const std::string& key, const void* owner);
     void unscheduleAllForTarget(const void* owner);
@@ -30,6 +30,10 @@ public:
     void unscheduleUpdate(const void* owner);
     void pauseTarget(const void* owner);
     void resumeTarget(const void* owner);
+    // The director calls this at the start of each frame: timers scheduled
+    // from then until this frame's update start counting at the next frame,
+    // so a delay is measured from the frame it was asked in.
+    void beginFrame();
     void update(float dt);
     void unscheduleAll();
     size_t timerCount() const;

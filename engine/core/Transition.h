@@ -13,7 +13,10 @@ public:
     ~TransitionScene() override;
 
 protected:
+    friend class Director;  // hands over the outgoing scene
     bool initWithDuration(float d, Scene* in);
+    // Makes the incoming scene the director's running scene (ends this one).
+    void finishTransition();
     Scene* in_ = nullptr;   // retained
     Scene* out_ = nullptr;  // retained
     float duration_ = 0.f;
@@ -31,9 +34,10 @@ public:
     void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity) override;
 
 private:
-    float elapsed_ = 0.f;
+    double elapsed_ = 0.0;
     bool swapped_ = false;
     bool finished_ = false;
+    bool firstUpdate_ = true;
 };
 
 }  // namespace engine

@@ -1,0 +1,272 @@
+#include "engine/core/Director.h"
+
+#include <chrono>
+#include <cmath>
+
+#include "engine/core/Action.h"
+#include "engine/core/Journal.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/core/Scheduler.h"
+#include "engine/core/Touch.h"
+#include "engine/core/Transition.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+Director* gInstance = nullptr;
+
+// The name a scene goes by in the journal: its screen layer's, if it has one.
+std::string sceneName(Scene* s) {
+    if (!s) return "";
+    for (Node* c : s->getChildren()) {
+        if (dynamic_cast<Layer*>(c)) return c->typeName();
+    }
+    return s->typeName();
+}
+
+using Clock = std::chrono::steady_clock;
+double msSince(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+}  // namespace
+
+Director* Director::getInstance() {
+    if (!gInstance) gInstance = new Director();
+    return gInstance;
+}
+
+Director* Director::existingInstance() { return gInstance; }
+
+void Director::destroyInstance() {
+    if (!gInstance) return;
+    gInstance->teardown();
+    delete gInstance;
+    gInstance = nullptr;
+}
+
+Director::Director()
+    : scheduler_(std::make_unique<Scheduler>()),
+      actions_(std::make_unique<ActionManager>()),
+      dispatcher_(std::make_unique<EventDispatcher>()) {}
+
+Director::~Director() = default;
+
+void Director::teardown() {
+    touches_.clear();
+    Scene* running = running_;
+    running_ = nullptr;
+    if (running) {
+        if (running->isRunning()) running->onExit();
+        running->cleanup();
+        running->release();
+    }
+    if (next_) {
+        Scene* n = next_;
+        next_ = nullptr;
+        n->cleanup();
+        n->release();
+    }
+    // Nodes kept alive only by their actions or the pool go now, while the
+    // managers still exist for their destructors to talk to.
+    AutoreleasePool::drain();
+    actions_->removeAll();
+    scheduler_->unscheduleAll();
+    AutoreleasePool::drain();
+    textures_.reset();
+    renderer_.reset();
+    AutoreleasePool::drain();
+    view_.reset();
+}
+
+void Director::setOpenGLView(std::unique_ptr<GLView> view) {
+    textures_.reset();
+    renderer_.reset();
+    view_ = std::move(view);
+    if (view_ && view_->hasGL()) {
+        view_->makeCurrent();
+        renderer_ = std::make_unique<Renderer>();
+        if (!renderer_->initGL()) logWarning("Director: the renderer could not set up GL");
+    }
+}
+
+TextureCache* Director::getTextureCache() const {
+    if (!textures_) textures_ = std::make_unique<TextureCache>();
+    return textures_.get();
+}
+
+// The first scene, like every later one, starts at the next frame.
+void Director::runWithScene(Scene* scene) { replaceScene(scene); }
+
+void Director::replaceScene(Scene* scene) {
+    if (!scene) {
+        logError("Director::replaceScene: null scene ignored");
+        return;
+    }
+    if (scene == next_) return;
+    scene->retain();
+    if (next_) next_->release();  // a newer request wins; the old one never ran
+    next_ = scene;
+}
+
+void Director::announceScene(Scene* scene) {
+    Journal::record("scene", {{"name", sceneName(scene)}});
+    if (sceneHook_) sceneHook_(scene);
+}
+
+void Director::setNextScene() {
+    Scene* next = next_;
+    next_ = nullptr;
+    Scene* old = running_;
+    if (next == old) {
+        next->release();
+        return;
+    }
+    if (auto* t = dynamic_cast<TransitionScene*>(next)) {
+        // The outgoing scene keeps running under the transition until its
+        // half-way point; the transition takes over our reference to it.
+        if (t->out_) t->out_->release();
+        t->out_ = old;
+        running_ = t;
+        t->onEnter();
+        return;
+    }
+    running_ = next;
+    if (old) {
+        if (old->isRunning()) old->onExit();
+        old->cleanup();
+    }
+    if (!next->isRunning()) next->onEnter();
+    next->onEnterTransitionDidFinish();
+    if (old) old->release();
+    announceScene(next);
+}
+
+void Director::finishTransition(TransitionScene* t, Scene* in) {
+    if (running_ != t || !in) return;
+    in->retain();
+    running_ = in;
+    if (t->isRunning()) t->onExit();
+    t->cleanup();
+    // The transition may be on the stack (it calls us from its update).
+    t->autorelease();
+    if (!in->isRunning()) in->onEnter();
+    in->onEnterTransitionDidFinish();
+    dispatcher_->setEnabled(true);
+    announceScene(in);
+}
+
+void Director::mainLoop() {
+    if (!animating_) return;
+    auto t0 = Clock::now();
+    ++frames_;
+    // Exact multiples of the interval, so t=1.25 reads as 1.25 in the journal.
+    time_ = fps_ > 0 ? double(frames_) / fps_ : time_ + double(interval_);
+    scheduler_->beginFrame();
+    actions_->beginFrame();
+
+    if (!touches_.empty()) {
+        std::vector<QueuedTouch> batch;
+        batch.swap(touches_);
+        for (const auto& q : batch) dispatcher_->dispatchTouch(q.phase, q.id, q.view);
+    }
+    if (next_) setNextScene();
+
+    scheduler_->update(interval_);
+    actions_->update(interval_);
+    if (statsOn_) stats_.updateMs = msSince(t0);
+
+    if (renderer_) {
+        auto t1 = Clock::now();
+        renderer_->resetFrameStats();
+        view_->makeCurrent();
+        view_->bindDefaultFramebuffer();
+        Size win = getWinSize();
+        renderer_->setProjection(win.width, win.height);
+        renderer_->clear(Color4F(0.f, 0.f, 0.f, 1.f));
+        if (running_) running_->visit(*renderer_, AffineTransform::identity(), 255);
+        if (statsOn_) stats_.visitMs = msSince(t1);
+        auto t2 = Clock::now();
+        renderer_->render();
+        view_->swapBuffers();
+        if (statsOn_) stats_.renderMs = msSince(t2);
+        stats_.drawCalls = renderer_->drawCalls();
+        stats_.quads = renderer_->quadCount();
+    }
+    stats_.frame = frames_;
+    stats_.textureBytes = Texture2D::liveBytes();
+    if (frameHook_) frameHook_(stats_);
+    AutoreleasePool::drain();
+}
+
+void Director::advance(double seconds) {
+    if (!(seconds > 0)) return;
+    double n = std::ceil(seconds / double(interval_) - 1e-6);
+    runFrames(int(std::min(n, 1e9)));
+}
+
+void Director::runFrames(int n) {
+    for (int i = 0; i < n; ++i) mainLoop();
+}
+
+void Director::stopAnimation() { animating_ = false; }
+
+void Director::startAnimation() { animating_ = true; }
+
+void Director::setAnimationInterval(float s) {
+    if (!std::isfinite(s) || s <= 0.f) {
+        logError("Director::setAnimationInterval: %f ignored", double(s));
+        return;
+    }
+    interval_ = s;
+    double perSecond = 1.0 / double(s);
+    double whole = std::round(perSecond);
+    fps_ = std::abs(perSecond - whole) < 1e-4 ? whole : 0.0;
+}
+
+Size Director::getWinSize() const { return view_ ? view_->getDesignResolutionSize() : Size(1024.f, 768.f); }
+
+Size Director::getWinSizeInPixels() const { return view_ ? view_->getFrameSize() : getWinSize(); }
+
+Size Director::getVisibleSize() const { return view_ ? view_->getVisibleSize() : getWinSize(); }
+
+Vec2 Director::getVisibleOrigin() const { return view_ ? view_->getVisibleOrigin() : Vec2::ZERO; }
+
+Vec2 Director::convertToGL(const Vec2& viewPoint) const {
+    if (view_) return view_->viewToWorld(viewPoint);
+    return {viewPoint.x, getWinSize().height - viewPoint.y};
+}
+
+Vec2 Director::convertToUI(const Vec2& world) const {
+    if (view_) return view_->worldToView(world);
+    return {world.x, getWinSize().height - world.y};
+}
+
+void Director::queueTouch(TouchPhase phase, int id, const Vec2& viewPoint) {
+    touches_.push_back({phase, id, viewPoint});
+}
+
+void Director::setLifecycleHooks(std::function<void()> onBackground, std::function<void()> onForeground) {
+    onBackground_ = std::move(onBackground);
+    onForeground_ = std::move(onForeground);
+}
+
+void Director::enterBackground() {
+    if (onBackground_) {
+        onBackground_();
+    } else {
+        stopAnimation();
+    }
+}
+
+void Director::enterForeground() {
+    if (onForeground_) {
+        onForeground_();
+    } else {
+        startAnimation();
+    }
+}
+
+}  // namespace engine

@@ -1,0 +1,215 @@
+#include "engine/core/Journal.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+#include "engine/core/Director.h"
+
+namespace engine {
+
+namespace {
+
+struct JournalState {
+    std::vector<JournalEvent> events;
+    size_t limit = 200000;
+    FILE* file = nullptr;
+    bool recordLog = false;
+    std::vector<std::pair<int, Journal::Listener>> listeners;
+    int nextId = 1;
+};
+
+JournalState& state() {
+    static JournalState s;
+    return s;
+}
+
+void appendString(std::string& out, const std::string& s) {
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
+            case '\b':
+                out += "\\b";
+                break;
+            case '\f':
+                out += "\\f";
+                break;
+            default:
+                if (c < 0x20) {
+                    char buf[8];
+                    std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                    out += buf;
+                } else {
+                    out += char(c);
+                }
+        }
+    }
+    out += '"';
+}
+
+void appendNumber(std::string& out, double v) {
+    if (!std::isfinite(v)) {
+        out += "null";  // JSON has no NaN or infinity
+        return;
+    }
+    char buf[32];
+    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    out.append(buf, res.ptr);
+}
+
+void appendValue(std::string& out, const JournalValue& v) {
+    if (std::holds_alternative<std::nullptr_t>(v)) {
+        out += "null";
+    } else if (auto* b = std::get_if<bool>(&v)) {
+        out += *b ? "true" : "false";
+    } else if (auto* i = std::get_if<int64_t>(&v)) {
+        out += std::to_string(*i);
+    } else if (auto* d = std::get_if<double>(&v)) {
+        appendNumber(out, *d);
+    } else if (auto* s = std::get_if<std::string>(&v)) {
+        appendString(out, *s);
+    }
+}
+
+}  // namespace
+
+namespace detail {
+bool journalRecordsLog() { return state().recordLog; }
+}  // namespace detail
+
+const JournalValue* JournalEvent::get(const std::string& key) const {
+    for (const auto& f : fields) {
+        if (f.key == key) return &f.value;
+    }
+    return nullptr;
+}
+
+std::string JournalEvent::getString(const std::string& key) const {
+    const JournalValue* v = get(key);
+    if (v) {
+        if (auto* s = std::get_if<std::string>(v)) return *s;
+    }
+    return {};
+}
+
+double JournalEvent::getNumber(const std::string& key, double fallback) const {
+    const JournalValue* v = get(key);
+    if (!v) return fallback;
+    if (auto* i = std::get_if<int64_t>(v)) return double(*i);
+    if (auto* d = std::get_if<double>(v)) return *d;
+    return fallback;
+}
+
+bool JournalEvent::getBool(const std::string& key, bool fallback) const {
+    const JournalValue* v = get(key);
+    if (!v) return fallback;
+    if (auto* b = std::get_if<bool>(v)) return *b;
+    return fallback;
+}
+
+std::string JournalEvent::toJson() const {
+    std::string out = "{\"t\":";
+    appendNumber(out, t);
+    out += ",\"frame\":";
+    out += std::to_string(frame);
+    out += ",\"ev\":";
+    appendString(out, ev);
+    for (const auto& f : fields) {
+        out += ',';
+        appendString(out, f.key);
+        out += ':';
+        appendValue(out, f.value);
+    }
+    out += '}';
+    return out;
+}
+
+void Journal::record(std::string ev, std::vector<JournalField> fields) {
+    JournalState& s = state();
+    JournalEvent e;
+    if (Director* d = Director::existingInstance()) {
+        e.t = d->time();
+        e.frame = d->frameCount();
+    }
+    e.ev = std::move(ev);
+    e.fields = std::move(fields);
+    if (s.file) {
+        std::string line = e.toJson();
+        line += '\n';
+        std::fwrite(line.data(), 1, line.size(), s.file);
+        std::fflush(s.file);  // a crashed run still leaves its journal
+    }
+    s.events.push_back(std::move(e));
+    if (s.events.size() > s.limit + s.limit / 4 + 1) {
+        s.events.erase(s.events.begin(), s.events.begin() + ptrdiff_t(s.events.size() - s.limit));
+    }
+    if (!s.listeners.empty()) {
+        JournalEvent copy = s.events.back();  // a listener may record more events
+        auto listeners = s.listeners;
+        for (auto& [id, l] : listeners) {
+            if (l) l(copy);
+        }
+    }
+}
+
+const std::vector<JournalEvent>& Journal::events() { return state().events; }
+
+std::vector<JournalEvent> Journal::eventsOf(const std::string& ev) {
+    std::vector<JournalEvent> out;
+    for (const auto& e : state().events) {
+        if (e.ev == ev) out.push_back(e);
+    }
+    return out;
+}
+
+void Journal::clear() { state().events.clear(); }
+
+bool Journal::writeTo(const std::string& path) {
+    JournalState& s = state();
+    if (s.file) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+    if (path.empty()) return true;
+    s.file = std::fopen(path.c_str(), "w");
+    return s.file != nullptr;
+}
+
+void Journal::setRecordLog(bool on) { state().recordLog = on; }
+
+void Journal::setMemoryLimit(size_t maxEvents) { state().limit = maxEvents > 0 ? maxEvents : 1; }
+
+int Journal::addListener(Listener l) {
+    JournalState& s = state();
+    int id = s.nextId++;
+    s.listeners.emplace_back(id, std::move(l));
+    return id;
+}
+
+void Journal::removeListener(int id) {
+    auto& ls = state().listeners;
+    for (auto it = ls.begin(); it != ls.end(); ++it) {
+        if (it->first == id) {
+            ls.erase(it);
+            return;
+        }
+    }
+}
+
+}  // namespace engine

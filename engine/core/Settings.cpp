@@ -1,0 +1,322 @@
+#include "engine/core/Settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <variant>
+
+#include "engine/core/Journal.h"
+#include "engine/core/Log.h"
+
+namespace engine {
+
+// Tests stop a flush right before the rename (as a crash would) through this.
+namespace detail {
+std::function<void(const std::string& tempPath)>& settingsBeforeRenameHook() {
+    static std::function<void(const std::string&)> hook;
+    return hook;
+}
+}  // namespace detail
+
+namespace {
+
+// File layout, one entry per line:
+//   wimbrel-settings 1
+//   b <key> 0|1
+//   i <key> <integer>
+//   f <key> <float, shortest round-trip form>
+//   end <entry count> <FNV-1a of every byte before this line, hex>
+// Keys are percent-escaped so spaces and newlines cannot break a line.
+constexpr const char* kHeader = "wimbrel-settings 1";
+
+using Value = std::variant<bool, int, float>;
+
+struct Store {
+    std::string path;
+    bool pathResolved = false;
+    bool loaded = false;
+    std::map<std::string, Value> values;
+};
+
+Store& store() {
+    static Store s;
+    return s;
+}
+
+uint32_t fnv1a(const std::string& s) {
+    uint32_t h = 2166136261u;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 16777619u;
+    }
+    return h;
+}
+
+std::string escapeKey(const std::string& k) {
+    std::string out;
+    for (unsigned char c : k) {
+        if (c <= 0x20 || c == '%' || c >= 0x7f) {
+            char buf[4];
+            std::snprintf(buf, sizeof buf, "%%%02X", c);
+            out += buf;
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
+}
+
+bool unescapeKey(const std::string& in, std::string& out) {
+    out.clear();
+    for (size_t i = 0; i < in.size(); ++i) {
+        if (in[i] != '%') {
+            out += in[i];
+            continue;
+        }
+        if (i + 2 >= in.size()) return false;
+        unsigned v = 0;
+        auto r = std::from_chars(in.data() + i + 1, in.data() + i + 3, v, 16);
+        if (r.ec != std::errc() || r.ptr != in.data() + i + 3) return false;
+        out += char(v);
+        i += 2;
+    }
+    return true;
+}
+
+std::string defaultPath() {
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    if (xdg && *xdg) return std::string(xdg) + "/wimbrel/settings.txt";
+    const char* home = std::getenv("HOME");
+    if (home && *home) return std::string(home) + "/.local/share/wimbrel/settings.txt";
+    return "settings.txt";
+}
+
+std::string dirOf(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+bool makeDirs(const std::string& dir) {
+    if (dir.empty() || dir == "." || dir == "/") return true;
+    struct stat st {};
+    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (!makeDirs(dirOf(dir))) return false;
+    return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+}
+
+std::string serialize(const std::map<std::string, Value>& values) {
+    std::string body = kHeader;
+    body += '\n';
+    for (const auto& [key, v] : values) {
+        char num[64];
+        if (auto* b = std::get_if<bool>(&v)) {
+            body += "b " + escapeKey(key) + (*b ? " 1\n" : " 0\n");
+        } else if (auto* i = std::get_if<int>(&v)) {
+            body += "i " + escapeKey(key) + " " + std::to_string(*i) + "\n";
+        } else {
+            auto r = std::to_chars(num, num + sizeof num, std::get<float>(v));
+            body += "f " + escapeKey(key) + " " + std::string(num, r.ptr) + "\n";
+        }
+    }
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "end %zu %08x\n", values.size(), fnv1a(body));
+    return body + tail;
+}
+
+// Returns false when the text is not a whole, intact store.
+bool parse(const std::string& text, std::map<std::string, Value>& out) {
+    out.clear();
+    size_t endPos = text.rfind("\nend ");
+    if (endPos == std::string::npos) return false;
+    std::string body = text.substr(0, endPos + 1);
+    std::istringstream tail(text.substr(endPos + 1));
+    std::string word, sumText;
+    size_t count = 0;
+    if (!(tail >> word >> count >> sumText) || word != "end") return false;
+    std::string rest;
+    if (tail >> rest) return false;  // anything after the end line
+    uint32_t sum = 0;
+    auto r = std::from_chars(sumText.data(), sumText.data() + sumText.size(), sum, 16);
+    if (r.ec != std::errc() || r.ptr != sumText.data() + sumText.size() || sum != fnv1a(body)) return false;
+
+    std::istringstream lines(body);
+    std::string line;
+    if (!std::getline(lines, line) || line != kHeader) return false;
+    while (std::getline(lines, line)) {
+        std::istringstream ls(line);
+        std::string type, rawKey, value, extra, key;
+        if (!(ls >> type >> rawKey >> value) || (ls >> extra) || !unescapeKey(rawKey, key)) return false;
+        const char* b = value.data();
+        const char* e = b + value.size();
+        if (type == "b" && (value == "0" || value == "1")) {
+            out[key] = value == "1";
+        } else if (type == "i") {
+            int v = 0;
+            auto res = std::from_chars(b, e, v);
+            if (res.ec != std::errc() || res.ptr != e) return false;
+            out[key] = v;
+        } else if (type == "f") {
+            float v = 0;
+            auto res = std::from_chars(b, e, v);
+            if (res.ec != std::errc() || res.ptr != e) return false;
+            out[key] = v;
+        } else {
+            return false;
+        }
+    }
+    return out.size() == count;
+}
+
+const std::string& resolvedPath() {
+    Store& s = store();
+    if (!s.pathResolved) {
+        s.path = defaultPath();
+        s.pathResolved = true;
+    }
+    return s.path;
+}
+
+void load() {
+    Store& s = store();
+    s.loaded = true;
+    s.values.clear();
+    const std::string& path = resolvedPath();
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return;  // no file yet: an empty store
+    std::string text;
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    if (parse(text, s.values)) return;
+    s.values.clear();
+    std::string aside = path + ".damaged";
+    if (std::rename(path.c_str(), aside.c_str()) == 0) {
+        logError("settings: damaged file %s kept as %s; starting empty", path.c_str(), aside.c_str());
+    } else {
+        logError("settings: damaged file %s (could not move it aside: %s); starting empty", path.c_str(),
+                 std::strerror(errno));
+    }
+}
+
+std::map<std::string, Value>& values() {
+    if (!store().loaded) load();
+    return store().values;
+}
+
+template <class T>
+T getTyped(const std::string& key, T def) {
+    auto& v = values();
+    auto it = v.find(key);
+    if (it == v.end()) return def;
+    if (auto* p = std::get_if<T>(&it->second)) return *p;
+    return def;
+}
+
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        ssize_t w = ::write(fd, data.data() + done, data.size() - done);
+        if (w < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += size_t(w);
+    }
+    return true;
+}
+
+}  // namespace
+
+void Settings::setPath(const std::string& path) {
+    Store& s = store();
+    s.path = path.empty() ? defaultPath() : path;
+    s.pathResolved = true;
+    load();
+}
+
+const std::string& Settings::path() { return resolvedPath(); }
+
+bool Settings::getBoolForKey(const std::string& key, bool def) { return getTyped<bool>(key, def); }
+int Settings::getIntegerForKey(const std::string& key, int def) { return getTyped<int>(key, def); }
+float Settings::getFloatForKey(const std::string& key, float def) { return getTyped<float>(key, def); }
+bool Settings::hasKey(const std::string& key) { return values().count(key) > 0; }
+int Settings::keyCount() { return int(values().size()); }
+
+void Settings::setBoolForKey(const std::string& key, bool v) {
+    values()[key] = v;
+    Journal::record("settings", {{"key", key}, {"value", v}});
+}
+
+void Settings::setIntegerForKey(const std::string& key, int v) {
+    values()[key] = v;
+    Journal::record("settings", {{"key", key}, {"value", int64_t(v)}});
+}
+
+void Settings::setFloatForKey(const std::string& key, float v) {
+    if (!std::isfinite(v)) {
+        logError("settings: non-finite value for %s ignored", key.c_str());
+        return;
+    }
+    values()[key] = v;
+    Journal::record("settings", {{"key", key}, {"value", double(v)}});
+}
+
+bool Settings::flush() {
+    const std::string data = serialize(values());
+    const std::string& path = resolvedPath();
+    const std::string dir = dirOf(path);
+    if (!makeDirs(dir)) {
+        logError("settings: cannot create %s: %s", dir.c_str(), std::strerror(errno));
+        return false;
+    }
+    const std::string temp = path + ".tmp";
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        logError("settings: cannot write %s: %s", temp.c_str(), std::strerror(errno));
+        return false;
+    }
+    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
+    int err = errno;
+    ::close(fd);
+    if (!ok) {
+        logError("settings: cannot write %s: %s", temp.c_str(), std::strerror(err));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    if (auto& hook = detail::settingsBeforeRenameHook()) hook(temp);
+    // The old file stays whole until this single rename replaces it.
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        logError("settings: cannot replace %s: %s", path.c_str(), std::strerror(errno));
+        ::unlink(temp.c_str());
+        return false;
+    }
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);  // makes the rename itself durable
+        ::close(dfd);
+    }
+    return true;
+}
+
+void Settings::reset() {
+    Store& s = store();
+    s.values.clear();
+    s.loaded = false;
+    s.pathResolved = false;
+    s.path.clear();
+}
+
+}  // namespace engine
