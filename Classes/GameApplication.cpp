@@ -1,0 +1,112 @@
+#include "GameApplication.h"
+
+#include "GameGlobals.h"
+#include "MainScreen.h"
+#include "NativeInterface.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/backend/Backends.h"
+#include "engine/core/Director.h"
+#include "engine/core/GLView.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+#include "engine/platform/Platform.h"
+
+using namespace engine;
+
+namespace {
+
+GameApplication* gInstance = nullptr;
+std::unique_ptr<GameApplication> gOwned;
+GameApplication::GLContextAttrs gAttrs;
+
+}  // namespace
+
+GameApplication::GameApplication() { gInstance = this; }
+
+GameApplication::~GameApplication() {
+    if (gInstance == this) gInstance = nullptr;
+}
+
+GameApplication* GameApplication::getInstance() { return gInstance; }
+
+void GameApplication::initGLContextAttrs() {
+    // RGBA8888, depth 24, stencil 8, no multisampling.
+    gAttrs = GLContextAttrs{};
+}
+
+GameApplication::GLContextAttrs GameApplication::getGLContextAttrs() { return gAttrs; }
+
+bool GameApplication::applicationDidFinishLaunching() {
+    Director* director = Director::getInstance();
+
+    // 1. Platform services the settings panel and the screens report to.
+    Platform::initRating();
+    Platform::setAnalyticsUserProperty("Wimbrel", "");
+
+    // 2. A host or driver that made its own view keeps it, with its own title.
+    if (!director->getOpenGLView()) {
+        std::unique_ptr<GLView> view = createWindowView("Wimbrel");
+        if (!view) view = createHeadlessView();
+        if (!view) view = std::make_unique<NullGLView>();
+        director->setOpenGLView(std::move(view));
+    }
+    GLView* view = director->getOpenGLView();
+
+    // 3. On every launch: the music switch is not remembered between runs.
+    AudioEngine::playBackgroundMusic("bg.mp3", true);
+
+    // 4.
+    NativeInterface::hideMoreButton();
+
+    // 5, 6. Stretch the design over the whole frame; a square frame counts as portrait.
+    const Size frame = view->getFrameSize();
+    if (frame.width > frame.height) {
+        view->setDesignResolutionSize(1024.f, 768.f, ResolutionPolicy::ExactFit);
+    } else {
+        view->setDesignResolutionSize(768.f, 1024.f, ResolutionPolicy::ExactFit);
+    }
+
+    // 7. Read by the host application, never by the game.
+    Settings::setFloatForKey(kKeyScaleRatio, 1.0f);
+    Settings::flush();
+    if (!Settings::getBoolForKey(kKeyFirstTime, false)) {
+        Settings::setBoolForKey(kKeyFirstTime, true);
+        Settings::flush();
+        Settings::setIntegerForKey(kKeyCoins, 0);
+        Settings::flush();
+    }
+
+    // 8.
+    NativeInterface::setMultiTouch(false);
+
+    // 9. Every device gets the wide-screen layout.
+    isIphone = true;
+    I5Width = 88.0f;
+
+    // 10.
+    Scene* first = MainScreen::createScene();
+    director->setDisplayStats(false);
+    director->setAnimationInterval(1.0f / 60.0f);
+    director->setLifecycleHooks(
+        [] {
+            if (GameApplication* app = GameApplication::getInstance()) app->applicationDidEnterBackground();
+        },
+        [] {
+            if (GameApplication* app = GameApplication::getInstance()) app->applicationWillEnterForeground();
+        });
+    director->runWithScene(first);
+    return true;
+}
+
+void GameApplication::applicationDidEnterBackground() { Director::getInstance()->stopAnimation(); }
+
+void GameApplication::applicationWillEnterForeground() { Director::getInstance()->startAnimation(); }
+
+GameApplication* GameApplicationEntry() {
+    auto app = std::make_unique<GameApplication>();
+    gOwned = std::move(app);  // the old instance, if any, goes here
+    gInstance = gOwned.get();
+    return gInstance;
+}
+
+void GameApplicationShutdown() { gOwned.reset(); }

@@ -1,0 +1,156 @@
+#include "LoadingScreen.h"
+
+#include "GameGlobals.h"
+#include "MainScreen.h"
+#include "NodeHelpers.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Transition.h"
+#include "engine/render/Sprite.h"
+
+// Screens built by their own units. A level whose screen is not in the build
+// yet behaves like an unknown code: the loading screen stays. After adding a
+// screen's header, touch this file so it is compiled again.
+#if __has_include("PianoMovePlayScene.h")
+#include "PianoMovePlayScene.h"
+#define WIMBREL_HAS_FREE_PLAY 1
+#endif
+#if __has_include("PianoSelectedPlayScene.h")
+#include "PianoSelectedPlayScene.h"
+#define WIMBREL_HAS_PLAY_ALONG 1
+#endif
+#if __has_include("FarmAnimal.h")
+#include "FarmAnimal.h"
+#define WIMBREL_HAS_FARM 1
+#endif
+#if __has_include("AlphabetScreen.h")
+#include "AlphabetScreen.h"
+#define WIMBREL_HAS_ALPHABET 1
+#endif
+#if __has_include("NumberScreen.h")
+#include "NumberScreen.h"
+#define WIMBREL_HAS_NUMBERS 1
+#endif
+
+using namespace engine;
+
+namespace {
+
+// Background and caption, sized to the window, then the squeeze and a
+// listener that only remembers where it was touched.
+void buildLoadingLayer(LoadingScreen* layer) {
+    Director* director = Director::getInstance();
+    const Size win = director->getWinSize();
+    const float s = win.height / 768.f;
+
+    auto* bg = Sprite::create("bg.png");
+    bg->setPosition(win.width / 1024.f * 512.f, win.height / 768.f * 384.f);
+    bg->setScale(s, s);
+    layer->addChild(bg, 0);
+
+    Label* caption =
+        createLabelWithTTF(layer, "LOADING...", "ARLRDBD.TTF", Vec2(win.width / 1024.f * 512.f, 80.f * s),
+                           70.f, Color3B::WHITE, 0, 999);
+    caption->setScale(s);
+
+    if (isIphone) layer->setScaleX(0.75f);
+
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(false);
+    listener->onTouchBegan = [layer](Touch* touch, Event*) {
+        layer->touchPoint = layer->convertToNodeSpace(touch->getLocation());
+        return true;
+    };
+    listener->onTouchMoved = [](Touch*, Event*) {};
+    listener->onTouchEnded = [](Touch*, Event*) {};
+    // Dispatch stays as the previous screen left it (normally off).
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+
+    layer->scheduleOnce([layer](float dt) { layer->unzipFile(dt); }, LoadingScreen::kWaitSeconds,
+                        "unzipFile");
+}
+
+}  // namespace
+
+Scene* LoadingScreen::createScene() {
+    Scene* scene = Scene::create();
+    scene->addChild(LoadingScreen::create());
+    return scene;
+}
+
+LoadingScreen* LoadingScreen::create() {
+    auto* layer = new LoadingScreen();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool LoadingScreen::init() {
+    if (!Layer::init()) return false;
+    buildLoadingLayer(this);
+    return true;
+}
+
+// The level routing. A new level screen adds its case here.
+void LoadingScreen::unzipFile(float) {
+    Scene* next = nullptr;
+    bool fade = false;
+    switch (WhichLevel) {
+#ifdef WIMBREL_HAS_FREE_PLAY
+        case 1:
+            next = PianoMovePlayScene::createScene();
+            break;
+#endif
+#ifdef WIMBREL_HAS_PLAY_ALONG
+        case 2:
+            next = PianoSelectedPlayScene::createScene();
+            break;
+#endif
+#ifdef WIMBREL_HAS_FARM
+        case 3:
+            next = FarmAnimal::createScene();
+            fade = true;
+            break;
+#endif
+#ifdef WIMBREL_HAS_ALPHABET
+        case 4:
+            next = AlphabetScreen::createScene();
+            fade = true;
+            break;
+#endif
+#ifdef WIMBREL_HAS_NUMBERS
+        case 5:
+            next = NumberScreen::createScene();
+            fade = true;
+            break;
+#endif
+        default:
+            // No level to open: the player stays here.
+            log("LoadingScreen: no scene for level %d", WhichLevel);
+            return;
+    }
+    Director::getInstance()->replaceScene(fade ? TransitionFade::create(0.5f, next) : next);
+}
+
+Scene* LoadingScreenToLevel::createScene() {
+    Scene* scene = Scene::create();
+    scene->addChild(LoadingScreenToLevel::create());
+    return scene;
+}
+
+LoadingScreenToLevel* LoadingScreenToLevel::create() {
+    auto* layer = new LoadingScreenToLevel();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+void LoadingScreenToLevel::unzipFile(float) {
+    Director::getInstance()->replaceScene(MainScreen::createScene());
+}

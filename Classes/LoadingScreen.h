@@ -1,0 +1,30 @@
+// The 5.5 s interstitials: LoadingScreen leads into the level WhichLevel
+// names, LoadingScreenToLevel leads back to a new main menu.
+#pragma once
+
+#include "engine/core/Node.h"
+#include "engine/core/Touch.h"
+#include "engine/core/Types.h"
+
+class LoadingScreen : public engine::Layer {
+public:
+    static engine::Scene* createScene();
+    static LoadingScreen* create();
+    bool init() override;
+    const char* typeName() const override { return "LoadingScreen"; }
+
+    // The timer callback: opens the next scene (nothing is unpacked).
+    virtual void unzipFile(float dt);
+
+    static constexpr float kWaitSeconds = 5.5f;
+    // Last touch, in the layer's coordinates.
+    engine::Vec2 touchPoint;
+};
+
+class LoadingScreenToLevel : public LoadingScreen {
+public:
+    static engine::Scene* createScene();
+    static LoadingScreenToLevel* create();
+    const char* typeName() const override { return "LoadingScreenToLevel"; }
+    void unzipFile(float dt) override;
+};

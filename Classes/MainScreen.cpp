@@ -1,0 +1,285 @@
+#include "MainScreen.h"
+
+#include <cstdint>
+#include <string>
+
+#include "GameGlobals.h"
+#include "LoadingScreen.h"
+#include "NativeInterface.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Action.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+// The pop-ups and the song list live in their own units; until a unit is in
+// the build its call site below stays inert. After adding the header, touch
+// this file so it is compiled again.
+#if __has_include("PopUpScene.h")
+#include "PopUpScene.h"
+#define WIMBREL_HAS_PARENTS_GATE 1
+#endif
+#if __has_include("SoundSetting.h")
+#include "SoundSetting.h"
+#define WIMBREL_HAS_SETTINGS_PANEL 1
+#endif
+#if __has_include("SelectSongScreen.h")
+#include "SelectSongScreen.h"
+#define WIMBREL_HAS_SONG_LIST 1
+#endif
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kOpenParentsKey = "OpenParents";
+// The pulse loop carries a tag so a new touch-up replaces it instead of
+// stacking one more endless loop on the button.
+constexpr int kParentsPulseTag = 71;
+
+const Vec2 kTitleKeyPoints[8] = {{336.906f, 425.122f}, {382.016f, 437.955f}, {431.126f, 449.603f},
+                                 {478.236f, 454.038f}, {525.346f, 456.298f}, {573.455f, 450.615f},
+                                 {620.565f, 441.065f}, {666.675f, 426.104f}};
+
+Action* bounceLoop() {
+    return RepeatForever::create(Sequence::create(
+        DelayTime::create(3.f), EaseBounceOut::create(ScaleTo::create(0.3f, 0.9f)),
+        EaseBounceIn::create(ScaleTo::create(0.3f, 0.8f)), EaseBounceOut::create(ScaleTo::create(0.3f, 0.9f)),
+        EaseBounceIn::create(ScaleTo::create(0.3f, 0.8f))));
+}
+
+Sprite* addSprite(Node* parent, const char* file, const Vec2& pos, int z) {
+    auto* s = Sprite::create(file);
+    s->setPosition(pos);
+    parent->addChild(s, z);
+    return s;
+}
+
+}  // namespace
+
+Scene* MainScreen::createScene() {
+    Scene* scene = Scene::create();
+    scene->addChild(MainScreen::create());
+    return scene;
+}
+
+MainScreen* MainScreen::create() {
+    auto* layer = new MainScreen();
+    if (!layer->init()) {
+        layer->release();
+        return nullptr;
+    }
+    layer->autorelease();
+    return layer;
+}
+
+bool MainScreen::init() {
+    if (!Layer::init()) return false;
+    Director* director = Director::getInstance();
+
+    NativeInterface::GASetScreen("Lorimel : MainScreen");
+
+    auto* listener = EventListenerTouchOneByOne::create();
+    listener->setSwallowTouches(false);
+    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
+    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
+    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
+    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    // The screen before may have switched input off when it left.
+    director->getEventDispatcher()->setEnabled(true);
+
+    background = addSprite(this, "bg.png", Vec2(512.f, 384.f), 0);
+
+    WhichSongLayer = 0;
+
+    CreateCloud(0.f);
+    const int cloudEvery = Random::uniformInt(9, 12);
+    schedule([this](float dt) { CreateCloud(dt); }, float(cloudEvery), "CreateCloud");
+
+    title = addSprite(this, "title_1.png", Vec2(512.415f, 559.643f), 10);
+    title->runAction(
+        RepeatForever::create(Sequence::create(RotateTo::create(7.f, -3.f), RotateTo::create(7.f, 3.f))));
+
+    for (int k = 0; k < 8; ++k) {
+        const std::string file = "title_key" + std::to_string(k + 1) + ".png";
+        auto* key = Sprite::create(file);
+        // The title is upright and the layer unsqueezed right now, so this
+        // maps the design point exactly; afterwards the key rocks with the title.
+        key->setPosition(title->convertToNodeSpace(kTitleKeyPoints[k]));
+        title->addChild(key, -1);
+        titleKeys[k] = key;
+    }
+
+    struct ButtonDef {
+        Sprite** field;
+        const char* file;
+        Vec2 pos;
+    };
+    const ButtonDef buttons[] = {{&pianoButton, "btn_piano.png", {192.032f, 222.357f}},
+                                 {&songsButton, "btn_songs.png", {351.968f, 162.357f}},
+                                 {&animalButton, "btn_animal.png", {511.968f, 222.357f}},
+                                 {&abcButton, "btn_abc.png", {671.968f, 162.357f}},
+                                 {&numbersButton, "btn_123.png", {831.968f, 222.357f}}};
+    for (const ButtonDef& b : buttons) {
+        Sprite* s = addSprite(this, b.file, b.pos, 0);
+        s->setOpacity(255);
+        s->setScale(0.8f);
+        s->runAction(bounceLoop());
+        *b.field = s;
+    }
+
+    forParentsButton = addSprite(this, "btn_for_parents.png", Vec2(71.477f - I5Width, 699.f), 0);
+    forParentsButton->setOpacity(255);
+    const double u = double(Random::arc4random()) / 4294967296.0;
+    const float wait = float(2.0 + 4.0 * u);
+    auto* skew = SkewBy::create(0.2f, 0.f, 2.f);
+    forParentsButton->runAction(
+        RepeatForever::create(Sequence::create(skew, skew->reverse(), DelayTime::create(wait),
+                                               ScaleTo::create(0.1f, 1.05f), ScaleTo::create(0.1f, 1.0f))));
+
+    overlay = addSprite(this, "overlay.png", Vec2(512.f, 384.f), 999);
+    overlay->setScale(0.f);
+    holdHint = addSprite(this, "btn_hold_for.png", Vec2(512.f, 384.f), 999);
+    holdHint->setScale(0.f);
+
+    schedule([this](float dt) { ButtonPianoRandomPlay(dt); }, 0.5f, "ButtonPianoRandomPlay");
+
+    if (isIphone) setScaleX(0.85f);
+    return true;
+}
+
+void MainScreen::CreateCloud(float) {
+    const uint32_t r = Random::arc4random();
+    const bool first = (r % 2u) == 0u;
+    const float height = first ? 668.f : 568.f;
+    Sprite* cloud = addSprite(this, first ? "cloud1.png" : "cloud2.png", Vec2(-300.f, height), 0);
+    cloud->runAction(Sequence::create(MoveTo::create(30.f, Vec2(1324.f, height)), RemoveSelf::create()));
+}
+
+void MainScreen::ButtonPianoRandomPlay(float) {
+    const int k = int(Random::arc4random() % 8u);
+    titleKeys[k]->runAction(Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1.0f)));
+}
+
+bool MainScreen::tryLevelButton(Sprite* button, int level) {
+    if (!button->getBoundingBox().containsPoint(touchPoint)) return false;
+    // Running anything besides its bounce loop means it is being pressed.
+    if (button->getNumberOfRunningActions() != 1) return false;
+
+#ifndef WIMBREL_HAS_SONG_LIST
+    if (level == 2) {
+        log("MainScreen: the song list is not in this build");
+        return false;
+    }
+#endif
+
+    Director* director = Director::getInstance();
+    TextureCache* cache = director->getTextureCache();
+    if (cache) {
+        cache->removeAllTextures();
+        cache->removeUnusedTextures();
+    }
+    WhichLevel = level;
+    auto* burst = ParticleSystemQuad::create("RightSel.plist");
+    burst->setPosition(button->getPosition());
+    addChild(burst);
+    burst->setScale(1.f, 1.f);
+    NativeInterface::hideMoreButton();
+    director->getEventDispatcher()->setEnabled(false);
+    AudioEngine::stopAllEffects();
+    AudioEngine::playEffect("btn_1.mp3", false, 1.0f, 0.0f, 1.0f);
+    button->runAction(Sequence::create(ScaleTo::create(0.1f, 0.9f), ScaleTo::create(0.1f, 1.0f)));
+
+    Scene* next = nullptr;
+#ifdef WIMBREL_HAS_SONG_LIST
+    if (level == 2) next = SelectSongScreen::createScene();
+#endif
+    if (!next) next = LoadingScreen::createScene();
+    director->replaceScene(next);
+    return true;
+}
+
+bool MainScreen::onTouchBegan(Touch* touch, Event*) {
+    touchPoint = convertToNodeSpace(touch->getLocation());
+    if (getChildByTag(kPopUpTag)) return true;
+
+    if (tryLevelButton(pianoButton, 1) || tryLevelButton(songsButton, 2) || tryLevelButton(animalButton, 3) ||
+        tryLevelButton(abcButton, 4) || tryLevelButton(numbersButton, 5)) {
+        return true;
+    }
+
+    if (forParentsButton->getBoundingBox().containsPoint(touchPoint)) {
+        forParentsButton->stopAllActions();
+        AudioEngine::playEffect("btn_1.mp3", false, 1.0f, 0.0f, 1.0f);
+        overlay->setScale(1.f);
+        holdHint->setScale(1.f);
+        scheduleOnce([this](float dt) { OpenParents(dt); }, 3.f, kOpenParentsKey);
+        forParentsButton->runAction(
+            Spawn::create(MoveBy::create(3.f, Vec2(0.f, 0.f)), ScaleTo::create(0.1f, 0.9f)));
+    }
+    return true;
+}
+
+void MainScreen::onTouchMoved(Touch* touch, Event*) { touchPoint = convertToNodeSpace(touch->getLocation()); }
+
+void MainScreen::startParentsPulse() {
+    forParentsButton->stopActionByTag(kParentsPulseTag);
+    Action* pulse = RepeatForever::create(Sequence::create(
+        DelayTime::create(4.f), EaseBounceOut::create(ScaleTo::create(0.3f, 1.1f)),
+        EaseBounceIn::create(ScaleTo::create(0.3f, 1.0f)), EaseBounceOut::create(ScaleTo::create(0.3f, 1.1f)),
+        EaseBounceIn::create(ScaleTo::create(0.3f, 1.0f))));
+    pulse->setTag(kParentsPulseTag);
+    forParentsButton->runAction(pulse);
+}
+
+void MainScreen::onTouchEnded(Touch*, Event*) {
+    // A hold shorter than 3 s opens nothing.
+    unschedule(kOpenParentsKey);
+    startParentsPulse();
+    overlay->runAction(Sequence::create(DelayTime::create(0.8f), ScaleTo::create(0.f, 0.f)));
+    holdHint->runAction(Sequence::create(DelayTime::create(0.8f), ScaleTo::create(0.f, 0.f)));
+    forParentsButton->runAction(ScaleTo::create(0.1f, 1.0f));
+}
+
+void MainScreen::hideHoldOverlay() {
+    forParentsButton->runAction(ScaleTo::create(0.1f, 1.0f));
+    holdHint->setScale(0.f);
+    overlay->setScale(0.f);
+}
+
+void MainScreen::OpenParents(float) {
+    hideHoldOverlay();
+#ifdef WIMBREL_HAS_PARENTS_GATE
+    if (Layer* gate = PopUpScene::create()) addChild(gate, 999, kPopUpTag);
+#else
+    log("MainScreen: the parents' gate is not in this build");
+#endif
+}
+
+void MainScreen::PopUpSoundCall(float) {
+    hideHoldOverlay();
+#ifdef WIMBREL_HAS_SETTINGS_PANEL
+    if (Layer* panel = SoundSetting::create()) addChild(panel, 50000, kPopUpTag);
+#else
+    log("MainScreen: the settings panel is not in this build");
+#endif
+}
+
+void MainScreen::ShareScene(float) {
+    Renderer* renderer = Director::getInstance()->getRenderer();
+    if (!renderer) return;
+    // Each node on its own, in the place it has on screen.
+    auto draw = [renderer](Node* n) {
+        Node* parent = n->getParent();
+        const AffineTransform parentToWorld = parent ? parent->getNodeToWorldTransform() : AffineTransform();
+        n->visit(*renderer, parentToWorld, 255);
+    };
+    draw(background);
+    for (Sprite* b : {pianoButton, songsButton, animalButton, abcButton, numbersButton}) draw(b);
+    for (Sprite* k : titleKeys) draw(k);
+    draw(title);
+}

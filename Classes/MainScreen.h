@@ -1,0 +1,53 @@
+// The main menu: the hub every level starts from and returns to.
+#pragma once
+
+#include "engine/core/Node.h"
+#include "engine/core/Touch.h"
+#include "engine/core/Types.h"
+#include "engine/render/Sprite.h"
+
+class MainScreen : public engine::Layer {
+public:
+    static engine::Scene* createScene();
+    static MainScreen* create();
+    bool init() override;
+    const char* typeName() const override { return "MainScreen"; }
+
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void onTouchMoved(engine::Touch* touch, engine::Event* event);
+    void onTouchEnded(engine::Touch* touch, engine::Event* event);
+
+    // The parents' gate, 3 s into an unbroken hold of the for-parents button.
+    void OpenParents(float dt);
+    // The settings panel; the gate calls it on the menu after a right answer.
+    void PopUpSoundCall(float dt);
+    // Draws the menu's picture (no clouds, no for-parents button, no pop-ups)
+    // into the current render target.
+    void ShareScene(float dt);
+    void CreateCloud(float dt);
+    void ButtonPianoRandomPlay(float dt);
+
+    // Tag of a layer opened on top of the menu; while one is there the menu
+    // ignores its own touch-downs.
+    static constexpr int kPopUpTag = 5000;
+
+    // Nodes, owned by the scene graph.
+    engine::Sprite* background = nullptr;
+    engine::Sprite* title = nullptr;
+    engine::Sprite* titleKeys[8] = {};
+    engine::Sprite* pianoButton = nullptr;
+    engine::Sprite* songsButton = nullptr;
+    engine::Sprite* animalButton = nullptr;
+    engine::Sprite* abcButton = nullptr;
+    engine::Sprite* numbersButton = nullptr;
+    engine::Sprite* forParentsButton = nullptr;
+    engine::Sprite* overlay = nullptr;
+    engine::Sprite* holdHint = nullptr;
+    // Last touch, in the layer's coordinates.
+    engine::Vec2 touchPoint;
+
+private:
+    void startParentsPulse();
+    bool tryLevelButton(engine::Sprite* button, int level);
+    void hideHoldOverlay();
+};

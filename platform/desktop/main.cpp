@@ -1,0 +1,167 @@
+// `wimbrel`: the game in a resizable window with real sound, or with
+// --headless a script-driven run with no window and no sound device.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+
+#include "GameApplication.h"
+#include "HeadlessDriver.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/backend/Backends.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
+#include "engine/core/Settings.h"
+
+#ifndef WIMBREL_DEFAULT_RESOURCES
+#define WIMBREL_DEFAULT_RESOURCES ""
+#endif
+
+namespace fs = std::filesystem;
+using namespace engine;
+
+namespace {
+
+const char* kUsage =
+    "usage: wimbrel [options]\n"
+    "       wimbrel --headless --script FILE [--journal FILE] [--frame WxH] [--seed N] [options]\n"
+    "\n"
+    "  --window WxH      window size in pixels (default 1024x768)\n"
+    "  --fullscreen      start in full screen\n"
+    "  --resources DIR   pictures, sounds and fonts (default: the build's generated resources)\n"
+    "  --settings FILE   the settings store (default: settings.txt in the writable directory)\n"
+    "  --mute            no sound device\n"
+    "  --headless        no window, no sound device, virtual time; needs --script\n"
+    "  --script FILE     the headless script (see docs/headless.md)\n"
+    "  --journal FILE    write the journal as JSON lines\n"
+    "  --frame WxH       headless frame size in pixels (default 1024x768)\n"
+    "  --seed N          seed of every random source (default 1)\n"
+    "  --help            this text\n";
+
+bool parseSize(const char* text, Size* out) {
+    int w = 0, h = 0;
+    char tail = 0;
+    if (std::sscanf(text, "%dx%d%c", &w, &h, &tail) != 2 || w < 1 || h < 1 || w > 16384 || h > 16384)
+        return false;
+    *out = Size(float(w), float(h));
+    return true;
+}
+
+std::string defaultResources() {
+    std::error_code ec;
+    const std::string built = WIMBREL_DEFAULT_RESOURCES;
+    if (!built.empty() && fs::is_directory(built, ec)) return built;
+    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path beside = exe.parent_path() / "resources";
+        if (fs::is_directory(beside, ec)) return beside.string();
+    }
+    return "/usr/share/wimbrel/resources";
+}
+
+int usageError(const std::string& why) {
+    std::fprintf(stderr, "wimbrel: %s\n\n%s", why.c_str(), kUsage);
+    return 2;
+}
+
+int runWindow(Size windowSize, bool fullscreen, bool mute) {
+    AudioEngine::init(!mute);
+    GameApplication* app = GameApplicationEntry();
+    app->initGLContextAttrs();
+    std::unique_ptr<GLView> view = createWindowView("Wimbrel", windowSize, fullscreen);
+    if (!view) {
+        std::fprintf(stderr, "wimbrel: cannot open a window (try --headless)\n");
+        return 1;
+    }
+    Director* director = Director::getInstance();
+    director->setOpenGLView(std::move(view));
+    app->applicationDidFinishLaunching();
+
+    // The director counts virtual time; pace it to the wall clock here.
+    using Clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(director->getAnimationInterval()));
+    auto next = Clock::now();
+    while (director->getOpenGLView()->pollEvents() && !director->quitRequested()) {
+        director->mainLoop();
+        next += interval;
+        const auto now = Clock::now();
+        if (next < now - std::chrono::milliseconds(250)) next = now;  // after a stall, do not race
+        std::this_thread::sleep_until(next);
+    }
+    GameApplicationShutdown();
+    Director::destroyInstance();
+    AudioEngine::end();
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool headless = false, fullscreen = false, mute = false;
+    Size window(1024.f, 768.f);
+    HeadlessOptions opt;
+    std::string resources, settings;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char** out) {
+            if (i + 1 >= argc) return false;
+            *out = argv[++i];
+            return true;
+        };
+        const char* v = nullptr;
+        if (a == "--help" || a == "-h") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--headless") {
+            headless = true;
+        } else if (a == "--fullscreen") {
+            fullscreen = true;
+        } else if (a == "--mute") {
+            mute = true;
+        } else if (a == "--window") {
+            if (!value(&v) || !parseSize(v, &window)) return usageError("--window needs WxH");
+        } else if (a == "--frame") {
+            if (!value(&v) || !parseSize(v, &opt.frame)) return usageError("--frame needs WxH");
+        } else if (a == "--resources") {
+            if (!value(&v)) return usageError("--resources needs a folder");
+            resources = v;
+        } else if (a == "--settings") {
+            if (!value(&v)) return usageError("--settings needs a file");
+            settings = v;
+        } else if (a == "--script") {
+            if (!value(&v)) return usageError("--script needs a file");
+            opt.scriptPath = v;
+        } else if (a == "--journal") {
+            if (!value(&v)) return usageError("--journal needs a file");
+            opt.journalPath = v;
+        } else if (a == "--seed") {
+            char* end = nullptr;
+            if (!value(&v)) return usageError("--seed needs a number");
+            const unsigned long long s = std::strtoull(v, &end, 10);
+            if (*v == '\0' || *end != '\0' || s > 0xffffffffull)
+                return usageError("--seed needs a number 0..4294967295");
+            opt.seed = uint32_t(s);
+        } else {
+            return usageError("unknown option " + a);
+        }
+    }
+    if (resources.empty()) resources = defaultResources();
+
+    if (headless) {
+        if (opt.scriptPath.empty()) return usageError("--headless needs --script FILE");
+        opt.resourcesDir = resources;
+        opt.settingsPath = settings;
+        return runHeadless(opt);
+    }
+    if (!opt.scriptPath.empty() || !opt.journalPath.empty())
+        return usageError("--script and --journal need --headless");
+    useResourcesDir(resources);
+    if (!settings.empty()) Settings::setPath(settings);
+    return runWindow(window, fullscreen, mute);
+}
