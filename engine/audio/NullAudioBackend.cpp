@@ -14,9 +14,7 @@ constexpr double kForever = std::numeric_limits<double>::infinity();
 
 NullAudioBackend::NullAudioBackend(Clock clock) : clock_(std::move(clock)) {}
 
-double NullAudioBackend::now() const {
-    return clock_ ? clock_() : Director::getInstance()->time();
-}
+double NullAudioBackend::now() const { return clock_ ? clock_() : Director::getInstance()->time(); }
 
 double NullAudioBackend::lengthOf(const std::string& fullPath) {
     auto it = lengths_.find(fullPath);

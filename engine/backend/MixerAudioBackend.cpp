@@ -77,7 +77,7 @@ private:
     // Audio thread state.
     float envelope_ = 1.f;
     float release_ = 0.f;
-    std::atomic<float> peakIn_{0.f}, peakOut_{0.f};
+    std::atomic<float> peakIn_{0.f}, peakOut_{0.f}, peakLeft_{0.f}, peakRight_{0.f};
 };
 
 MixerAudioBackend* gOpen = nullptr;  // SDL_mixer is a process-wide singleton
@@ -143,7 +143,7 @@ void MixerAudioBackend::postMix(void* self, Uint8* stream, int len) {
 void MixerAudioBackend::limit(float* samples, int count) {
     int channels = std::max(outputChannels_, 1);
     float env = envelope_;
-    float inPeak = 0.f, outPeak = 0.f;
+    float inPeak = 0.f, outPeak = 0.f, left = 0.f, right = 0.f;
     for (int i = 0; i + channels <= count; i += channels) {
         float peak = 0.f;
         for (int c = 0; c < channels; ++c) peak = std::max(peak, std::fabs(samples[i + c]));
@@ -152,11 +152,17 @@ void MixerAudioBackend::limit(float* samples, int count) {
         for (int c = 0; c < channels; ++c) samples[i + c] *= env;
         inPeak = std::max(inPeak, peak);
         outPeak = std::max(outPeak, peak * env);
+        left = std::max(left, std::fabs(samples[i]));
+        right = std::max(right, std::fabs(samples[i + channels - 1]));
     }
     envelope_ = env;
-    if (inPeak > peakIn_.load(std::memory_order_relaxed)) peakIn_.store(inPeak, std::memory_order_relaxed);
-    if (outPeak > peakOut_.load(std::memory_order_relaxed))
-        peakOut_.store(outPeak, std::memory_order_relaxed);
+    auto raise = [](std::atomic<float>& a, float v) {
+        if (v > a.load(std::memory_order_relaxed)) a.store(v, std::memory_order_relaxed);
+    };
+    raise(peakIn_, inPeak);
+    raise(peakOut_, outPeak);
+    raise(peakLeft_, left);
+    raise(peakRight_, right);
 }
 
 Mix_Chunk* MixerAudioBackend::chunk(const std::string& path) {
@@ -289,10 +295,11 @@ void MixerAudioBackend::info(MixerInfo* out, bool resetPeaks) {
     out->cachedEffects = int(std::count_if(chunks_.begin(), chunks_.end(), [](auto& e) { return e.second; }));
     out->peakBeforeLimiter = peakIn_.load();
     out->peakAfterLimiter = peakOut_.load();
+    out->peakLeft = peakLeft_.load();
+    out->peakRight = peakRight_.load();
     out->musicPosition = music_ ? Mix_GetMusicPosition(music_) : -1.0;
     if (resetPeaks) {
-        peakIn_.store(0.f);
-        peakOut_.store(0.f);
+        for (auto* a : {&peakIn_, &peakOut_, &peakLeft_, &peakRight_}) a->store(0.f);
     }
 }
 

@@ -24,7 +24,8 @@ struct MixerInfo {
     // limiter since the last reset (1.0 is full scale).
     float peakBeforeLimiter = 0.f;
     float peakAfterLimiter = 0.f;
-    double musicPosition = -1.0;  // seconds into the track, negative when unknown
+    float peakLeft = 0.f, peakRight = 0.f;  // after the limiter, per output side
+    double musicPosition = -1.0;            // seconds into the track, negative when unknown
 };
 // Returns false when `backend` is not the device backend.
 bool queryMixer(AudioBackend* backend, MixerInfo* info, bool resetPeaks = false);

@@ -72,8 +72,10 @@ void Platform::messageBox(const std::string& title, const std::string& text) {
         std::lock_guard<std::mutex> lock(state().mutex);
         handler = state().messageBox;
     }
-    if (handler) handler(title, text);
-    else log("message box: %s: %s", title.c_str(), text.c_str());
+    if (handler)
+        handler(title, text);
+    else
+        log("message box: %s: %s", title.c_str(), text.c_str());
 }
 
 void Platform::setMessageBoxHandler(MessageBoxHandler handler) {
@@ -92,7 +94,8 @@ std::string Platform::writableDirectory() {
         if (!reported) {
             reported = true;
             logError("platform: cannot create writable directory '%s' (%s); using the current directory",
-                     dir.c_str(), dir.empty() ? "neither XDG_DATA_HOME nor HOME is set" : ec.message().c_str());
+                     dir.c_str(),
+                     dir.empty() ? "neither XDG_DATA_HOME nor HOME is set" : ec.message().c_str());
         }
         return "./";  // not cached: a later call may succeed
     }

@@ -171,8 +171,10 @@ bool parseAtlas(const std::string& text, Atlas& atlas, std::string& error) {
             return false;
         }
     }
-    if (atlas.page.empty()) error = "no page line";
-    else if (atlas.width <= 0) error = "no size line";
+    if (atlas.page.empty())
+        error = "no page line";
+    else if (atlas.width <= 0)
+        error = "no size line";
     return error.empty();
 }
 
@@ -259,7 +261,8 @@ std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, Ske
                     ra.width = num(*at, "width", px.size.width) * scale;
                     ra.height = num(*at, "height", px.size.height) * scale;
                 } else {
-                    logError("skeleton: %s: region '%s' is not in the atlas", d.file.c_str(), ra.region.c_str());
+                    logError("skeleton: %s: region '%s' is not in the atlas", d.file.c_str(),
+                             ra.region.c_str());
                 }
                 skin.slots[size_t(si->second)][at.key()] = ra;
             }
@@ -277,11 +280,13 @@ std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, Ske
         const json& bt = an->value("bones", json::object());
         for (auto b = bt.begin(); bt.is_object() && b != bt.end(); ++b) {
             auto bi = boneIndex.find(b.key());
-            if (bi == boneIndex.end()) return "animation '" + ad.name + "' names unknown bone '" + b.key() + "'";
+            if (bi == boneIndex.end())
+                return "animation '" + ad.name + "' names unknown bone '" + b.key() + "'";
             BoneTimeline tl;
             tl.bone = bi->second;
-            tl.rotate = readKeys<FloatKey>(b->value("rotate", json()),
-                                           [](const json& k) { return FloatKey{num(k, "time", 0), num(k, "angle", 0)}; });
+            tl.rotate = readKeys<FloatKey>(b->value("rotate", json()), [](const json& k) {
+                return FloatKey{num(k, "time", 0), num(k, "angle", 0)};
+            });
             tl.translate = readKeys<PairKey>(b->value("translate", json()), [scale](const json& k) {
                 return PairKey{num(k, "time", 0), num(k, "x", 0) * scale, num(k, "y", 0) * scale};
             });
@@ -296,7 +301,8 @@ std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, Ske
         const json& st = an->value("slots", json::object());
         for (auto s = st.begin(); st.is_object() && s != st.end(); ++s) {
             auto si = slotIndex.find(s.key());
-            if (si == slotIndex.end()) return "animation '" + ad.name + "' names unknown slot '" + s.key() + "'";
+            if (si == slotIndex.end())
+                return "animation '" + ad.name + "' names unknown slot '" + s.key() + "'";
             SlotTimeline tl;
             tl.slot = si->second;
             tl.color = readKeys<ColorKey>(s->value("color", json()), [](const json& k) {
@@ -311,7 +317,8 @@ std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, Ske
     return "";
 }
 
-std::shared_ptr<const SkeletonData> load(const std::string& jsonFile, const std::string& atlasFile, float scale) {
+std::shared_ptr<const SkeletonData> load(const std::string& jsonFile, const std::string& atlasFile,
+                                         float scale) {
     // Eight birds share one parsed skeleton.
     static std::mutex mutex;
     static std::map<std::string, std::weak_ptr<const SkeletonData>> cache;
@@ -403,8 +410,8 @@ uint8_t toByte(float v) { return uint8_t(std::lround(std::clamp(v, 0.f, 1.f) * 2
 
 }  // namespace
 
-SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& jsonFile, const std::string& atlasFile,
-                                                     float scale) {
+SkeletonAnimation* SkeletonAnimation::createWithFile(const std::string& jsonFile,
+                                                     const std::string& atlasFile, float scale) {
     auto* node = new SkeletonAnimation();
     node->init();
     node->autorelease();
@@ -553,9 +560,12 @@ void SkeletonAnimation::applyPose() {
         if (!t.active) continue;
         const AnimationData& a = d.animations[size_t(t.current.animation)];
         float time = std::max(t.current.time, 0.f);
-        if (a.duration <= 0.f) time = 0.f;
-        else if (t.current.loop) time = std::fmod(time, a.duration);
-        else time = std::min(time, a.duration);
+        if (a.duration <= 0.f)
+            time = 0.f;
+        else if (t.current.loop)
+            time = std::fmod(time, a.duration);
+        else
+            time = std::min(time, a.duration);
         for (const BoneTimeline& tl : a.bones) {
             BonePose& p = bones_[size_t(tl.bone)];
             if (!tl.rotate.empty()) p.rotation += sample(tl.rotate, time);
@@ -595,8 +605,8 @@ void SkeletonAnimation::onExit() {
     Node::onExit();
 }
 
-void SkeletonAnimation::buildQuads(const AffineTransform& transform, uint8_t displayedOpacity, std::vector<Quad>& out,
-                                   std::vector<int>* slotOfQuad) const {
+void SkeletonAnimation::buildQuads(const AffineTransform& transform, uint8_t displayedOpacity,
+                                   std::vector<Quad>& out, std::vector<int>* slotOfQuad) const {
     out.clear();
     if (slotOfQuad) slotOfQuad->clear();
     if (!data_) return;
@@ -619,7 +629,8 @@ void SkeletonAnimation::buildQuads(const AffineTransform& transform, uint8_t dis
         const Color4F& ac = animColor_[i];
         float a = slot.color.a * ac.a * opacity;
         if (a <= 0.f) continue;  // hidden: no pixels at all
-        Color4B c(toByte(slot.color.r * ac.r * color_.r / 255.f * a), toByte(slot.color.g * ac.g * color_.g / 255.f * a),
+        Color4B c(toByte(slot.color.r * ac.r * color_.r / 255.f * a),
+                  toByte(slot.color.g * ac.g * color_.g / 255.f * a),
                   toByte(slot.color.b * ac.b * color_.b / 255.f * a), toByte(a));
         AffineTransform m = transform * bones_[size_t(d.slots[i].bone)].world *
                             localTransform(att->x, att->y, att->rotation, 1.f, 1.f);
@@ -649,7 +660,8 @@ void SkeletonAnimation::draw(Renderer& renderer, const AffineTransform& transfor
     if (!data_) return;
     buildQuads(transform, displayedOpacity, scratch_);
     if (scratch_.empty()) return;
-    renderer.addQuads(globalZ_, getTexture(), BlendFunc::ALPHA_PREMULTIPLIED, 0, scratch_.data(), scratch_.size());
+    renderer.addQuads(globalZ_, getTexture(), BlendFunc::ALPHA_PREMULTIPLIED, 0, scratch_.data(),
+                      scratch_.size());
 }
 
 }  // namespace engine

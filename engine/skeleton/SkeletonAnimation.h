@@ -28,12 +28,13 @@ public:
     };
     struct BonePose {
         float x = 0, y = 0, rotation = 0, scaleX = 1, scaleY = 1;  // relative to the parent bone
-        AffineTransform world;  // bone space -> node space
+        AffineTransform world;                                     // bone space -> node space
     };
 
     // Never null: on a bad or missing file logs why and returns an empty node
     // that draws nothing. `scale` multiplies every length in the skeleton.
-    static SkeletonAnimation* createWithFile(const std::string& json, const std::string& atlas, float scale = 1.f);
+    static SkeletonAnimation* createWithFile(const std::string& json, const std::string& atlas,
+                                             float scale = 1.f);
     ~SkeletonAnimation() override;
     const char* typeName() const override { return "SkeletonAnimation"; }
     // False for the empty node made after a load error.

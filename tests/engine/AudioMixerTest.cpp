@@ -1,0 +1,208 @@
+// The SDL2_mixer backend on SDL's dummy driver (CTest sets
+// SDL_AUDIODRIVER=dummy): real decoding, voices and the output stage.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+#include "AudioTestFiles.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/AudioFiles.h"
+#include "engine/backend/MixerAudioBackend.h"
+#include "engine/core/Director.h"
+#include "engine/core/Journal.h"
+#include "engine/core/Log.h"
+
+using namespace engine;
+using audiotest::waitFor;
+using audiotest::Wave;
+
+namespace {
+
+int countLines(const std::string& needle) {
+    int n = 0;
+    for (const LogLine& l : Log::lines())
+        if (l.text.find(needle) != std::string::npos) ++n;
+    return n;
+}
+
+class AudioMixerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("SDL_AUDIODRIVER")) setenv("SDL_AUDIODRIVER", "dummy", 1);
+        Log::setQuiet(true);
+        audiofiles::resetReported();
+        AudioEngine::setEffectsVolume(1.f);
+        AudioEngine::setBackgroundMusicVolume(1.f);
+        AudioEngine::init(true);
+        ASSERT_STREQ(AudioEngine::backend()->name(), "sdl2_mixer");
+        AudioEngine::setSearchPath(dir.path);
+        // A square wave at 0.8 of full scale: its peak is known exactly.
+        audiotest::writeWav(dir.file("square.wav"), audiotest::tone(2.0, 220, 0.8, Wave::Square));
+        ASSERT_TRUE(audiotest::writeMp3(dir.file("tone.mp3"), audiotest::tone(1.0, 440, 0.5, Wave::Sine)));
+        Log::clear();
+    }
+    void TearDown() override {
+        AudioEngine::end();
+        AudioEngine::setSearchPath("");
+        Director::destroyInstance();
+    }
+    MixerInfo info(bool reset = false) {
+        MixerInfo i;
+        EXPECT_TRUE(queryMixer(AudioEngine::backend(), &i, reset));
+        return i;
+    }
+    // The loudest output after the device has mixed a few buffers anew.
+    MixerInfo settle() {
+        info(true);
+        waitFor([this] { return info().peakAfterLimiter > 0.f; });
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        return info();
+    }
+    audiotest::TempDir dir;
+};
+
+TEST_F(AudioMixerTest, OpensWithShortBuffer) {
+    MixerInfo i = info();
+    EXPECT_TRUE(i.frequency == 44100 || i.frequency == 48000) << i.frequency;
+    EXPECT_LE(i.bufferFrames, 512);
+    EXPECT_GE(i.mixChannels, 32);
+    EXPECT_EQ(i.outputChannels, 2);
+}
+
+TEST_F(AudioMixerTest, DecodesMp3AndPlaysAndStopsByHandle) {
+    AudioEngine::preloadEffect("tone.mp3");
+    EXPECT_EQ(info().cachedEffects, 1);
+    EXPECT_EQ(countLines("audio:"), 0) << "decoding the MP3 went wrong";
+    unsigned int a = AudioEngine::playEffect("tone.mp3", true);
+    unsigned int b = AudioEngine::playEffect("tone.mp3", true);
+    EXPECT_EQ(info().cachedEffects, 1);  // decoded once
+    EXPECT_EQ(AudioEngine::playingEffects(), 2);
+    // The decoded tone reaches the output: a 0.5 sine at -6 dB headroom, two voices.
+    MixerInfo heard = settle();
+    EXPECT_NEAR(heard.peakAfterLimiter, 0.5f, 0.08f);
+    AudioEngine::stopEffect(a);
+    EXPECT_EQ(AudioEngine::playingEffects(), 1);
+    AudioEngine::stopEffect(a);
+    EXPECT_EQ(AudioEngine::playingEffects(), 1);
+    AudioEngine::stopEffect(b);
+    EXPECT_EQ(AudioEngine::playingEffects(), 0);
+    // A one-shot ends by itself; stopping it afterwards is harmless.
+    unsigned int once = AudioEngine::playEffect("tone.mp3");
+    EXPECT_EQ(AudioEngine::playingEffects(), 1);
+    EXPECT_TRUE(waitFor([] { return AudioEngine::playingEffects() == 0; }));
+    unsigned int next = AudioEngine::playEffect("tone.mp3", true);
+    AudioEngine::stopEffect(once);  // its voice may now belong to `next`
+    EXPECT_EQ(AudioEngine::playingEffects(), 1);
+    AudioEngine::stopEffect(next);
+    EXPECT_EQ(AudioEngine::playingEffects(), 0);
+}
+
+TEST_F(AudioMixerTest, VolumesAndPanScaleTheOutput) {
+    struct Case {
+        const char* what;
+        std::function<void()> start;
+        float effects, music;  // volumes
+        float left, right;     // expected peaks per side
+    };
+    const float p = 0.8f * 0.5f;  // the square's peak after headroom
+    const Case cases[] = {
+        {"effect centre", [] { AudioEngine::playEffect("square.wav", true); }, 1.f, 1.f, p, p},
+        {"effect at half volume", [] { AudioEngine::playEffect("square.wav", true); }, 0.5f, 1.f, p / 2,
+         p / 2},
+        {"effect at half gain", [] { AudioEngine::playEffect("square.wav", true, 1.f, 0.f, 0.5f); }, 1.f, 1.f,
+         p / 2, p / 2},
+        {"effect panned left", [] { AudioEngine::playEffect("square.wav", true, 1.f, -1.f, 1.f); }, 1.f, 1.f,
+         p, 0},
+        {"effect panned right", [] { AudioEngine::playEffect("square.wav", true, 1.f, 1.f, 1.f); }, 1.f, 1.f,
+         0, p},
+        {"effect muted", [] { AudioEngine::playEffect("square.wav", true); }, 0.f, 1.f, 0, 0},
+        {"music", [] { AudioEngine::playBackgroundMusic("square.wav", true); }, 1.f, 1.f, p, p},
+        {"music at quarter volume", [] { AudioEngine::playBackgroundMusic("square.wav", true); }, 1.f, 0.25f,
+         p / 4, p / 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AudioEngine::setEffectsVolume(c.effects);
+        AudioEngine::setBackgroundMusicVolume(c.music);
+        c.start();
+        info(true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(80));
+        MixerInfo i = info();
+        EXPECT_NEAR(i.peakLeft, c.left, 0.01f);
+        EXPECT_NEAR(i.peakRight, c.right, 0.01f);
+        AudioEngine::stopAllEffects();
+        AudioEngine::stopBackgroundMusic();
+    }
+}
+
+TEST_F(AudioMixerTest, ChangingEffectsVolumeReachesSoundingEffects) {
+    AudioEngine::playEffect("square.wav", true);
+    EXPECT_NEAR(settle().peakAfterLimiter, 0.4f, 0.01f);
+    AudioEngine::setEffectsVolume(0.25f);
+    EXPECT_NEAR(settle().peakAfterLimiter, 0.1f, 0.01f);
+}
+
+TEST_F(AudioMixerTest, SixteenEffectsAtOnceDoNotClip) {
+    for (int i = 0; i < 16; ++i) AudioEngine::playEffect("square.wav", true);
+    EXPECT_EQ(AudioEngine::playingEffects(), 16);
+    MixerInfo i = settle();
+    // Summed in float they reach 16 * 0.4, which only the limiter brings down.
+    EXPECT_GT(i.peakBeforeLimiter, 1.5f);
+    EXPECT_LE(i.peakAfterLimiter, 1.0f);
+    EXPECT_GT(i.peakAfterLimiter, 0.9f);
+}
+
+TEST_F(AudioMixerTest, FastDrummingNeverDropsAnEffect) {
+    int before = info().mixChannels;
+    const int n = 100;
+    for (int i = 0; i < n; ++i) AudioEngine::playEffect("tone.mp3", true, 1.f, 0.f, 0.1f);
+    EXPECT_EQ(AudioEngine::playingEffects(), n);
+    EXPECT_GE(info().mixChannels, n);
+    EXPECT_GT(info().mixChannels, before);
+    EXPECT_EQ(countLines("voices busy"), 0);
+}
+
+TEST_F(AudioMixerTest, MusicStartsFromItsBeginningAndStopKeepsIt) {
+    AudioEngine::playBackgroundMusic("square.wav", true);
+    EXPECT_TRUE(AudioEngine::isBackgroundMusicPlaying());
+    ASSERT_TRUE(waitFor([this] { return info().musicPosition > 0.3; }));
+    AudioEngine::playBackgroundMusic("square.wav", true);  // the same track again restarts it
+    EXPECT_LT(info().musicPosition, 0.2);
+    AudioEngine::stopBackgroundMusic();
+    EXPECT_FALSE(AudioEngine::isBackgroundMusicPlaying());
+    EXPECT_GE(info().musicPosition, 0.0) << "the track was released on stop";
+    AudioEngine::playBackgroundMusic("tone.mp3", false);  // another track replaces it
+    EXPECT_TRUE(AudioEngine::isBackgroundMusicPlaying());
+    EXPECT_TRUE(waitFor([] { return !AudioEngine::isBackgroundMusicPlaying(); }));  // one pass, then silence
+    AudioEngine::stopBackgroundMusic(true);
+    EXPECT_LT(info().musicPosition, 0.0);
+}
+
+TEST_F(AudioMixerTest, BadFilesAreLoggedOnceAndStaySilent) {
+    std::ofstream(dir.file("junk.mp3")) << "ID3 but nothing that decodes, really not a sound";
+    std::ofstream(dir.file("empty.mp3"));
+    struct Case {
+        const char* file;
+        const char* line;
+    };
+    const Case cases[] = {{"junk.mp3", "audio: cannot decode "},
+                          {"empty.mp3", "audio: cannot decode "},
+                          {"absent.mp3", "audio: missing file "}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        Log::clear();
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NE(AudioEngine::playEffect(c.file), 0u);
+            AudioEngine::preloadEffect(c.file);
+        }
+        EXPECT_EQ(countLines(std::string(c.line) + dir.file(c.file)), 1);
+        EXPECT_EQ(AudioEngine::playingEffects(), 0);
+        AudioEngine::playBackgroundMusic(c.file, true);
+        EXPECT_FALSE(AudioEngine::isBackgroundMusicPlaying());
+    }
+    EXPECT_EQ(info().cachedEffects, 0);
+}
+
+}  // namespace
