@@ -34,7 +34,7 @@ void pressedBody(cairo_t* cr, double x, double y, double w, double h, const Rgb&
     fillStroke(cr, pal::yellow, lw);
     const double g = lw * 1.6;
     roundedRect(cr, x + in + g, y + in + g, w - 2 * (in + g), h - 2 * (in + g), std::max(2.0, r - g));
-    setColor(cr, fill.darker(0.22));
+    setColor(cr, fill);
     cairo_fill_preserve(cr);
     cairo_save(cr);
     cairo_clip_preserve(cr);
@@ -55,7 +55,7 @@ void pressedRound(cairo_t* cr, double cx, double cy, double r, const Rgb& fill) 
     fillStroke(cr, pal::yellow, lw);
     const double rr = r - lw * 2.2;
     circle(cr, cx, cy, rr);
-    setColor(cr, fill.darker(0.22));
+    setColor(cr, fill);
     cairo_fill_preserve(cr);
     cairo_save(cr);
     cairo_clip_preserve(cr);

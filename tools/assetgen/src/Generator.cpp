@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 
+#include "Bird.h"
 #include "Canvas.h"
 #include "Manifest.h"
 
@@ -70,7 +71,9 @@ bool writeContactSheet(const std::string& file, const std::string& filter) {
         if (a.kind == AssetKind::Picture && (filter.empty() || a.name.find(filter) != std::string::npos))
             pics.push_back(&a);
     const int cellW = 220, cellH = 220, thumbW = 204, thumbH = 178, cols = 12;
-    const int rows = std::max(1, int((pics.size() + cols - 1) / cols));
+    // One more cell per bird skin, assembled in its setup pose.
+    const int birds = filter.empty() || std::string("bird").find(filter) != std::string::npos ? 8 : 0;
+    const int rows = std::max(1, int((pics.size() + birds + cols - 1) / cols));
     Canvas sheet(cols * cellW, rows * cellH);
     cairo_t* cr = sheet.cr();
     setColor(cr, Rgb::hex(0xF4F1FA));
@@ -98,6 +101,19 @@ bool writeContactSheet(const std::string& file, const std::string& filter) {
         cairo_restore(cr);
         const std::string label = a.name + "  " + std::to_string(a.width) + "x" + std::to_string(a.height);
         drawText(cr, label, cx + cellW / 2.0, cy + cellH - 22, fitTextSize(cr, label, 12, cellW - 8), pal::outline);
+    }
+    for (int k = 1; k <= birds; ++k) {
+        const size_t i = pics.size() + k - 1;
+        const int cx = int(i % cols) * cellW, cy = int(i / cols) * cellH;
+        setColor(cr, Rgb::hex(0xCFE8FF));
+        cairo_rectangle(cr, cx + (cellW - thumbW) / 2, cy + 6, thumbW, thumbH);
+        cairo_fill(cr);
+        cairo_save(cr);
+        cairo_translate(cr, cx + cellW / 2.0 + 6, cy + 168);
+        drawBirdSetupPose(cr, k);
+        cairo_restore(cr);
+        const std::string label = "bird.json skin_" + std::to_string(k);
+        drawText(cr, label, cx + cellW / 2.0, cy + cellH - 22, 12, pal::outline);
     }
     const std::string png = encodePng(sheet.width(), sheet.height(), sheet.rgba());
     return writeFileAtomically(file, png);

@@ -1,0 +1,139 @@
+// Star bursts as XML property lists with the usual particle-designer keys.
+// Every burst emits for a fraction of a second and its stars die within
+// 1.5 s, so a system set to remove itself when finished goes away by itself.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Art.h"
+#include "Manifest.h"
+
+namespace assetgen {
+namespace {
+
+const char* kTexture = "particle_star.png";
+
+struct Burst {
+    double duration, maxParticles, angle, angleVariance, speed, speedVariance, gravityY, life, lifeVariance;
+    double startSize, startSizeVariance, finishSize, posVarianceX, posVarianceY, radialAccel, tangentialAccel;
+    double rotationEnd;
+    Rgb start, startVariance, finish;
+};
+
+std::string plist(const Burst& b) {
+    std::vector<std::pair<std::string, double>> reals = {
+        {"duration", b.duration},
+        {"maxParticles", b.maxParticles},
+        {"emitterType", 0},
+        {"angle", b.angle},
+        {"angleVariance", b.angleVariance},
+        {"speed", b.speed},
+        {"speedVariance", b.speedVariance},
+        {"gravityx", 0},
+        {"gravityy", b.gravityY},
+        {"particleLifespan", b.life},
+        {"particleLifespanVariance", b.lifeVariance},
+        {"startParticleSize", b.startSize},
+        {"startParticleSizeVariance", b.startSizeVariance},
+        {"finishParticleSize", b.finishSize},
+        {"finishParticleSizeVariance", 0},
+        {"rotationStart", 0},
+        {"rotationStartVariance", 180},
+        {"rotationEnd", b.rotationEnd},
+        {"rotationEndVariance", 90},
+        {"startColorRed", b.start.r},
+        {"startColorGreen", b.start.g},
+        {"startColorBlue", b.start.b},
+        {"startColorAlpha", b.start.a},
+        {"startColorVarianceRed", b.startVariance.r},
+        {"startColorVarianceGreen", b.startVariance.g},
+        {"startColorVarianceBlue", b.startVariance.b},
+        {"startColorVarianceAlpha", 0},
+        {"finishColorRed", b.finish.r},
+        {"finishColorGreen", b.finish.g},
+        {"finishColorBlue", b.finish.b},
+        {"finishColorAlpha", b.finish.a},
+        {"finishColorVarianceRed", 0},
+        {"finishColorVarianceGreen", 0},
+        {"finishColorVarianceBlue", 0},
+        {"finishColorVarianceAlpha", 0},
+        {"sourcePositionx", 0},
+        {"sourcePositiony", 0},
+        {"sourcePositionVariancex", b.posVarianceX},
+        {"sourcePositionVariancey", b.posVarianceY},
+        {"radialAcceleration", b.radialAccel},
+        {"radialAccelVariance", 20},
+        {"tangentialAcceleration", b.tangentialAccel},
+        {"tangentialAccelVariance", 0},
+        {"maxRadius", 0},
+        {"maxRadiusVariance", 0},
+        {"minRadius", 0},
+        {"rotatePerSecond", 0},
+        {"rotatePerSecondVariance", 0},
+    };
+    std::string s =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<plist version=\"1.0\">\n<dict>\n";
+    for (const auto& [key, value] : reals) {
+        char buf[64];
+        const bool whole = std::fabs(value - std::round(value)) < 1e-9;
+        const bool integer = key == "maxParticles" || key == "emitterType";
+        if (integer)
+            std::snprintf(buf, sizeof buf, "<integer>%d</integer>", int(std::lround(value)));
+        else if (whole)
+            std::snprintf(buf, sizeof buf, "<real>%d</real>", int(std::lround(value)));
+        else
+            std::snprintf(buf, sizeof buf, "<real>%.4f</real>", value);
+        s += "    <key>" + key + "</key>\n    " + buf + "\n";
+    }
+    s += "    <key>blendFuncSource</key>\n    <integer>770</integer>\n";
+    s += "    <key>blendFuncDestination</key>\n    <integer>1</integer>\n";
+    s += std::string("    <key>textureFileName</key>\n    <string>") + kTexture + "</string>\n";
+    s += "</dict>\n</plist>\n";
+    return s;
+}
+
+Asset particles(const char* name, const char* what, const Burst& b) {
+    Asset a;
+    a.name = name;
+    a.description = what;
+    a.kind = AssetKind::Particles;
+    a.make = [b] { return plist(b); };
+    return a;
+}
+
+}  // namespace
+
+void addParticles(std::vector<Asset>& out) {
+    out.push_back(picture(kTexture, "Particle texture: a soft white star (tinted by each burst)", 32, 32,
+                          [](cairo_t* cr, int w, int h) {
+                              cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2.0, h / 2.0, 1, w / 2.0, h / 2.0,
+                                                                                  w / 2.0);
+                              cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 0.7);
+                              cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
+                              cairo_set_source(cr, glow);
+                              cairo_paint(cr);
+                              cairo_pattern_destroy(glow);
+                              star(cr, w / 2.0, h / 2.0 + 1, 14, 6, 5);
+                              setColor(cr, pal::white);
+                              cairo_fill(cr);
+                          }));
+    // A golden ring of stars flying out from the tapped menu button.
+    out.push_back(particles("RightSel.plist", "Menu button burst: 40 golden stars flying out all round, falling, fading",
+                            {0.2, 40, 90, 180, 280, 80, -320, 0.8, 0.25, 34, 10, 8, 20, 20, 0, 0, 360,
+                             Rgb(1, 0.85, 0.25, 1), Rgb(0, 0.1, 0.2, 0), Rgb(1, 1, 1, 0)}));
+    out.push_back(particles("StarParticles_1.plist", "Star burst 1: golden stars fountaining up and falling",
+                            {0.15, 30, 90, 55, 220, 60, -420, 0.9, 0.3, 30, 8, 6, 10, 10, 0, 0, 270,
+                             Rgb(1, 0.8, 0.2, 1), Rgb(0, 0.15, 0.1, 0), Rgb(1, 0.95, 0.6, 0)}));
+    out.push_back(particles("StarParticles_2.plist", "Star burst 2: pink, purple and blue stars popping all round",
+                            {0.12, 28, 90, 180, 200, 50, -150, 0.7, 0.2, 28, 8, 4, 8, 8, -60, 0, 360,
+                             Rgb(0.95, 0.45, 0.85, 1), Rgb(0.1, 0.35, 0.2, 0), Rgb(0.6, 0.7, 1, 0)}));
+    out.push_back(particles("StarParticles_3.plist", "Star burst 3: green and cyan stars swirling up",
+                            {0.2, 32, 90, 40, 170, 40, 60, 1.0, 0.3, 26, 8, 10, 26, 6, 0, 120, 360,
+                             Rgb(0.35, 0.9, 0.55, 1), Rgb(0.1, 0.1, 0.3, 0), Rgb(0.6, 1, 1, 0)}));
+}
+
+}  // namespace assetgen

@@ -1,0 +1,139 @@
+// The song list and the play-along scene.
+#include <cmath>
+
+#include "Art.h"
+#include "Layout.h"
+#include "Manifest.h"
+
+namespace assetgen {
+namespace {
+
+const char* kNoteNames[8] = {"C", "D", "E", "F", "G", "A", "B", "C"};
+const double kKeyX[8] = {108.692, 221.58, 336.093, 450.0, 564.075, 678.751, 792.632, 906.045};
+// The band over the keys' upper ends, where the birds stand (layer units).
+const double kBandBottom = 262, kBandTop = 318;
+
+void drawSongKey(cairo_t* cr, int w, int h, int n, bool pressed) {
+    const Rgb c = n <= 8 ? pal::rainbow[n - 1] : pal::grey;
+    auto keyPath = [&](double in) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, in, -20);
+        cairo_line_to(cr, in, h - 40);
+        cairo_curve_to(cr, in, h - in, in + 10, h - in, w / 2.0, h - in);
+        cairo_curve_to(cr, w - in - 10, h - in, w - in, h - in, w - in, h - 40);
+        cairo_line_to(cr, w - in, -20);
+        cairo_close_path(cr);
+    };
+    if (pressed) {
+        keyPath(3);
+        fillStroke(cr, pal::yellow, 6);
+        keyPath(10);
+        candyFill(cr, c.lighter(0.4), 3);
+        star(cr, w / 2.0, h * 0.45, 26, 11, 5);
+        fillStroke(cr, pal::white, 4);
+    } else {
+        keyPath(3.5);
+        candyFill(cr, c, 6);
+    }
+    if (n <= 8) {
+        circle(cr, w / 2.0, h - 44, 24);
+        fillStroke(cr, pal::white, 4);
+        drawText(cr, kNoteNames[n - 1], w / 2.0, h - 44, 30, c.darker(0.2));
+    }
+}
+
+void drawStageBack(cairo_t* cr, int w, int h) {
+    auto Y = [h](double y) { return h - y; };
+    roundedRect(cr, 22, Y(340), w - 44, 316, 40);
+    candyFill(cr, pal::purple, 6);
+    roundedRect(cr, 44, Y(296), w - 88, 256, 18);
+    fillStroke(cr, pal::outline.lighter(0.15), 4);
+    // Little lights along the bottom of the case.
+    for (int i = 0; i < 16; ++i) {
+        circle(cr, 70 + i * 58.6, Y(32), 6);
+        fillStroke(cr, pal::rainbow[i % 8].lighter(0.3), 2.5);
+    }
+}
+
+void drawStageFront(cairo_t* cr, int w, int h) {
+    auto Y = [h](double y) { return h - y; };
+    roundedRect(cr, 14, Y(kBandTop), w - 28, kBandTop - kBandBottom, 22);
+    candyFill(cr, pal::pink, 6);
+    // A perch for each bird above its key.
+    for (double x : kKeyX) {
+        ellipse(cr, x, Y(kBandTop) + 6, 34, 9);
+        fillStroke(cr, pal::yellow, 4);
+    }
+    for (int i = 0; i < 7; ++i) {
+        const double x = (kKeyX[i] + kKeyX[i + 1]) / 2;
+        iconMusicNote(cr, x, Y((kBandTop + kBandBottom) / 2), 30, pal::white, 1.5);
+    }
+}
+
+void drawKeyFrame(cairo_t* cr, int w, int h) {
+    // Drawn behind the key: only the glowing rim around it shows.
+    for (int i = 0; i < 3; ++i) {
+        roundedRect(cr, 2 + i * 3, 2 + i * 3, w - 4 - i * 6, h - 4 - i * 6, 26 - i * 3);
+        setColor(cr, pal::yellow.alpha(0.35 + 0.3 * i));
+        cairo_fill(cr);
+    }
+    roundedRect(cr, 6, 6, w - 12, h - 12, 22);
+    strokeOnly(cr, 4, pal::orange);
+}
+
+void drawSongButton(cairo_t* cr, int w, int h) {
+    buttonBody(cr, 0, 0, w, h, pal::blue, 0.5);
+    for (int d : {-1, 1}) {
+        star(cr, w / 2.0 + d * (w / 2.0 - 26), h * 0.42, 12, 5, 5);
+        fillStroke(cr, pal::yellow, 3);
+    }
+}
+
+void drawSongBanner(cairo_t* cr, int w, int h) {
+    polygon(cr, {0.0, 30.0, 46.0, 30.0, 46.0, h - 12.0, 0.0, h - 12.0, 22.0, (h + 18) / 2.0});
+    fillStroke(cr, pal::orange.darker(0.15), 5);
+    polygon(cr, {double(w), 30.0, w - 46.0, 30.0, w - 46.0, h - 12.0, double(w), h - 12.0, w - 22.0, (h + 18) / 2.0});
+    fillStroke(cr, pal::orange.darker(0.15), 5);
+    roundedRect(cr, 30, 6, w - 60, h - 26, 30);
+    candyFill(cr, pal::orange, 6);
+    drawText(cr, "CHOOSE A SONG", w / 2.0, (h - 14) / 2.0, fitTextSize(cr, "CHOOSE A SONG", 40, w - 150), pal::white, 7);
+    iconMusicNote(cr, 62, 44, 40, pal::yellow, 2);
+    iconMusicNote(cr, w - 62, 44, 40, pal::yellow, 2);
+}
+
+}  // namespace
+
+void addSongPictures(std::vector<Asset>& out) {
+    out.push_back(picture("select_song_screen.png", "Song list banner: 'CHOOSE A SONG' on an orange ribbon", 460, 110,
+                          drawSongBanner));
+    out.push_back(picture("btn_select_song.png", "Song button and title plate: a wide blue pill with two stars (the "
+                          "title is a label on it)", kSongButtonWidth, kSongButtonHeight, drawSongButton));
+    out.push_back(picture("piano_songs_bg_back.png", "Play-along keyboard case behind the keys (purple, lights "
+                          "along the bottom), transparent elsewhere", 1024, 768, drawStageBack));
+    out.push_back(picture("piano_songs_bg_front.png", "Play-along pink band over the keys' upper ends with a perch "
+                          "for each bird, transparent elsewhere", 1024, 768, drawStageFront));
+    for (int n = 1; n <= 10; ++n) {
+        const std::string what = n <= 8 ? fmt("Play-along key %d (", n) + kNoteNames[n - 1] + "), rainbow colour"
+                                        : fmt("Spare play-along key %d (grey)", n);
+        out.push_back(picture(fmt("btn_songs%d.png", n), what, kSongKeyWidth, kSongKeyHeight,
+                              [n](cairo_t* cr, int w, int h) { drawSongKey(cr, w, h, n, false); }));
+    }
+    for (int n = 1; n <= 8; ++n)
+        out.push_back(picture(fmt("btn_songs%d_press.png", n),
+                              fmt("Play-along key %d pressed: lighter, yellow glow and a white star", n), kSongKeyWidth,
+                              kSongKeyHeight, [n](cairo_t* cr, int w, int h) { drawSongKey(cr, w, h, n, true); }));
+    out.push_back(picture("select_key.png", "Blinking frame marking the next key: a yellow glow a little larger than "
+                          "a key", kSongKeyWidth + 24, kSongKeyHeight + 30, drawKeyFrame));
+    out.push_back(picture("btn_play.png", "Play button: a white triangle on green", 100, 86, [](cairo_t* cr, int w, int h) {
+        buttonBody(cr, 0, 0, w, h, pal::green, 0.32);
+        polygon(cr, {w / 2.0 - 14, h * 0.43 - 20, w / 2.0 + 20, h * 0.43, w / 2.0 - 14, h * 0.43 + 20});
+        fillStroke(cr, pal::white, 4);
+    }));
+    out.push_back(picture("btn_stop.png", "Stop button: a white square on red", 100, 86, [](cairo_t* cr, int w, int h) {
+        buttonBody(cr, 0, 0, w, h, pal::red, 0.32);
+        roundedRect(cr, w / 2.0 - 17, h * 0.43 - 17, 34, 34, 6);
+        fillStroke(cr, pal::white, 4);
+    }));
+}
+
+}  // namespace assetgen
