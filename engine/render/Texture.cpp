@@ -7,7 +7,6 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
-#include <set>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
@@ -62,12 +61,6 @@ std::vector<uint8_t> premultiplied(const Image& img) {
 std::string& searchPathRef() {
     static std::string p;
     return p;
-}
-
-// Each bad file is reported once per process.
-bool firstReport(const std::string& file) {
-    static std::set<std::string> reported;
-    return reported.insert(file).second;
 }
 
 Texture2D* placeholder() {
@@ -331,7 +324,8 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         t = Texture2D::createWithImage(img);
     }
     if (!t) {
-        if (firstReport(file)) logError("texture: cannot load %s: %s", file.c_str(), why.c_str());
+        // One line per bad file, also when the cache is emptied and asks again.
+        if (reported_.insert(file).second) logError("texture: cannot load %s: %s", file.c_str(), why.c_str());
         t = placeholder();
     }
     t->retain();

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -71,6 +72,7 @@ public:
 
 private:
     std::unordered_map<std::string, Texture2D*> textures_;
+    std::unordered_set<std::string> reported_;  // bad files already logged
 };
 
 }  // namespace engine

@@ -77,7 +77,7 @@ TEST_P(RenderSpriteTransform, CoversTheRightPixels) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderSpriteTransform,
+    Render, RenderSpriteTransform,
     ::testing::Values(
         TransformCase{"plain", 0, 1, 1, false, {{{110, 75}, kRed}, {{90, 75}, kGreen}, {{100, 84}, kBlack}}},
         // Clockwise: the right (red) half turns downwards.
@@ -141,7 +141,7 @@ TEST_P(RenderSpriteOpacity, ScalesColourAndHides) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RenderSpriteOpacity,
+    Render, RenderSpriteOpacity,
     ::testing::Values(OpacityCase{"full", 255, 255, true, true, Color3B::WHITE, {255, 255, 255, 255}},
                       OpacityCase{"half", 255, 128, true, true, Color3B::WHITE, {128, 128, 128, 255}},
                       OpacityCase{"parent half", 128, 255, true, true, Color3B::WHITE, {128, 128, 128, 255}},
@@ -177,7 +177,7 @@ TEST_P(RenderSpriteOrder, DrawsInZThenInsertionOrder) {
     EXPECT_EQ(screen(100, 75), c.onTop);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RenderSpriteOrder,
+INSTANTIATE_TEST_SUITE_P(Render, RenderSpriteOrder,
                          ::testing::Values(OrderCase{"equal_z_later_on_top",
                                                      [](Scene* s, Sprite* r, Sprite* b) {
                                                          s->addChild(r);
@@ -291,7 +291,7 @@ TEST_P(RenderSpriteBatch, CountsDrawCalls) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RenderSpriteBatch,
+INSTANTIATE_TEST_SUITE_P(Render, RenderSpriteBatch,
                          ::testing::Values(BatchCase{"one_texture", 1, 1, false, -1, 1},
                                            BatchCase{"alternating_two", 2, 1, false, -1, 200},
                                            BatchCase{"twenty_in_runs_of_ten", 20, 10, false, -1, 20},
