@@ -14,7 +14,11 @@ constexpr double kForever = std::numeric_limits<double>::infinity();
 
 NullAudioBackend::NullAudioBackend(Clock clock) : clock_(std::move(clock)) {}
 
-double NullAudioBackend::now() const { return clock_ ? clock_() : Director::getInstance()->time(); }
+double NullAudioBackend::now() const {
+    if (clock_) return clock_();
+    Director* d = Director::existingInstance();  // reading the clock never creates a director
+    return d ? d->time() : 0.0;
+}
 
 double NullAudioBackend::lengthOf(const std::string& fullPath) {
     auto it = lengths_.find(fullPath);
