@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
@@ -20,17 +21,78 @@ namespace {
 
 size_t gLiveBytes = 0;
 
-bool decodeWith(png_image& img, Image& out, std::string* error) {
-    img.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
-    if (!png_image_finish_read(&img, nullptr, px.data(), 0, nullptr)) {
-        if (error) *error = img.message;
-        png_image_free(&img);
+// The classic libpng reader: measured a few percent faster than the
+// simplified png_image API on screen-sized pictures (bench_render).
+struct PngSource {
+    FILE* file = nullptr;
+    const uint8_t* data = nullptr;
+    size_t size = 0, pos = 0;
+};
+
+// Everything the decoder changes after setjmp lives behind one pointer, so a
+// longjmp never leaves a local in an indeterminate state.
+struct PngState {
+    std::string message;
+    std::vector<uint8_t> px;
+    std::vector<png_bytep> rows;
+};
+
+void pngError(png_structp png, png_const_charp msg) {
+    static_cast<PngState*>(png_get_error_ptr(png))->message = msg ? msg : "PNG error";
+    png_longjmp(png, 1);
+}
+
+void pngWarning(png_structp, png_const_charp) {}
+
+void pngReadMemory(png_structp png, png_bytep out, png_size_t n) {
+    auto* src = static_cast<PngSource*>(png_get_io_ptr(png));
+    if (src->size - src->pos < n) png_error(png, "file ends early (truncated)");
+    std::memcpy(out, src->data + src->pos, n);
+    src->pos += n;
+}
+
+bool decodePng(PngSource& src, Image& out, std::string* error) {
+    const auto st = std::make_unique<PngState>();
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, st.get(), pngError, pngWarning);
+    if (!png) {
+        if (error) *error = "out of memory";
         return false;
     }
-    out.width = int(img.width);
-    out.height = int(img.height);
-    out.rgba = std::move(px);
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+        if (error) *error = st->message.empty() ? "not a PNG" : st->message;
+        return false;
+    }
+    if (src.file) {
+        png_init_io(png, src.file);
+    } else {
+        png_set_read_fn(png, &src, pngReadMemory);
+    }
+    png_read_info(png, info);
+    png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "picture size out of range");
+    int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
+    // Everything becomes 8-bit RGBA.
+    if (depth == 16) png_set_strip_16(png);
+    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
+    if (!(type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unsupported pixel layout");
+    st->px.resize(size_t(w) * size_t(h) * 4);
+    st->rows.resize(h);
+    for (png_uint_32 y = 0; y < h; ++y) st->rows[y] = &st->px[size_t(y) * size_t(w) * 4];
+    png_read_image(png, st->rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    out.width = int(w);
+    out.height = int(h);
+    out.rgba = std::move(st->px);
     return true;
 }
 
@@ -93,29 +155,28 @@ void jpegErrorExit(j_common_ptr cinfo) {
 bool Image::loadPNG(const std::string& path, std::string* error) {
     width = height = 0;
     rgba.clear();
-    png_image img;
-    std::memset(&img, 0, sizeof(img));
-    img.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&img, path.c_str())) {
-        if (error) *error = img.message[0] ? img.message : "not a PNG";
-        png_image_free(&img);
+    PngSource src;
+    src.file = std::fopen(path.c_str(), "rb");
+    if (!src.file) {
+        if (error) *error = std::strerror(errno);
         return false;
     }
-    return decodeWith(img, *this, error);
+    bool ok = decodePng(src, *this, error);
+    std::fclose(src.file);
+    return ok;
 }
 
 bool Image::loadPNGFromMemory(const uint8_t* data, size_t size, std::string* error) {
     width = height = 0;
     rgba.clear();
-    png_image img;
-    std::memset(&img, 0, sizeof(img));
-    img.version = PNG_IMAGE_VERSION;
-    if (!data || !png_image_begin_read_from_memory(&img, data, size)) {
-        if (error) *error = img.message[0] ? img.message : "not a PNG";
-        png_image_free(&img);
+    if (!data || size == 0) {
+        if (error) *error = "no data";
         return false;
     }
-    return decodeWith(img, *this, error);
+    PngSource src;
+    src.data = data;
+    src.size = size;
+    return decodePng(src, *this, error);
 }
 
 bool Image::savePNG(const std::string& path) const {
