@@ -180,7 +180,8 @@ Texture2D* defaultTexture() {
     static uint64_t generation = 0;
     static Texture2D* tex = nullptr;
     if (tex && generation == Renderer::contextGeneration()) return tex;
-    // The old one (another context's) is left alone on purpose.
+    // The old one belongs to another context: releasing it frees no GL name.
+    if (tex) tex->release();
     generation = Renderer::contextGeneration();
     tex = [] {
         Image img;
