@@ -75,10 +75,12 @@ protected:
     // Launches the game on a headless view of `frame` pixels (a view without
     // drawing where EGL is missing) and runs the first frame, which puts the
     // main menu on show.
-    void launch(engine::Size frame = {1024.f, 768.f}) {
+    // With drawing off the view has no GL at all: frames cost next to
+    // nothing, for tests that let minutes of game time pass.
+    void launch(engine::Size frame = {1024.f, 768.f}, bool drawing = true) {
         GameApplication* app = GameApplicationEntry();
         app->initGLContextAttrs();
-        std::unique_ptr<engine::GLView> view = engine::createHeadlessView(frame);
+        std::unique_ptr<engine::GLView> view = drawing ? engine::createHeadlessView(frame) : nullptr;
         hasGL_ = view != nullptr;
         if (!view) view = std::make_unique<engine::NullGLView>(frame);
         director()->setOpenGLView(std::move(view));
@@ -112,6 +114,12 @@ protected:
     static void touchDesign(engine::TouchPhase phase, float x, float y, int id = 0) {
         engine::GLView* view = director()->getOpenGLView();
         director()->queueTouch(phase, id, view->worldToView(engine::Vec2(x, y)));
+    }
+    // Delivers a touch at once, outside any frame, so a test can look at the
+    // screen before the next frame switches scenes.
+    static void touchNow(engine::TouchPhase phase, float x, float y, int id = 0) {
+        engine::GLView* view = director()->getOpenGLView();
+        director()->getEventDispatcher()->dispatchTouch(phase, id, view->worldToView(engine::Vec2(x, y)));
     }
     // Down, one frame, up, one frame: the tap has been handled on return.
     static void tapDesign(float x, float y, int id = 0) {

@@ -1,0 +1,189 @@
+// The loading screens: layout, the 5.5 s wait, the routing by WhichLevel.
+#include "GameFixture.h"
+#include "LoadingScreen.h"
+#include "engine/core/Transition.h"
+
+#if __has_include("PianoMovePlayScene.h")
+#define HAS_FREE_PLAY 1
+#endif
+#if __has_include("PianoSelectedPlayScene.h")
+#define HAS_PLAY_ALONG 1
+#endif
+#if __has_include("FarmAnimal.h")
+#define HAS_FARM 1
+#endif
+#if __has_include("AlphabetScreen.h")
+#define HAS_ALPHABET 1
+#endif
+#if __has_include("NumberScreen.h")
+#define HAS_NUMBERS 1
+#endif
+
+namespace {
+
+class LoadingScreenTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        launch();
+    }
+    // Opens a loading screen the way the menu does (input off) and returns
+    // the time its first frame ran.
+    double open(engine::Scene* scene, bool dispatchOff = true) {
+        if (dispatchOff) director()->getEventDispatcher()->setEnabled(false);
+        director()->replaceScene(scene);
+        frames(1);
+        return now();
+    }
+};
+
+struct RouteCase {
+    int level;
+    const char* screen;  // nullptr: not in this build, the loading screen stays
+    bool fade;
+};
+
+const char* availableOr(bool has, const char* name) { return has ? name : nullptr; }
+
+#ifdef HAS_FREE_PLAY
+constexpr bool kFreePlay = true;
+#else
+constexpr bool kFreePlay = false;
+#endif
+#ifdef HAS_PLAY_ALONG
+constexpr bool kPlayAlong = true;
+#else
+constexpr bool kPlayAlong = false;
+#endif
+#ifdef HAS_FARM
+constexpr bool kFarm = true;
+#else
+constexpr bool kFarm = false;
+#endif
+#ifdef HAS_ALPHABET
+constexpr bool kAlphabet = true;
+#else
+constexpr bool kAlphabet = false;
+#endif
+#ifdef HAS_NUMBERS
+constexpr bool kNumbers = true;
+#else
+constexpr bool kNumbers = false;
+#endif
+
+}  // namespace
+
+TEST_F(LoadingScreenTest, CaptionAndBackgroundBeforeTheSqueeze) {
+    open(LoadingScreen::createScene());
+    ASSERT_EQ(screenType(), "LoadingScreen");
+    engine::Node* layer = screen();
+    EXPECT_FLOAT_EQ(layer->getScaleX(), 0.75f);
+    EXPECT_FLOAT_EQ(layer->getScaleY(), 1.f);
+
+    engine::Label* caption = findLabelByText("LOADING...", layer);
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->getParent(), layer);
+    EXPECT_EQ(caption->getPosition(), engine::Vec2(512.f, 80.f));
+    EXPECT_EQ(caption->getLocalZOrder(), 999);
+    EXPECT_EQ(caption->getTag(), 0);
+    EXPECT_FLOAT_EQ(caption->getScaleX(), 1.f);
+    EXPECT_EQ(caption->getColor(), engine::Color3B::WHITE);
+    // After the squeeze the centre is pulled towards the middle.
+    EXPECT_NEAR(worldCentre(caption).x, 512.f, 0.5f);
+
+    engine::Sprite* bg = findSpriteByFile("bg.png", layer);
+    ASSERT_NE(bg, nullptr);
+    EXPECT_EQ(bg->getPosition(), engine::Vec2(512.f, 384.f));
+    EXPECT_EQ(bg->getLocalZOrder(), 0);
+    EXPECT_FLOAT_EQ(bg->getScaleX(), 1.f);
+}
+
+using LoadingScreenFrameTest = GameFixture;
+
+TEST_F(LoadingScreenFrameTest, ScalesWithTheWindowHeight) {
+    // A portrait frame gets the 768 x 1024 design: s = 1024 / 768.
+    launch(engine::Size(768.f, 1024.f));
+    director()->replaceScene(LoadingScreen::createScene());
+    frames(1);
+    const float s = 1024.f / 768.f;
+    engine::Label* caption = findLabelByText("LOADING...", screen());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_NEAR(caption->getPositionX(), 768.f / 1024.f * 512.f, 1e-3f);
+    EXPECT_NEAR(caption->getPositionY(), 80.f * s, 1e-3f);
+    EXPECT_FLOAT_EQ(caption->getScaleX(), s);
+    EXPECT_FLOAT_EQ(caption->getScaleY(), s);
+    engine::Sprite* bg = findSpriteByFile("bg.png", screen());
+    ASSERT_NE(bg, nullptr);
+    EXPECT_NEAR(bg->getPositionX(), 384.f, 1e-3f);
+    EXPECT_NEAR(bg->getPositionY(), 512.f, 1e-3f);
+    EXPECT_FLOAT_EQ(bg->getScaleY(), s);
+}
+
+class LoadingRouteTest : public LoadingScreenTest, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(LoadingRouteTest, OpensTheLevelAfterFiveAndAHalfSeconds) {
+    const RouteCase c = GetParam();
+    WhichLevel = c.level;
+    const double shown = open(LoadingScreen::createScene());
+    advance(LoadingScreen::kWaitSeconds - 2 * kFrame);
+    EXPECT_EQ(screenType(), "LoadingScreen");
+    advance(3 * kFrame);
+    if (!c.screen) {
+        // Unknown code (or a level not in this build): no way out.
+        advance(20.0);
+        EXPECT_EQ(screenType(), "LoadingScreen");
+        EXPECT_EQ(sceneNames().back(), "LoadingScreen");
+        return;
+    }
+    if (c.fade) {
+        ASSERT_NE(dynamic_cast<engine::TransitionFade*>(runningScene()), nullptr);
+        EXPECT_FALSE(director()->getEventDispatcher()->isEnabled());
+        advance(0.5 + kFrame);
+    } else {
+        EXPECT_EQ(dynamic_cast<engine::TransitionScene*>(runningScene()), nullptr);
+    }
+    EXPECT_EQ(screenType(), c.screen);
+    auto arrived = events("scene", "name", c.screen);
+    ASSERT_EQ(arrived.size(), 1u);
+    EXPECT_NEAR(arrived[0].t - shown, LoadingScreen::kWaitSeconds + (c.fade ? 0.5 : 0.0), 2 * kFrame + 1e-9);
+    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, LoadingRouteTest,
+    ::testing::Values(RouteCase{1, availableOr(kFreePlay, "PianoMovePlayScene"), false},
+                      RouteCase{2, availableOr(kPlayAlong, "PianoSelectedPlayScene"), false},
+                      RouteCase{3, availableOr(kFarm, "FarmAnimal"), true},
+                      RouteCase{4, availableOr(kAlphabet, "AlphabetScreen"), true},
+                      RouteCase{5, availableOr(kNumbers, "NumberScreen"), true}, RouteCase{0, nullptr, false},
+                      RouteCase{6, nullptr, false}, RouteCase{-1, nullptr, false}));
+
+TEST_F(LoadingScreenTest, TappingDuringTheWaitChangesNothing) {
+    WhichLevel = 0;  // stay, so only the wait and the taps matter
+    open(LoadingScreenToLevel::createScene(), /*dispatchOff=*/false);
+    auto* layer = dynamic_cast<LoadingScreen*>(screen());
+    ASSERT_NE(layer, nullptr);
+    const size_t effects = events("effect").size();
+    // Even with input on, a tap is only remembered.
+    for (int i = 0; i < 10; ++i) {
+        tapDesign(512.f, 384.f);
+        advance(0.3);
+    }
+    EXPECT_EQ(screenType(), "LoadingScreenToLevel");
+    EXPECT_NEAR(layer->touchPoint.x, 512.f, 0.5f);  // world 512 is the layer's centre
+    EXPECT_EQ(events("effect").size(), effects);
+    advance(LoadingScreen::kWaitSeconds - 10 * (0.3 + 2 * kFrame) - 2 * kFrame);
+    EXPECT_EQ(screenType(), "LoadingScreenToLevel");
+    advance(4 * kFrame);
+    EXPECT_EQ(screenType(), "MainScreen");
+}
+
+TEST_F(LoadingScreenTest, LeavesTouchDispatchAsItWas) {
+    for (bool on : {false, true}) {
+        SCOPED_TRACE(on);
+        director()->getEventDispatcher()->setEnabled(on);
+        director()->replaceScene(LoadingScreen::createScene());
+        frames(2);
+        EXPECT_EQ(director()->getEventDispatcher()->isEnabled(), on);
+    }
+}

@@ -1,0 +1,315 @@
+// The main menu: layout, idle loops, level buttons, the for-parents hold.
+#include <set>
+
+#include "GameFixture.h"
+#include "LoadingScreen.h"
+#include "MainScreen.h"
+#include "engine/core/Transition.h"
+#include "engine/render/ParticleSystem.h"
+
+#if __has_include("PopUpScene.h")
+#define HAS_PARENTS_GATE 1
+#endif
+#if __has_include("SelectSongScreen.h")
+#define HAS_SONG_LIST 1
+#endif
+
+using engine::Sprite;
+using engine::TouchPhase;
+using engine::Vec2;
+
+namespace {
+
+class MainScreenTest : public GameFixture {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        launch();
+        menu = dynamic_cast<MainScreen*>(screen());
+        ASSERT_NE(menu, nullptr);
+    }
+    MainScreen* menu = nullptr;
+};
+
+struct LayoutRow {
+    const char* file;
+    Vec2 position;
+    int z;
+    float scale;
+};
+
+}  // namespace
+
+TEST_F(MainScreenTest, BuildsTheLayoutOfTheTable) {
+    const LayoutRow rows[] = {
+        {"bg.png", {512.f, 384.f}, 0, 1.f},
+        {"title_1.png", {512.415f, 559.643f}, 10, 1.f},
+        {"btn_piano.png", {192.032f, 222.357f}, 0, 0.8f},
+        {"btn_songs.png", {351.968f, 162.357f}, 0, 0.8f},
+        {"btn_animal.png", {511.968f, 222.357f}, 0, 0.8f},
+        {"btn_abc.png", {671.968f, 162.357f}, 0, 0.8f},
+        {"btn_123.png", {831.968f, 222.357f}, 0, 0.8f},
+        {"btn_for_parents.png", {71.477f - 88.f, 699.f}, 0, 1.f},
+        {"overlay.png", {512.f, 384.f}, 999, 0.f},
+        {"btn_hold_for.png", {512.f, 384.f}, 999, 0.f},
+    };
+    for (const LayoutRow& r : rows) {
+        SCOPED_TRACE(r.file);
+        auto found = findAllByFile(r.file, menu);
+        ASSERT_EQ(found.size(), 1u);
+        Sprite* s = found[0];
+        EXPECT_EQ(s->getParent(), menu);
+        EXPECT_NEAR(s->getPositionX(), r.position.x, 1e-3f);
+        EXPECT_NEAR(s->getPositionY(), r.position.y, 1e-3f);
+        EXPECT_EQ(s->getLocalZOrder(), r.z);
+        EXPECT_FLOAT_EQ(s->getScaleX(), r.scale);
+        EXPECT_FLOAT_EQ(s->getScaleY(), r.scale);
+        EXPECT_EQ(s->getOpacity(), 255);
+    }
+    // The hint lies above the overlay: same z, added later.
+    const auto& children = menu->getChildren();
+    auto indexOf = [&](const Sprite* s) {
+        return std::find(children.begin(), children.end(), s) - children.begin();
+    };
+    EXPECT_LT(indexOf(menu->overlay), indexOf(menu->holdHint));
+    // The wide-screen squeeze about the centre.
+    EXPECT_FLOAT_EQ(menu->getScaleX(), 0.85f);
+    EXPECT_FLOAT_EQ(menu->getScaleY(), 1.f);
+    EXPECT_NEAR(worldCentre(menu->pianoButton).x, 512.f + (192.032f - 512.f) * 0.85f, 0.5f);
+    // Every bouncing button and the for-parents button run exactly their loop.
+    for (Sprite* b : {menu->pianoButton, menu->songsButton, menu->animalButton, menu->abcButton,
+                      menu->numbersButton, menu->forParentsButton, menu->title})
+        EXPECT_EQ(b->getNumberOfRunningActions(), 1);
+    EXPECT_EQ(events("analytics", "kind", "screen").back().getString("name"), "Lorimel : MainScreen");
+}
+
+TEST_F(MainScreenTest, TitleKeysSitAtTheirDesignPointsAndRockWithTheTitle) {
+    const Vec2 points[8] = {{336.906f, 425.122f}, {382.016f, 437.955f}, {431.126f, 449.603f},
+                            {478.236f, 454.038f}, {525.346f, 456.298f}, {573.455f, 450.615f},
+                            {620.565f, 441.065f}, {666.675f, 426.104f}};
+    const float rocking = menu->title->getRotation();
+    menu->title->setRotation(0.f);
+    for (int k = 0; k < 8; ++k) {
+        SCOPED_TRACE(k + 1);
+        Sprite* key = menu->titleKeys[k];
+        ASSERT_NE(key, nullptr);
+        EXPECT_EQ(key->getFileName(), "title_key" + std::to_string(k + 1) + ".png");
+        EXPECT_EQ(key->getParent(), menu->title);
+        EXPECT_EQ(key->getLocalZOrder(), -1);
+        const Vec2 inMenu = menu->title->getNodeToParentTransform().apply(key->getPosition());
+        EXPECT_NEAR(inMenu.x, points[k].x, 1e-2f);
+        EXPECT_NEAR(inMenu.y, points[k].y, 1e-2f);
+    }
+    menu->title->setRotation(rocking);
+    // Rocking: -3 degrees after 7 s, +3 after 7 more.
+    advance(7.0);
+    EXPECT_NEAR(menu->title->getRotation(), -3.f, 0.05f);
+    advance(7.0);
+    EXPECT_NEAR(menu->title->getRotation(), 3.f, 0.05f);
+}
+
+TEST_F(MainScreenTest, OneTitleKeyDipsEveryHalfSecond) {
+    int dips = 0;
+    int busyBefore[8] = {};
+    for (int frame = 0; frame < 180; ++frame) {
+        frames(1);
+        int busy = 0;
+        for (int k = 0; k < 8; ++k) {
+            const int n = menu->titleKeys[k]->getNumberOfRunningActions();
+            EXPECT_LE(n, 1);
+            if (n == 1 && busyBefore[k] == 0) ++dips;
+            busyBefore[k] = n;
+            busy += n;
+        }
+        EXPECT_LE(busy, 1) << "frame " << frame;  // a dip lasts 0.4 s, less than the period
+    }
+    EXPECT_EQ(dips, 6);  // 3 s at one every 0.5 s
+}
+
+using MainScreenLongRunTest = GameFixture;
+
+TEST_F(MainScreenLongRunTest, CloudsKeepTheirHeightsAndLeave) {
+    launch({1024.f, 768.f}, /*drawing=*/false);
+    engine::Node* menu = screen();
+    ASSERT_NE(menu, nullptr);
+    std::set<std::string> seen;
+    // Held, so a freed cloud's address cannot come back as a "new" one.
+    std::vector<engine::RefPtr<engine::Node>> held;
+    std::set<engine::Node*> clouds;
+    for (int second = 0; second < 150; ++second) {
+        for (const char* file : {"cloud1.png", "cloud2.png"}) {
+            for (Sprite* c : findAllByFile(file, menu)) {
+                seen.insert(file);
+                if (clouds.insert(c).second) held.emplace_back(c);
+                EXPECT_FLOAT_EQ(c->getPositionY(), std::string(file) == "cloud1.png" ? 668.f : 568.f);
+                EXPECT_GE(c->getPositionX(), -300.f);
+                EXPECT_LE(c->getPositionX(), 1324.f);
+                EXPECT_EQ(c->getLocalZOrder(), 0);
+            }
+        }
+        // One every 9 to 12 s, each gone after its 30 s flight.
+        EXPECT_LE(findAllByFile("cloud1.png", menu).size() + findAllByFile("cloud2.png", menu).size(), 4u);
+        advance(1.0);
+    }
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_GE(clouds.size(), 150u / 12u);
+    EXPECT_LE(clouds.size(), 150u / 9u + 1u);
+}
+
+struct RouteCase {
+    const char* button;
+    int level;
+};
+
+class LevelButtonTest : public MainScreenTest, public ::testing::WithParamInterface<RouteCase> {};
+
+TEST_P(LevelButtonTest, PressLeavesWithItsLevel) {
+    const RouteCase c = GetParam();
+    Sprite* button = findSpriteByFile(c.button, menu);
+    ASSERT_NE(button, nullptr);
+    const Vec2 at = button->getPosition();
+    const double t0 = now();
+#ifndef HAS_SONG_LIST
+    if (c.level == 2) {
+        // Without the song list in the build the button stays inert.
+        tapNode(button);
+        EXPECT_EQ(WhichLevel, 0);
+        EXPECT_EQ(screenType(), "MainScreen");
+        EXPECT_TRUE(eventsSince(t0, "effect").empty());
+        return;
+    }
+#endif
+    touchNow(TouchPhase::Began, worldCentre(button).x, worldCentre(button).y);
+    EXPECT_EQ(WhichLevel, c.level);
+    // The burst at the button, the click, and input off until the next screen.
+    auto bursts = findAllByType("ParticleSystem", menu);
+    ASSERT_EQ(bursts.size(), 1u);
+    EXPECT_EQ(static_cast<engine::ParticleSystemQuad*>(bursts[0])->getFileName(), "RightSel.plist");
+    EXPECT_EQ(bursts[0]->getPosition(), at);
+    // Input is off until the next screen; the song list is built right here
+    // and switches it back on itself.
+    EXPECT_EQ(director()->getEventDispatcher()->isEnabled(), c.level == 2);
+    ASSERT_EQ(eventsSince(t0, "host").size(), 1u);
+    EXPECT_EQ(eventsSince(t0, "host")[0].getString("call"), "hideMoreButton");
+    std::vector<std::string> audio;
+    for (const auto& e : engine::Journal::events())
+        if (e.t >= t0 && (e.ev == "stop-all-effects" || e.ev == "effect"))
+            audio.push_back(e.ev + e.getString("file"));
+    EXPECT_EQ(audio, (std::vector<std::string>{"stop-all-effects", "effectbtn_1.mp3"}));
+    EXPECT_EQ(button->getNumberOfRunningActions(), 2);  // bounce loop and press
+
+    frames(1);
+    const char* expected = c.level == 2 ? "SelectSongScreen" : "LoadingScreen";
+    EXPECT_EQ(screenType(), expected);
+    EXPECT_EQ(sceneNames().back(), expected);
+    // The menu itself never touches the track (the song list does, by its own rules).
+    if (c.level != 2) EXPECT_TRUE(events("music-volume").empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Buttons, LevelButtonTest,
+                         ::testing::Values(RouteCase{"btn_piano.png", 1}, RouteCase{"btn_songs.png", 2},
+                                           RouteCase{"btn_animal.png", 3}, RouteCase{"btn_abc.png", 4},
+                                           RouteCase{"btn_123.png", 5}));
+
+TEST_F(MainScreenTest, QuickDoubleTapChangesSceneOnce) {
+    const Vec2 p = worldCentre(menu->pianoButton);
+    for (int i = 0; i < 2; ++i) {
+        touchDesign(TouchPhase::Began, p.x, p.y);
+        touchDesign(TouchPhase::Ended, p.x, p.y);
+    }
+    frames(1);
+    tapDesign(p);
+    advance(0.5);
+    EXPECT_EQ(sceneNames(), (std::vector<std::string>{"MainScreen", "LoadingScreen"}));
+    EXPECT_EQ(events("effect", "file", "btn_1.mp3").size(), 1u);
+}
+
+TEST_F(MainScreenTest, AButtonInItsPressIsDeaf) {
+    menu->pianoButton->runAction(engine::ScaleTo::create(0.2f, 0.9f));
+    tapNode(menu->pianoButton);
+    EXPECT_EQ(WhichLevel, 0);
+    EXPECT_EQ(screenType(), "MainScreen");
+    EXPECT_TRUE(events("effect").empty());
+}
+
+TEST_F(MainScreenTest, APopUpChildSilencesTheMenu) {
+    auto* popUp = engine::Layer::create();
+    menu->addChild(popUp, 999, MainScreen::kPopUpTag);
+    for (Sprite* b : {menu->pianoButton, menu->songsButton, menu->animalButton, menu->abcButton,
+                      menu->numbersButton, menu->forParentsButton})
+        tapNode(b);
+    EXPECT_EQ(WhichLevel, 0);
+    EXPECT_EQ(screenType(), "MainScreen");
+    EXPECT_TRUE(events("effect").empty());
+    EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 0.f);
+    popUp->removeFromParent();
+    tapNode(menu->abcButton);
+    EXPECT_EQ(WhichLevel, 4);
+}
+
+TEST_F(MainScreenTest, ShortHoldOpensNothingAndTheHintLeaves) {
+    const Vec2 p = worldCentre(menu->forParentsButton);
+    touchDesign(TouchPhase::Began, p.x, p.y);
+    frames(1);
+    EXPECT_FLOAT_EQ(menu->overlay->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 1.f);
+    EXPECT_EQ(events("effect", "file", "btn_1.mp3").size(), 1u);
+    EXPECT_TRUE(menu->isScheduled("OpenParents"));
+    advance(2.9 - kFrame);
+    touchDesign(TouchPhase::Ended, p.x, p.y);
+    frames(1);
+    EXPECT_FALSE(menu->isScheduled("OpenParents"));
+    advance(0.5);
+    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), nullptr);
+    // 0.8 s after the release the overlay and the hint vanish.
+    advance(0.8 - 0.5 - 2 * kFrame);
+    EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 1.f);
+    EXPECT_FLOAT_EQ(menu->overlay->getScaleX(), 1.f);
+    advance(3 * kFrame);
+    EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 0.f);
+    EXPECT_FLOAT_EQ(menu->overlay->getScaleX(), 0.f);
+    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), nullptr);
+    EXPECT_EQ(screenType(), "MainScreen");
+}
+
+TEST_F(MainScreenTest, FullHoldOpensTheGateWhileTheFingerIsDown) {
+    const Vec2 p = worldCentre(menu->forParentsButton);
+    touchDesign(TouchPhase::Began, p.x, p.y);
+    frames(1);
+    advance(3.0);
+    // The hold's overlay gives way to whatever opened.
+    EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 0.f);
+    EXPECT_FLOAT_EQ(menu->overlay->getScaleX(), 0.f);
+#ifdef HAS_PARENTS_GATE
+    engine::Node* gate = menu->getChildByTag(MainScreen::kPopUpTag);
+    ASSERT_NE(gate, nullptr);
+    EXPECT_STREQ(gate->typeName(), "PopUpScene");
+    EXPECT_EQ(gate->getLocalZOrder(), 999);
+    touchDesign(TouchPhase::Ended, p.x, p.y);
+    advance(1.0);
+    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), gate);  // lifting does not close it
+#else
+    EXPECT_TRUE(logContains("parents' gate is not in this build"));
+#endif
+}
+
+TEST_F(MainScreenTest, TouchUpsDoNotStackPulseLoops) {
+    for (int i = 0; i < 6; ++i) tapDesign(900.f, 600.f);  // open sky
+    advance(1.0);
+    // The wiggle loop and one pulse loop.
+    EXPECT_EQ(menu->forParentsButton->getNumberOfRunningActions(), 2);
+}
+
+TEST_F(MainScreenTest, ANewMenuLeavesASilencedTrackSilentAndResetsTheSongPage) {
+    engine::AudioEngine::setBackgroundMusicVolume(0.f);
+    WhichSongLayer = 3;
+    const double t0 = now();
+    director()->replaceScene(LoadingScreenToLevel::createScene());
+    advance(5.5 + 2 * kFrame);
+    ASSERT_EQ(screenType(), "MainScreen");
+    EXPECT_EQ(WhichSongLayer, 0);
+    EXPECT_TRUE(eventsSince(t0 + kFrame, "music").empty());
+    EXPECT_TRUE(eventsSince(t0 + kFrame, "music-volume").empty());
+    EXPECT_FLOAT_EQ(engine::AudioEngine::getBackgroundMusicVolume(), 0.f);
+    EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
+}
