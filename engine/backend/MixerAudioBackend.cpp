@@ -78,6 +78,7 @@ private:
     float envelope_ = 1.f;
     float release_ = 0.f;
     std::atomic<float> peakIn_{0.f}, peakOut_{0.f}, peakLeft_{0.f}, peakRight_{0.f};
+    std::atomic<uint64_t> mixedFrames_{0};
 };
 
 MixerAudioBackend* gOpen = nullptr;  // SDL_mixer is a process-wide singleton
@@ -163,6 +164,7 @@ void MixerAudioBackend::limit(float* samples, int count) {
     raise(peakOut_, outPeak);
     raise(peakLeft_, left);
     raise(peakRight_, right);
+    mixedFrames_.fetch_add(uint64_t(count / channels), std::memory_order_relaxed);
 }
 
 Mix_Chunk* MixerAudioBackend::chunk(const std::string& path) {
@@ -297,6 +299,7 @@ void MixerAudioBackend::info(MixerInfo* out, bool resetPeaks) {
     out->peakAfterLimiter = peakOut_.load();
     out->peakLeft = peakLeft_.load();
     out->peakRight = peakRight_.load();
+    out->mixedFrames = mixedFrames_.load();
     out->musicPosition = music_ ? Mix_GetMusicPosition(music_) : -1.0;
     if (resetPeaks) {
         for (auto* a : {&peakIn_, &peakOut_, &peakLeft_, &peakRight_}) a->store(0.f);

@@ -2,6 +2,7 @@
 // folder includes SDL headers.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,6 +26,7 @@ struct MixerInfo {
     float peakBeforeLimiter = 0.f;
     float peakAfterLimiter = 0.f;
     float peakLeft = 0.f, peakRight = 0.f;  // after the limiter, per output side
+    uint64_t mixedFrames = 0;               // frames through the output stage so far
     double musicPosition = -1.0;            // seconds into the track, negative when unknown
 };
 // Returns false when `backend` is not the device backend.

@@ -53,11 +53,12 @@ protected:
         EXPECT_TRUE(queryMixer(AudioEngine::backend(), &i, reset));
         return i;
     }
-    // The loudest output after the device has mixed a few buffers anew.
+    // The loudest output over 16 buffers (about 90 ms, past an MP3 encoder's
+    // lead-in of silence) mixed after this call.
     MixerInfo settle() {
-        info(true);
-        waitFor([this] { return info().peakAfterLimiter > 0.f; });
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        uint64_t from = info(true).mixedFrames;
+        EXPECT_TRUE(waitFor([&] { return info().mixedFrames >= from + 16 * uint64_t(info().bufferFrames); }))
+            << "the device stopped mixing";
         return info();
     }
     audiotest::TempDir dir;
@@ -76,12 +77,14 @@ TEST_F(AudioMixerTest, DecodesMp3AndPlaysAndStopsByHandle) {
     EXPECT_EQ(info().cachedEffects, 1);
     EXPECT_EQ(countLines("audio:"), 0) << "decoding the MP3 went wrong";
     unsigned int a = AudioEngine::playEffect("tone.mp3", true);
+    // The decoded tone reaches the output: a 0.5 sine at -6 dB headroom.
+    EXPECT_NEAR(settle().peakAfterLimiter, 0.25f, 0.03f);
     unsigned int b = AudioEngine::playEffect("tone.mp3", true);
     EXPECT_EQ(info().cachedEffects, 1);  // decoded once
     EXPECT_EQ(AudioEngine::playingEffects(), 2);
-    // The decoded tone reaches the output: a 0.5 sine at -6 dB headroom, two voices.
-    MixerInfo heard = settle();
-    EXPECT_NEAR(heard.peakAfterLimiter, 0.5f, 0.08f);
+    float both = settle().peakAfterLimiter;  // the two are not in phase
+    EXPECT_GT(both, 0.28f);
+    EXPECT_LT(both, 0.53f);
     AudioEngine::stopEffect(a);
     EXPECT_EQ(AudioEngine::playingEffects(), 1);
     AudioEngine::stopEffect(a);
@@ -127,9 +130,7 @@ TEST_F(AudioMixerTest, VolumesAndPanScaleTheOutput) {
         AudioEngine::setEffectsVolume(c.effects);
         AudioEngine::setBackgroundMusicVolume(c.music);
         c.start();
-        info(true);
-        std::this_thread::sleep_for(std::chrono::milliseconds(80));
-        MixerInfo i = info();
+        MixerInfo i = settle();
         EXPECT_NEAR(i.peakLeft, c.left, 0.01f);
         EXPECT_NEAR(i.peakRight, c.right, 0.01f);
         AudioEngine::stopAllEffects();
