@@ -8,6 +8,7 @@
 #include <set>
 
 #include "engine/backend/Backends.h"
+#include "engine/backend/WindowMessageBox.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
@@ -219,6 +220,7 @@ std::unique_ptr<GLView> createWindowView(const std::string& title, Size framePx,
                  int(framePx.height), why.c_str());
         return nullptr;
     }
+    installWindowMessageBox();  // native message boxes over this window from now on
     return view;
 }
 

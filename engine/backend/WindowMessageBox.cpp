@@ -10,7 +10,8 @@ namespace engine {
 void installWindowMessageBox() {
     Platform::setMessageBoxHandler([](const std::string& title, const std::string& text) {
         SDL_Window* window = SDL_GL_GetCurrentWindow();
-        if (!window || SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window) != 0)
+        if (!window ||
+            SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window) != 0)
             log("message box: %s: %s", title.c_str(), text.c_str());
     });
 }
