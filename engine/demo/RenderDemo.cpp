@@ -17,6 +17,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Touch.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Sprite.h"
@@ -130,6 +131,20 @@ int main(int argc, char** argv) {
         scene->addChild(p, 10);
     };
     scene->schedule([burst](float) { burst(); }, 1.0f, "burst");
+    // A touch (or click) bursts where it lands.
+    auto* touches = EventListenerTouchOneByOne::create();
+    touches->onTouchBegan = [scene](Touch* t, Event*) {
+        Vec2 p = t->getLocation();
+        std::printf("touch %d began at (%.0f, %.0f)\n", t->getId(), p.x, p.y);
+        ParticleSystemQuad* ps = ParticleSystemQuad::create("burst.plist");
+        ps->setPosition(p);
+        scene->addChild(ps, 10);
+        return true;
+    };
+    touches->onTouchEnded = [](Touch* t, Event*) {
+        std::printf("touch %d ended at (%.0f, %.0f)\n", t->getId(), t->getLocation().x, t->getLocation().y);
+    };
+    d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(touches, scene);
     d->runWithScene(scene);
     burst();
 
@@ -142,6 +157,7 @@ int main(int argc, char** argv) {
             shotTaken = saveScreenshot(shot);
             std::printf("screenshot %s: %s\n", shot.c_str(), shotTaken ? "written" : "failed");
         }
+        std::fflush(stdout);
         if (seconds >= 0 && d->time() >= seconds) break;
         std::this_thread::sleep_until(t0 + std::chrono::microseconds(16667));
     }
