@@ -31,6 +31,7 @@ struct PurgeCase {
     const char* name;
     bool unusedOnly;
 };
+void PrintTo(const PurgeCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderResourcePurge : public RenderResource, public ::testing::WithParamInterface<PurgeCase> {};
 
@@ -76,6 +77,7 @@ struct BadPictureCase {
     std::function<void(const std::string& dir)> make;  // writes "pic.png" (or not)
     const char* why;
 };
+void PrintTo(const BadPictureCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderResourceBadPicture : public RenderResource,
                                  public ::testing::WithParamInterface<BadPictureCase> {};
@@ -147,6 +149,7 @@ struct SaveCase {
     RenderTexture::Format format;
     int tolerance;
 };
+void PrintTo(const SaveCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderResourceSave : public RenderResource, public ::testing::WithParamInterface<SaveCase> {};
 
@@ -307,6 +310,7 @@ struct BadPlistCase {
     const char* logText;
     bool finishes;  // an empty or finite system removes itself
 };
+void PrintTo(const BadPlistCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderResourceBadPlist : public RenderResource, public ::testing::WithParamInterface<BadPlistCase> {};
 
@@ -436,6 +440,7 @@ struct AnimateCase {
     bool restore;
     const char* afterEnd;
 };
+void PrintTo(const AnimateCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderAnimate : public RenderResource, public ::testing::WithParamInterface<AnimateCase> {};
 

@@ -57,6 +57,7 @@ struct TransformCase {
     bool flipX;
     std::vector<std::pair<Vec2, Rgba>> probes;  // screen pixel -> colour
 };
+void PrintTo(const TransformCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderSpriteTransform : public RenderSprite, public ::testing::WithParamInterface<TransformCase> {};
 
@@ -120,6 +121,7 @@ struct OpacityCase {
     Color3B tint;
     Rgba expect;
 };
+void PrintTo(const OpacityCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderSpriteOpacity : public RenderSprite, public ::testing::WithParamInterface<OpacityCase> {};
 
@@ -163,6 +165,7 @@ struct OrderCase {
     std::function<void(Scene*, Sprite* red, Sprite* blue)> build;
     Rgba onTop;
 };
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderSpriteOrder : public RenderSprite, public ::testing::WithParamInterface<OrderCase> {};
 
@@ -249,6 +252,7 @@ struct BatchCase {
     int customAt;   // index before which a custom command is drawn, -1 none
     int expectedCalls;
 };
+void PrintTo(const BatchCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderSpriteBatch : public RenderSprite, public ::testing::WithParamInterface<BatchCase> {};
 

@@ -110,6 +110,7 @@ struct AlignCase {
     TextHAlignment align;
     float expectedCentreOfShortLine;  // x in the label's 200 px box
 };
+void PrintTo(const AlignCase& c, std::ostream* os) { *os << "alignment " << int(c.align); }
 
 class RenderTextAlign : public RenderText, public ::testing::WithParamInterface<AlignCase> {};
 
@@ -158,6 +159,7 @@ struct BadFontCase {
     const char* logText;
     Size expectSize;
 };
+void PrintTo(const BadFontCase& c, std::ostream* os) { *os << c.name; }
 
 class RenderTextBadFont : public RenderText, public ::testing::WithParamInterface<BadFontCase> {};
 
