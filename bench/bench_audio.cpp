@@ -170,6 +170,39 @@ void BM_EightBirdsUpdateAndDraw(benchmark::State& state) {
 }
 BENCHMARK(BM_EightBirdsUpdateAndDraw);
 
+// The runtime's own share of a frame, without the GL work: pose the bones
+// and build the quads the renderer would get.
+void BM_EightBirdsUpdateAndBuildQuads(benchmark::State& state) {
+    Log::setQuiet(true);
+    std::string res = WIMBREL_TEST_RESOURCES;
+    std::string json = res + "/bird.json", atlas = res + "/bird.atlas";
+    bool assets = std::filesystem::exists(json) && std::filesystem::exists(atlas);
+    if (!assets) {
+        writeBird(tempDir());
+        json = tempDir() + "/bird.json";
+        atlas = tempDir() + "/bird.atlas";
+    }
+    std::vector<RefPtr<SkeletonAnimation>> birds;
+    for (int k = 1; k <= 8; ++k) {
+        RefPtr<SkeletonAnimation> b(SkeletonAnimation::createWithFile(json, atlas, 1.f));
+        b->setSkin("skin_" + std::to_string(k <= 2 || assets ? k : 1));
+        b->setAnimation(0, "animation1", true);
+        birds.push_back(b);
+    }
+    std::vector<Quad> quads;
+    size_t total = 0;
+    for (auto _ : state) {
+        for (auto& b : birds) {
+            b->update(1.f / 60.f);
+            b->buildQuads(AffineTransform::identity(), 255, quads);
+            total += quads.size();
+        }
+    }
+    benchmark::DoNotOptimize(total);
+    state.SetLabel(assets ? "game bird assets" : "built-in bird fixture");
+}
+BENCHMARK(BM_EightBirdsUpdateAndBuildQuads);
+
 }  // namespace
 
 BENCHMARK_MAIN();
