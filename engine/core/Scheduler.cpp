@@ -143,7 +143,13 @@ void Scheduler::unscheduleUpdate(const void* owner) {
 
 void Scheduler::pauseTarget(const void* owner) { impl_->pausedOwners.insert(owner); }
 
-void Scheduler::resumeTarget(const void* owner) { impl_->pausedOwners.erase(owner); }
+void Scheduler::resumeTarget(const void* owner) {
+    impl_->pausedOwners.erase(owner);
+    // Timers scheduled paused wake up with their owner.
+    for (auto& t : impl_->timers) {
+        if (t->owner == owner) t->paused = false;
+    }
+}
 
 void Scheduler::update(float dt) {
     Impl& s = *impl_;

@@ -74,7 +74,7 @@ class ActionDurationTest : public CoreTest, public ::testing::WithParamInterface
 TEST_P(ActionDurationTest, RunsForItsDurationInFrames) {
     const DurationCase& c = GetParam();
     Scene* scene = runScene();
-    Node* n = Node::create();
+    Node* n = keep(Node::create());
     scene->addChild(n);
     ActionInterval* a = c.make();
     EXPECT_NEAR(a->getDuration(), c.duration, 1e-6f) << c.name;
@@ -106,7 +106,7 @@ TEST_F(CoreTest, ActionStartedInsideAFrameCountsFromThatFrame) {
 
 TEST_F(CoreTest, SequenceCarriesLeftoverTimeIntoItsNextAction) {
     ActionManager* am = director_->getActionManager();
-    Node* n = Node::create();
+    Node* n = keep(Node::create());
     n->runAction(Sequence::create(MoveBy::create(0.1f, {10, 0}), MoveBy::create(0.1f, {0, 10})));
     am->update(0.15f);  // the first move ends, half of the second is done
     EXPECT_NEAR(n->getPositionX(), 10.f, 1e-4f);
@@ -139,7 +139,7 @@ TEST_F(CoreTest, SequenceFiresTrailingCallsInTheFrameItReachesThem) {
 }
 
 TEST_F(CoreTest, RepeatForeverRestartsItsBodyWithoutLosingTime) {
-    Node* n = Node::create();
+    Node* n = keep(Node::create());
     ActionManager* am = director_->getActionManager();
     n->runAction(
         RepeatForever::create(Sequence::create(ScaleTo::create(0.5f, 2.f), ScaleTo::create(0.5f, 1.f))));
@@ -201,7 +201,7 @@ TEST_F(CoreTest, EasesHitTheirEndPointsAndTheirShapes) {
     EXPECT_GT(cases[2].ease->ease(0.85f), 1.f);
 
     // Driven by frames, an eased scale ends exactly on its target.
-    Node* n = Node::create();
+    Node* n = keep(Node::create());
     n->setScale(0.8f);
     n->runAction(EaseBounceOut::create(ScaleTo::create(0.3f, 0.9f)));
     director_->runFrames(17);
@@ -213,7 +213,7 @@ TEST_F(CoreTest, EasesHitTheirEndPointsAndTheirShapes) {
 TEST_F(CoreTest, ZeroNegativeAndNaNDurationsCompleteAtTheFirstStep) {
     const float durations[] = {0.f, -1.f, kNaN, std::numeric_limits<float>::infinity() * -1};
     for (float d : durations) {
-        Node* n = Node::create();
+        Node* n = keep(Node::create());
         n->runAction(MoveTo::create(d, {40, 30}));
         n->runAction(Sequence::create(DelayTime::create(d), ScaleTo::create(d, 3.f)));
         n->runAction(FadeTo::create(d, 10));
@@ -224,7 +224,7 @@ TEST_F(CoreTest, ZeroNegativeAndNaNDurationsCompleteAtTheFirstStep) {
         EXPECT_EQ(n->getNumberOfRunningActions(), 0) << d;
     }
     // Also when started inside a frame, where the first step has dt 0.
-    Node* m = Node::create();
+    Node* m = keep(Node::create());
     int fired = 0;
     m->scheduleOnce([&](float) { m->runAction(MoveTo::create(0.f, {1, 2})); }, 0.f, "go");
     m->runAction(Sequence::create(DelayTime::create(1.f / 60), CallFunc::create([&] { ++fired; })));
@@ -266,7 +266,7 @@ private:
 TEST_F(CoreTest, CustomActionsGetEachHookOnceWhetherTheyEndOrAreStopped) {
     int starts = 0, stops = 0;
     float last = -1;
-    Node* n = Node::create();
+    Node* n = keep(Node::create());
     n->runAction(Sequence::create(CountingAction::create(0.1f, &starts, &stops, &last),
                                   CountingAction::create(0.1f, &starts, &stops, &last)));
     director_->runFrames(6);
@@ -288,7 +288,7 @@ TEST_F(CoreTest, CustomActionsGetEachHookOnceWhetherTheyEndOrAreStopped) {
 }
 
 TEST_F(CoreTest, CallsMayStopAndStartActionsOnTheirOwnTarget) {
-    Node* n = Node::create();
+    Node* n = keep(Node::create());
     int ticks = 0;
     std::function<void()> again;
     again = [&] {
@@ -304,7 +304,7 @@ TEST_F(CoreTest, CallsMayStopAndStartActionsOnTheirOwnTarget) {
 }
 
 TEST_F(CoreTest, MotionsReachTheirTargetsAndReversesUndoThem) {
-    Node* n = Node::create();
+    Node* n = keep(Node::create());
     n->setPosition(10, 10);
     n->runAction(Sequence::create(SkewBy::create(0.2f, 0, 2), SkewBy::create(0.2f, 0, 2)->reverse()));
     n->runAction(MoveBy::create(0.5f, {30, -10}));
@@ -324,7 +324,7 @@ TEST_F(CoreTest, MotionsReachTheirTargetsAndReversesUndoThem) {
 }
 
 TEST_F(CoreTest, NullActionsAndTargetsAreReportedNotFollowed) {
-    Node* n = Node::create();
+    Node* n = keep(Node::create());
     EXPECT_EQ(n->runAction(nullptr), nullptr);
     EXPECT_EQ(RepeatForever::create(nullptr), nullptr);
     EXPECT_EQ(EaseBounceIn::create(nullptr), nullptr);
