@@ -313,12 +313,13 @@ bool Label::Font::addGlyph(uint32_t cp) {
 }
 
 Label* Label::createWithTTF(const std::string& text, const std::string& fontFile, float fontSize,
-                            const Size& dimensions, TextHAlignment h, TextVAlignment) {
+                            const Size& dimensions, TextHAlignment h, TextVAlignment v) {
     auto* l = new Label();
     l->init();
     l->setAnchorPoint({0.5f, 0.5f});
     l->text_ = text;
     l->h_ = h;
+    l->v_ = v;
     l->font_ = loadTTF(fontFile, fontSize);
     l->shader_ = 1;
     l->fixed_ = dimensions;
@@ -397,6 +398,10 @@ void Label::layout() {
     if (fixed_.height > 0) size.height = fixed_.height;
     setContentSize(size);
 
+    // Spare height of fixed dimensions goes below, around or above the text.
+    float dropY = 0.f;
+    if (v_ == TextVAlignment::CENTER) dropY = std::floor((size.height - height) * 0.5f);
+    if (v_ == TextVAlignment::BOTTOM) dropY = size.height - height;
     const float aw = font_->atlasW, ah = font_->atlasH;
     for (const Placed& p : placed) {
         const Font::Glyph& g = *p.g;
@@ -406,7 +411,7 @@ void Label::layout() {
         if (h_ == TextHAlignment::CENTER) offset = std::floor((size.width - lw) * 0.5f);
         if (h_ == TextHAlignment::RIGHT) offset = size.width - lw;
         float left = offset + p.x + g.xOffset;
-        float top = size.height - float(p.line) * font_->lineHeight - g.yOffset;
+        float top = size.height - dropY - float(p.line) * font_->lineHeight - g.yOffset;
         float bottom = top - g.h;
         float u0 = g.x / aw, u1 = (g.x + g.w) / aw, v0 = g.y / ah, v1 = (g.y + g.h) / ah;
         Quad q;

@@ -35,6 +35,7 @@ private:
     std::string text_;
     Font* font_ = nullptr;  // owned by the font cache
     TextHAlignment h_ = TextHAlignment::LEFT;
+    TextVAlignment v_ = TextVAlignment::TOP;
     std::vector<Quad> quads_;     // in label space
     std::vector<int> quadPages_;  // font page of each quad
     std::vector<Quad> scratch_;   // world-space copies, reused per draw

@@ -62,6 +62,21 @@ TEST_F(RenderBackend, HeadlessFrameOfAnySizeStretchesTheDesign) {
     for (Probe p : {Probe{1, 1, true}, Probe{30, 22, true}, Probe{33, 22, false}, Probe{30, 25, false}})
         EXPECT_EQ(pixel(p.x, p.y).r, p.lit ? 255 : 0) << p.x << "," << p.y;
 
+    // The one-pixel pass at this scale: its pixel is the screen pixel at rtBegin (design units).
+    for (Probe p :
+         {Probe{100, 100, true}, Probe{500, 370, true}, Probe{530, 100, false}, Probe{100, 400, false}}) {
+        RefPtr<RenderTexture> rt(RenderTexture::create(1, 1));
+        rt->setKeepMatrix(true);
+        rt->setVirtualViewport(Vec2(float(p.x), float(p.y)), Rect(0, 0, 1024, 768), Rect(0, 0, 64, 48));
+        rt->beginWithClear(0, 0, 0, 0);
+        s->visit(*d->getRenderer(), AffineTransform::identity(), 255);
+        rt->end();
+        d->getRenderer()->render();
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(rt->readPixels(px));
+        EXPECT_EQ(px[0], p.lit ? 255 : 0) << "rtBegin " << p.x << "," << p.y;
+    }
+
     // A new frame size: the same design quarter follows it.
     d->getOpenGLView()->setFrameSize(Size(128, 32));
     EXPECT_EQ(d->getOpenGLView()->getFrameSize(), Size(128, 32));

@@ -375,6 +375,27 @@ TEST_F(RenderSpritePixelPass, ReadSeesTheNodesPixel) {
     EXPECT_EQ(s->getPosition(), Vec2(100, 75));
 }
 
+TEST_F(RenderSpritePixelPass, VirtualViewportShowsTheScreenPixelAtItsOrigin) {
+    Sprite* s = Sprite::create(framedPicture());
+    s->setPosition(100, 75);  // opaque red at 90..99 x 65..85 of the screen
+    struct Probe {
+        Vec2 rtBegin;
+        int alpha;
+    } probes[] = {{{95.5f, 75.5f}, 255}, {{105.5f, 75.5f}, 128}, {{82.5f, 57.5f}, 0}, {{150.5f, 75.5f}, 0}};
+    for (const Probe& p : probes) {
+        RefPtr<RenderTexture> rt(RenderTexture::create(1, 1));
+        rt->setKeepMatrix(true);
+        rt->setVirtualViewport(p.rtBegin, Rect(0, 0, W, H), Rect(0, 0, W, H));
+        rt->beginWithClear(0, 0, 0, 0);
+        s->visit(renderer(), AffineTransform::identity(), 255);
+        rt->end();
+        renderer().render();
+        std::vector<uint8_t> px;
+        ASSERT_TRUE(rt->readPixels(px));
+        EXPECT_NEAR(px[3], p.alpha, 1) << "at (" << p.rtBegin.x << "," << p.rtBegin.y << ")";
+    }
+}
+
 TEST_F(RenderSpritePixelPass, WorksMidFrameWithoutDisturbingTheScreen) {
     Sprite* s = Sprite::create(framedPicture());
     s->setPosition(100, 75);

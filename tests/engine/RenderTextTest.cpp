@@ -133,6 +133,24 @@ INSTANTIATE_TEST_SUITE_P(Render, RenderTextAlign,
                                            AlignCase{TextHAlignment::CENTER, 0.5f},
                                            AlignCase{TextHAlignment::RIGHT, 1.f}));
 
+TEST_F(RenderText, FixedDimensionsPlaceTheTextVertically) {
+    struct Case {
+        TextVAlignment v;
+        int lowRow, highRow;  // where the glyph pixels must stay, in the 80-high box
+    } cases[] = {
+        {TextVAlignment::TOP, 50, 79}, {TextVAlignment::CENTER, 20, 60}, {TextVAlignment::BOTTOM, 0, 30}};
+    for (const Case& c : cases) {
+        Label* l = Label::createWithTTF("Hi", kDejaVu, 20, Size(100, 80), TextHAlignment::LEFT, c.v);
+        EXPECT_EQ(l->getContentSize(), Size(100, 80));
+        l->setAnchorPoint(Vec2(0, 0));
+        std::vector<uint8_t> px = drawAlone(l, W, H);
+        Coverage cov = coverage(px, W, H);
+        ASSERT_GT(cov.count, 20);
+        EXPECT_GE(cov.minY, c.lowRow) << int(c.v);
+        EXPECT_LE(cov.maxY, c.highRow) << int(c.v);
+    }
+}
+
 TEST_F(RenderText, BitmapFontLaysOutGlyphsFromItsPage) {
     writeTinyFont("tiny.fnt", "tiny.png");
     Label* l = Label::createWithBMFont("tiny.fnt", "AB");
