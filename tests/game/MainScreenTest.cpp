@@ -203,7 +203,9 @@ TEST_P(LevelButtonTest, PressLeavesWithItsLevel) {
     EXPECT_EQ(screenType(), expected);
     EXPECT_EQ(sceneNames().back(), expected);
     // The menu itself never touches the track (the song list does, by its own rules).
-    if (c.level != 2) EXPECT_TRUE(events("music-volume").empty());
+    if (c.level != 2) {
+        EXPECT_TRUE(events("music-volume").empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Buttons, LevelButtonTest,
