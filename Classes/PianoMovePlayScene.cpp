@@ -312,10 +312,8 @@ bool PianoMovePlayScene::onTouchBegan(Touch* touch, Event*) {
         backButton->getNumberOfRunningActions() == 0 && !isSwitching) {
         playOnce(kClick);
         pulse(backButton);
-#ifdef WIMBREL_HAVE_LOADING_SCREEN
         Director::getInstance()->replaceScene(
             TransitionFade::create(0.f, LoadingScreenToLevel::createScene()));
-#endif
         return true;
     }
 

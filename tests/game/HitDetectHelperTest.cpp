@@ -21,6 +21,11 @@
 
 using namespace engine;
 
+namespace engine {
+// Frame sizes read as 1024x768 in test names and failures.
+static void PrintTo(const Size& s, std::ostream* os) { *os << s.width << "x" << s.height; }
+}  // namespace engine
+
 namespace {
 
 constexpr int kSide = 64;
