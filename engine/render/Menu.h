@@ -38,7 +38,9 @@ class Menu : public Node {
 public:
     static Menu* create(std::vector<MenuItemImage*> items);
     template <class... I>
-    static Menu* create(I*... items) { return create(std::vector<MenuItemImage*>{items...}); }
+    static Menu* create(I*... items) {
+        return create(std::vector<MenuItemImage*>{items...});
+    }
     const char* typeName() const override { return "Menu"; }
     void onEnter() override;
     void onExit() override;
