@@ -16,7 +16,8 @@ namespace {
 Renderer* sharedOwner = nullptr;
 // Objects of a renderer that is gone: their GL names died with its context,
 // so they are kept (never touched) rather than released into a new context.
-std::vector<Ref*> abandoned;
+// Never freed, like the shared objects themselves.
+std::vector<Ref*>* const abandoned = new std::vector<Ref*>();
 }  // namespace
 
 // ---- HitDetectHelperNode ----
@@ -94,8 +95,8 @@ bool HitDetectHelper::hitTestJustPixels(Node* node, Touch* touch) {
     const Vec2 origin = director->getVisibleOrigin();
 
     if (_sharedRenderTexture && renderer && renderer != sharedOwner) {
-        abandoned.push_back(_sharedRenderTexture);
-        abandoned.push_back(_helperNode);
+        abandoned->push_back(_sharedRenderTexture);
+        abandoned->push_back(_helperNode);
         _sharedRenderTexture = nullptr;
         _helperNode = nullptr;
     }

@@ -227,6 +227,25 @@ TEST_F(PianoScene, TheNewLayoutComesAfterTwoTenthsOfASecondAndASecondPressIsIgno
     EXPECT_EQ(piece(1)->getFileName(), "xylophone_btn1.png");
 }
 
+// A second finger switches instruments while the first holds a key: the
+// new layout shows every piece and no lit key.
+TEST_F(PianoScene, ASwitchUnderAHeldKeyLeavesNoPieceHidden) {
+    enterFreePlay();
+    down(middleOf(piece(5)), 0);
+    frames(1);
+    ASSERT_FALSE(piece(5)->isVisible());
+    tapNode(scene->xylophoneOption, 1);
+    advance(0.25);
+    ASSERT_EQ(piece(5)->getFileName(), "xylophone_btn5.png");
+    EXPECT_TRUE(piece(5)->isVisible());
+    for (Sprite* lit : scene->pressedKeys) EXPECT_FALSE(lit->isVisible());
+    up(middleOf(piece(5)), 0);
+    frames(1);
+    Journal::clear();
+    tapNode(piece(5));
+    EXPECT_EQ(notesPlayed(), std::vector<std::string>{"2_5.mp3"});
+}
+
 TEST_F(PianoScene, PressingTheInstrumentOnShowRebuildsItsLayout) {
     enterFreePlay();
     piece(3)->setOpacity(253);
@@ -294,6 +313,10 @@ TEST_F(PianoScene, TheTeddyWigglesOnlyWhenIdle) {
     tapDesign(paw);
     const double start = now() - 2 * kFrame;
     EXPECT_EQ(teddy->getNumberOfRunningActions(), 1);
+    // The tap went on to the piano below, which moved the touch marker.
+    const Vec2 touched = scene->convertToNodeSpace(paw);
+    EXPECT_NEAR(scene->touchMarker->getPositionX(), touched.x, 0.01f);
+    EXPECT_NEAR(scene->touchMarker->getPositionY(), touched.y, 0.01f);
     advance(0.3 - 2 * kFrame);
     EXPECT_NEAR(teddy->getRotation(), -5.f, 0.5f);
     tapDesign(paw);  // busy: no second wiggle
