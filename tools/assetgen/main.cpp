@@ -19,6 +19,7 @@ void usage() {
                  "       assetgen --describe           print each name with what it shows or says\n"
                  "       assetgen --contact-sheet FILE draw every picture, labelled, into FILE (PNG)\n"
                  "options: --only TEXT   only files whose name contains TEXT\n"
+                 "         --prune       with --out: delete files in DIR that the manifest does not list\n"
                  "         --threads N   worker threads (default: all cores)\n");
 }
 
@@ -26,7 +27,7 @@ void usage() {
 
 int main(int argc, char** argv) {
     std::string out, sheet, only;
-    bool list = false, describe = false;
+    bool list = false, describe = false, prune = false;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -45,6 +46,8 @@ int main(int argc, char** argv) {
             describe = true;
         else if (arg == "--contact-sheet")
             sheet = value();
+        else if (arg == "--prune")
+            prune = true;
         else if (arg == "--only")
             only = value();
         else if (arg == "--threads")
@@ -64,7 +67,10 @@ int main(int argc, char** argv) {
         if (describe) std::printf("%s\t%s\n", a.name.c_str(), a.description.c_str());
     }
     int failures = 0;
-    if (!out.empty()) failures += assetgen::writeAssets(out, threads, only);
+    if (!out.empty()) {
+        failures += assetgen::writeAssets(out, threads, only);
+        if (prune && only.empty()) assetgen::pruneUnlisted(out);
+    }
     if (!sheet.empty() && !assetgen::writeContactSheet(sheet, only)) {
         std::fprintf(stderr, "assetgen: cannot write %s\n", sheet.c_str());
         ++failures;

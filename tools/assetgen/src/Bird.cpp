@@ -186,7 +186,7 @@ const Slot kSlots[] = {
     {"body", "body", "body", "ffffffff"},
     {"wing", "wing", "wing", "ffffffff"},
     {"eyes", "face", "eyes", "ffffffff"},
-    {"eyelid", "face", "eyelid", "ffffff00"},
+    {"eyelid", "face", "eyelid", "ffffffff"},
     {"beak", "face", "beak", "ffffffff"},
     {"tuft", "tuft", "tuft", "ffffffff"},
     {"music_symbol1", "music", "music_symbol1", "ffffff00"},
@@ -211,7 +211,9 @@ std::string regionFor(const std::string& slot, int skin) {
     return slot + "_" + std::to_string(skin);
 }
 
-// Animations: per bone, per timeline, keys of (time, a, b).
+// Animations: per bone, per timeline, keys of (time, a, b). Slot colour keys
+// multiply the slot's own colour, so the eyelid is opaque in the setup pose
+// and every animation keys it: hidden, except for the idle loop's blink.
 struct Key {
     double t, a, b;
 };
@@ -248,7 +250,7 @@ std::vector<Animation> animations() {
           {"hop", "scale", {{0, 1, 1}, {0.05, 1.12, 0.88}, {0.18, 0.94, 1.08}, {0.35, 1, 1}, {0.48, 1.1, 0.9}, {0.6, 1, 1}}},
           {"wing", "rotate", {{0, 0, 0}, {0.1, 50, 0}, {0.2, -10, 0}, {0.3, 50, 0}, {0.4, -10, 0}, {0.6, 0, 0}}},
           {"tail", "rotate", {{0, 0, 0}, {0.18, -20, 0}, {0.45, 10, 0}, {0.6, 0, 0}}}},
-         {}},
+         {{"eyelid", {{0, "ffffff00"}}}}},
         // Excited: little hops, swaying, flapping, the symbol dancing above.
         {"animation3",
          0.8,
@@ -258,7 +260,7 @@ std::vector<Animation> animations() {
                               {0.6, 0, 0}, {0.7, 40, 0}, {0.8, 0, 0}}},
           {"music", "translate", {{0, 0, 0}, {0.4, 0, 10}, {0.8, 0, 0}}},
           {"music", "rotate", {{0, -10, 0}, {0.4, 10, 0}, {0.8, -10, 0}}}},
-         {}},
+         {{"eyelid", {{0, "ffffff00"}}}}},
     };
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <set>
 #include <thread>
 
 #include "Bird.h"
@@ -63,6 +64,18 @@ int writeAssets(const std::string& dir, unsigned threads, const std::string& fil
     worker();
     for (auto& t : pool) t.join();
     return failures;
+}
+
+int pruneUnlisted(const std::string& dir) {
+    std::set<std::string> names;
+    for (const Asset& a : manifest()) names.insert(a.name);
+    int removed = 0;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        if (!entry.is_regular_file() || names.count(entry.path().filename().string())) continue;
+        if (std::filesystem::remove(entry.path(), ec)) ++removed;
+    }
+    return removed;
 }
 
 bool writeContactSheet(const std::string& file, const std::string& filter) {

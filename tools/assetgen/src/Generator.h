@@ -12,6 +12,10 @@ struct Asset;
 // spread over `threads` workers. Returns the number of files that failed.
 int writeAssets(const std::string& dir, unsigned threads, const std::string& filter = "");
 
+// Removes the regular files in `dir` that the manifest does not list (older
+// generations, half-written temporaries). Returns how many went.
+int pruneUnlisted(const std::string& dir);
+
 // Draws every picture (or those matching `filter`), scaled into labelled cells.
 bool writeContactSheet(const std::string& file, const std::string& filter = "");
 

@@ -21,7 +21,8 @@ inline constexpr int kSongKeyHeight = 220;
 inline constexpr int kSongButtonWidth = 420;
 inline constexpr int kSongButtonHeight = 100;
 
-// The bitmap font's nominal size, the size song labels ask for.
-inline constexpr int kBitmapFontSize = 32;
+// Pixel size of the bitmap font of the song titles: the longest title must
+// fit a song button (bitmap labels draw at the font's own size).
+inline constexpr int kBitmapFontSize = 28;
 
 }  // namespace assetgen

@@ -16,16 +16,19 @@ namespace {
 const char* kTexture = "particle_star.png";
 
 struct Burst {
-    double duration, maxParticles, angle, angleVariance, speed, speedVariance, gravityY, life, lifeVariance;
+    double duration, stars, angle, angleVariance, speed, speedVariance, gravityY, life, lifeVariance;
     double startSize, startSizeVariance, finishSize, posVarianceX, posVarianceY, radialAccel, tangentialAccel;
     double rotationEnd;
     Rgb start, startVariance, finish;
 };
 
 std::string plist(const Burst& b) {
+    // Stars are emitted at maxParticles / particleLifespan per second, so a
+    // burst of N stars within `duration` needs room for N * life / duration.
+    const double maxParticles = std::ceil(b.stars * b.life / b.duration);
     std::vector<std::pair<std::string, double>> reals = {
         {"duration", b.duration},
-        {"maxParticles", b.maxParticles},
+        {"maxParticles", maxParticles},
         {"emitterType", 0},
         {"angle", b.angle},
         {"angleVariance", b.angleVariance},

@@ -71,9 +71,11 @@ void drawStageFront(cairo_t* cr, int w, int h) {
 }
 
 void drawKeyFrame(cairo_t* cr, int w, int h) {
-    // Drawn behind the key: only the glowing rim around it shows.
+    // Drawn behind the key: a glowing rim around it, open in the middle.
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
     for (int i = 0; i < 3; ++i) {
         roundedRect(cr, 2 + i * 3, 2 + i * 3, w - 4 - i * 6, h - 4 - i * 6, 26 - i * 3);
+        roundedRect(cr, 16, 16, w - 32, h - 32, 14);
         setColor(cr, pal::yellow.alpha(0.35 + 0.3 * i));
         cairo_fill(cr);
     }
@@ -82,11 +84,8 @@ void drawKeyFrame(cairo_t* cr, int w, int h) {
 }
 
 void drawSongButton(cairo_t* cr, int w, int h) {
+    // Plain, so the whole width is free for the title label.
     buttonBody(cr, 0, 0, w, h, pal::blue, 0.5);
-    for (int d : {-1, 1}) {
-        star(cr, w / 2.0 + d * (w / 2.0 - 26), h * 0.42, 12, 5, 5);
-        fillStroke(cr, pal::yellow, 3);
-    }
 }
 
 void drawSongBanner(cairo_t* cr, int w, int h) {
@@ -106,8 +105,8 @@ void drawSongBanner(cairo_t* cr, int w, int h) {
 void addSongPictures(std::vector<Asset>& out) {
     out.push_back(picture("select_song_screen.png", "Song list banner: 'CHOOSE A SONG' on an orange ribbon", 460, 110,
                           drawSongBanner));
-    out.push_back(picture("btn_select_song.png", "Song button and title plate: a wide blue pill with two stars (the "
-                          "title is a label on it)", kSongButtonWidth, kSongButtonHeight, drawSongButton));
+    out.push_back(picture("btn_select_song.png", "Song button and title plate: a wide blue pill (the title is a "
+                          "label on it)", kSongButtonWidth, kSongButtonHeight, drawSongButton));
     out.push_back(picture("piano_songs_bg_back.png", "Play-along keyboard case behind the keys (purple, lights "
                           "along the bottom), transparent elsewhere", 1024, 768, drawStageBack));
     out.push_back(picture("piano_songs_bg_front.png", "Play-along pink band over the keys' upper ends with a perch "

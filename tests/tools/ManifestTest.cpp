@@ -1,0 +1,115 @@
+// The manifest against the generated folder, the game code and a second run.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "AssetTestSupport.h"
+
+namespace fs = std::filesystem;
+using namespace assettest;
+
+namespace {
+
+std::string run(const std::string& command, int* status) {
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+    *status = pclose(p);
+    return out;
+}
+
+TEST(Manifest, EveryFileIsGeneratedNonEmptyAndDescribed) {
+    std::set<std::string> names;
+    for (const assetgen::Asset& a : assetgen::manifest()) {
+        SCOPED_TRACE(a.name);
+        EXPECT_TRUE(names.insert(a.name).second) << "listed twice";
+        EXPECT_FALSE(a.description.empty());
+        std::error_code ec;
+        const auto size = fs::file_size(path(a.name), ec);
+        EXPECT_FALSE(ec) << "missing from " << resources();
+        EXPECT_GT(size, 0u);
+    }
+    // Nothing else lands in the folder (a stale or unlisted file would hide a gap).
+    for (const auto& entry : fs::directory_iterator(resources()))
+        EXPECT_TRUE(names.count(entry.path().filename().string())) << entry.path() << " is not in the manifest";
+}
+
+TEST(Manifest, ListPrintsEveryNameInOrder) {
+    int status = -1;
+    const std::string out = run(std::string("'") + WIMBREL_ASSETGEN + "' --list", &status);
+    ASSERT_EQ(status, 0);
+    std::string expected;
+    for (const assetgen::Asset& a : assetgen::manifest()) expected += a.name + "\n";
+    EXPECT_EQ(out, expected);
+}
+
+// A second generation, on a different number of threads, gives the very same bytes.
+TEST(Manifest, GenerationIsDeterministic) {
+    char tmpl[] = "/tmp/wimbrel-assets-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    const std::string dir = tmpl;
+    int status = -1;
+    run(std::string("'") + WIMBREL_ASSETGEN + "' --threads 2 --out '" + dir + "' 2>&1", &status);
+    ASSERT_EQ(status, 0);
+    int differing = 0;
+    for (const assetgen::Asset& a : assetgen::manifest()) {
+        if (readFile(dir + "/" + a.name) != readFile(path(a.name))) {
+            ADD_FAILURE() << a.name << " differs between two generations";
+            if (++differing > 10) break;
+        }
+    }
+    fs::remove_all(dir);
+}
+
+// Every asset name written in the game's code is a file the generator makes.
+TEST(Manifest, CoversEveryNameTheGameCodeLoads) {
+    const fs::path classes = fs::path(WIMBREL_SOURCE_DIR) / "Classes";
+    if (!fs::exists(classes)) GTEST_SKIP() << "no game code";
+    const std::regex literal(R"re("([^"\\]+\.(png|mp3|plist|fnt|TTF|json|atlas))")re");
+    std::set<std::string> manifestNames;
+    for (const assetgen::Asset& a : assetgen::manifest()) manifestNames.insert(a.name);
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(classes)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".cpp" && ext != ".h") continue;
+        const std::string text = readFile(entry.path().string());
+        for (std::sregex_iterator it(text.begin(), text.end(), literal), end; it != end; ++it) {
+            const std::string name = (*it)[1];
+            if (name[0] == '.' || name[0] == '_') continue;  // a suffix glued on elsewhere
+            SCOPED_TRACE(entry.path().filename().string() + ": " + name);
+            ++checked;
+            if (name.find('%') == std::string::npos) {
+                EXPECT_TRUE(manifestNames.count(name)) << name << " is loaded but not generated";
+                continue;
+            }
+            // A pattern: its numbers may vary, but some generated file must fit it.
+            std::string re;
+            for (size_t i = 0; i < name.size(); ++i) {
+                if (name[i] == '%' && i + 1 < name.size() && (name[i + 1] == 'd' || name[i + 1] == 'u')) {
+                    re += "[0-9]+";
+                    ++i;
+                } else if (std::string("().[]+*?^$|\\").find(name[i]) != std::string::npos) {
+                    re += std::string("\\") + name[i];
+                } else {
+                    re += name[i];
+                }
+            }
+            const std::regex pattern(re);
+            bool any = false;
+            for (const std::string& n : manifestNames) any = any || std::regex_match(n, pattern);
+            EXPECT_TRUE(any) << "no generated file fits " << name;
+        }
+    }
+    EXPECT_GT(checked, 0) << "found no asset names in the game code";
+}
+
+}  // namespace

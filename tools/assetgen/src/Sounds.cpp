@@ -1,0 +1,749 @@
+// Every sound: instrument notes, drums, loops, clicks, jingles, animal calls
+// and the spoken clips. All mono 44.1 kHz MP3.
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "Animals.h"
+#include "Canvas.h"
+#include "Manifest.h"
+#include "Mp3.h"
+#include "Speech.h"
+#include "Synth.h"
+
+namespace assetgen {
+namespace {
+
+// Bit rates: speech needs little, music and notes a bit more.
+constexpr int kSpeechKbps = 56, kEffectKbps = 64, kNoteKbps = 80, kMusicKbps = 96;
+
+double midiHz(double m) { return 440.0 * std::pow(2.0, (m - 69) / 12.0); }
+// C4 to C5, the eight keys of one major scale.
+const int kScale[8] = {60, 62, 64, 65, 67, 69, 71, 72};
+const char* kNoteNames[8] = {"C4", "D4", "E4", "F4", "G4", "A4", "B4", "C5"};
+
+Asset sound(std::string name, std::string what, int kbps, std::function<Pcm()> make, double slot = 0) {
+    Asset a;
+    a.name = std::move(name);
+    a.description = std::move(what);
+    a.kind = AssetKind::Sound;
+    a.slotSeconds = slot;
+    a.make = [make = std::move(make), kbps] { return encodeMp3(make(), kbps); };
+    return a;
+}
+
+Pcm silence(double s) { return Pcm(size_t(samples(s)), 0.f); }
+
+// Clips mixed at given start times.
+Pcm sequence(std::initializer_list<std::pair<double, Pcm>> parts) {
+    double end = 0;
+    for (const auto& [t, p] : parts) end = std::max(end, t + seconds(p));
+    Pcm out = silence(end);
+    for (const auto& [t, p] : parts) mixInto(out, p, samples(t));
+    return out;
+}
+
+// Instruments --------------------------------------------------------------------------
+
+// Struck strings: slightly stretched partials, each fading faster than the one below,
+// two strings a hair apart for the slow beating of a real piano.
+Pcm pianoTone(double f, double duration, double brightness = 1) {
+    Pcm out = silence(duration);
+    const double B = 0.00035;
+    for (int k = 1; k <= 10; ++k) {
+        const double fk = k * f * std::sqrt(1 + B * k * k);
+        if (fk > 16000) break;
+        const double a = std::pow(k, -1.25) * (k <= 2 ? 1.0 : brightness);
+        const double fast = 0.22 / (1 + 0.4 * (k - 1)), slow = 2.2 / (1 + 0.3 * (k - 1));
+        for (int s = 0; s < 2; ++s) {
+            const double fs = fk * (s == 0 ? 1.0 : 1.0007);
+            for (size_t i = 0; i < out.size(); ++i) {
+                const double t = double(i) / kRate;
+                const double env = 0.55 * std::exp(-t / fast) + 0.45 * std::exp(-t / slow);
+                out[i] += float(0.5 * a * env * std::sin(2 * M_PI * fs * t + k * 0.7 + s));
+            }
+        }
+    }
+    // The hammer's felt: a short soft thump.
+    Noise n(uint32_t(f * 10));
+    Biquad lp = Biquad::lowpass(2500);
+    for (int i = 0; i < samples(0.012); ++i)
+        out[size_t(i)] += float(0.12 * lp.process(n.next()) * (1 - i / double(samples(0.012))));
+    fadeIn(out, 0.002);
+    fadeOut(out, 0.3);
+    normalize(out, 0.8f);
+    return out;
+}
+
+// A tuned wooden bar: fundamental, a partial tuned two octaves up, a faint high one.
+Pcm malletTone(double f, double duration, double softness = 0) {
+    Pcm out = silence(duration);
+    const double ratio[3] = {1.0, 4.0, 9.9}, amp[3] = {1.0, 0.45 * (1 - softness), 0.15 * (1 - softness)};
+    const double decay[3] = {0.55, 0.1, 0.035};
+    for (int k = 0; k < 3; ++k) {
+        if (f * ratio[k] > 16000) continue;
+        for (size_t i = 0; i < out.size(); ++i) {
+            const double t = double(i) / kRate;
+            out[i] += float(amp[k] * std::exp(-t / decay[k]) * std::sin(2 * M_PI * f * ratio[k] * t));
+        }
+    }
+    Noise n(uint32_t(f * 3));
+    Biquad bp = Biquad::bandpass(3000, 1.2);
+    for (int i = 0; i < samples(0.004); ++i) out[size_t(i)] += float(0.5 * (1 - softness) * bp.process(n.next()));
+    fadeIn(out, 0.001);
+    fadeOut(out, 0.2);
+    normalize(out, 0.8f);
+    return out;
+}
+
+// Drums --------------------------------------------------------------------------------
+
+Pcm membrane(double f0, double drop, double decay, double duration, double noiseAmt, double noiseHz, uint32_t seed) {
+    Pcm out = silence(duration);
+    Noise n(seed);
+    Biquad bp = Biquad::bandpass(noiseHz, 0.8);
+    double phase = 0;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = double(i) / kRate;
+        const double f = f0 * (1 - drop + drop * std::exp(-t / 0.05));
+        phase += 2 * M_PI * f / kRate;
+        const double tone = std::sin(phase) * std::exp(-t / decay);
+        const double hiss = noiseAmt * bp.process(n.next()) * std::exp(-t / (decay * 0.5));
+        out[i] = float(tone + hiss);
+    }
+    fadeIn(out, 0.0008);
+    fadeOut(out, 0.05);
+    normalize(out, 0.85f);
+    return out;
+}
+
+Pcm metal(double decay, double duration, double lowHz, uint32_t seed) {
+    // Inharmonic square waves, like the classic drum machines' cymbals, plus noise.
+    const double freqs[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
+    Pcm out = silence(duration);
+    Noise n(seed);
+    Biquad hp = Biquad::highpass(lowHz), hp2 = Biquad::highpass(lowHz);
+    for (size_t i = 0; i < out.size(); ++i) {
+        const double t = double(i) / kRate;
+        double s = 0;
+        for (double f : freqs) s += std::sin(2 * M_PI * f * 2.1 * t) > 0 ? 1 : -1;
+        const double x = 0.15 * s + 0.8 * n.next();
+        out[i] = float(hp2.process(hp.process(float(x))) * std::exp(-t / decay));
+    }
+    fadeIn(out, 0.0005);
+    fadeOut(out, 0.05);
+    normalize(out, 0.75f);
+    return out;
+}
+
+Pcm drum(int n) {
+    switch (n) {
+        case 1: return metal(0.06, 0.3, 7000, 11);                       // hi-hat
+        case 2: return membrane(240, 0.3, 0.22, 0.7, 0.25, 1800, 12);   // high tom
+        case 3: return membrane(185, 0.3, 0.26, 0.8, 0.25, 1500, 13);   // middle tom
+        case 4: return metal(0.7, 2.2, 3500, 14);                       // crash
+        case 5: {                                                       // snare
+            Pcm body = membrane(190, 0.2, 0.08, 0.45, 0.0, 1000, 15);
+            Pcm wires = noiseBurst(0.45, Curve{{0, 0}, {0.002, 1}, {0.05, 0.5}, {0.45, 0}}, 1500, 9000, 16);
+            mixInto(body, wires, 0, 1.4f);
+            normalize(body, 0.85f);
+            return body;
+        }
+        case 6: return membrane(120, 0.62, 0.3, 0.7, 0.4, 3000, 17);    // bass drum
+        case 7: return membrane(140, 0.3, 0.32, 0.9, 0.2, 1200, 18);    // low tom
+        case 8: return membrane(100, 0.3, 0.4, 1.1, 0.2, 1000, 19);     // floor tom
+        case 9: return membrane(430, 0.15, 0.11, 0.4, 0.35, 4000, 20);  // small bongo
+        default: return membrane(310, 0.15, 0.13, 0.45, 0.35, 3500, 21);  // big bongo
+    }
+}
+
+const char* kDrumNames[10] = {"hi-hat",     "high tom",  "middle tom", "crash cymbal", "snare drum",
+                              "bass drum",  "low tom",   "floor tom",  "small bongo",  "big bongo"};
+
+// Loops --------------------------------------------------------------------------------
+
+enum class Timbre { MusicBox, Marimba, Flute, Organ, Pluck, Bass, Pad };
+
+Pcm instrument(Timbre t, double f, double dur, uint32_t seed) {
+    switch (t) {
+        case Timbre::MusicBox: {
+            Pcm out = silence(dur + 1.2);
+            const double ratio[4] = {1, 2, 3, 5.4}, amp[4] = {1, 0.3, 0.1, 0.06}, decay[4] = {0.9, 0.45, 0.25, 0.12};
+            for (int k = 0; k < 4; ++k)
+                for (size_t i = 0; i < out.size(); ++i) {
+                    const double tt = double(i) / kRate;
+                    out[i] += float(amp[k] * std::exp(-tt / decay[k]) * std::sin(2 * M_PI * f * ratio[k] * tt));
+                }
+            fadeIn(out, 0.002);
+            fadeOut(out, 0.1);
+            return out;
+        }
+        case Timbre::Marimba: return malletTone(f, dur + 0.8, 0.4);
+        case Timbre::Flute: {
+            Pcm out = silence(dur + 0.12);
+            Noise n(seed);
+            Biquad bp = Biquad::bandpass(f * 2, 2);
+            for (size_t i = 0; i < out.size(); ++i) {
+                const double tt = double(i) / kRate;
+                const double vib = tt > 0.15 ? 0.006 * std::sin(2 * M_PI * 5 * tt) : 0;
+                const double env = std::min(1.0, tt / 0.05) * (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.12) : 1.0);
+                out[i] = float(env * (std::sin(2 * M_PI * f * (1 + vib) * tt) + 0.18 * std::sin(4 * M_PI * f * tt) +
+                                      0.25 * bp.process(n.next())));
+            }
+            return out;
+        }
+        case Timbre::Organ: {
+            Pcm out = silence(dur + 0.06);
+            for (size_t i = 0; i < out.size(); ++i) {
+                const double tt = double(i) / kRate;
+                const double env = std::min(1.0, tt / 0.01) * (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.06) : 1.0) *
+                                   (0.8 + 0.2 * std::exp(-tt / 0.2));
+                out[i] = float(env * (std::sin(2 * M_PI * f * tt) + 0.45 * std::sin(6 * M_PI * f * tt) +
+                                      0.2 * std::sin(10 * M_PI * f * tt)));
+            }
+            return out;
+        }
+        case Timbre::Pluck: {
+            // Karplus-Strong string with a seeded excitation.
+            const int period = std::max(2, int(kRate / f + 0.5));
+            std::vector<float> ring(static_cast<size_t>(period));
+            Noise n(seed);
+            for (float& v : ring) v = n.next();
+            Pcm out = silence(dur + 1.0);
+            size_t k = 0;
+            for (size_t i = 0; i < out.size(); ++i) {
+                const float a = ring[k], b = ring[(k + 1) % ring.size()];
+                out[i] = a;
+                ring[k] = 0.4985f * (a + b);
+                k = (k + 1) % ring.size();
+            }
+            Biquad lp = Biquad::lowpass(3500);
+            for (float& v : out) v = lp.process(v);
+            fadeOut(out, 0.2);
+            return out;
+        }
+        case Timbre::Bass: {
+            Pcm out = silence(dur + 0.2);
+            for (size_t i = 0; i < out.size(); ++i) {
+                const double tt = double(i) / kRate;
+                const double env = std::min(1.0, tt / 0.006) * std::exp(-tt / 0.7) *
+                                   (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.2) : 1.0);
+                out[i] = float(env * (std::sin(2 * M_PI * f * tt) + 0.3 * std::sin(4 * M_PI * f * tt)));
+            }
+            return out;
+        }
+        case Timbre::Pad: {
+            Pcm out = silence(dur + 0.8);
+            Biquad lp = Biquad::lowpass(1400);
+            for (size_t i = 0; i < out.size(); ++i) {
+                const double tt = double(i) / kRate;
+                const double env = std::min(1.0, tt / 0.6) * (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.8) : 1.0);
+                double s = 0;
+                for (double d : {0.996, 1.0, 1.004}) s += std::sin(2 * M_PI * f * d * tt) + 0.3 * std::sin(4 * M_PI * f * d * tt);
+                out[i] = float(env * lp.process(float(s / 3)));
+            }
+            return out;
+        }
+    }
+    return {};
+}
+
+struct TuneSpec {
+    double bpm;
+    int beatsPerBar, bars, root;  // root: MIDI note of the key's tonic
+    std::vector<int> chords;      // scale degree of each bar's chord (0 = I)
+    Timbre lead, accompaniment;
+    bool hats;
+    uint32_t seed;
+    float peak;
+};
+
+const int kMajor[7] = {0, 2, 4, 5, 7, 9, 11};
+int degreeToMidi(int root, int degree) {
+    const int oct = degree >= 0 ? degree / 7 : -((-degree + 6) / 7);
+    return root + 12 * oct + kMajor[((degree % 7) + 7) % 7];
+}
+
+// A tune that repeats without a seam: every note is written into a buffer of
+// exactly the loop's length, and whatever rings past the end continues at the start.
+Pcm renderLoop(const TuneSpec& t) {
+    const double beat = 60.0 / t.bpm;
+    const double length = t.bars * t.beatsPerBar * beat;
+    Pcm loop = silence(length);
+    Rng rng(t.seed);
+    const std::vector<std::vector<double>> patterns4 = {{1, 1, 1, 1}, {1, 1, 2}, {0.5, 0.5, 1, 1, 1},
+                                                        {1, 0.5, 0.5, 2}, {2, 1, 1}, {1.5, 0.5, 1, 1}};
+    const std::vector<std::vector<double>> patterns3 = {{1, 1, 1}, {2, 1}, {1, 0.5, 0.5, 1}, {1.5, 0.5, 1}};
+    const auto& patterns = t.beatsPerBar == 3 ? patterns3 : patterns4;
+    int pos = t.chords[0] + 7;  // melody position in scale steps above the tonic
+    std::vector<std::pair<std::vector<double>, std::vector<int>>> motifs;
+    for (int bar = 0; bar < t.bars; ++bar) {
+        const int chord = t.chords[size_t(bar)];
+        const double barStart = bar * t.beatsPerBar * beat;
+        std::vector<double> rhythm;
+        std::vector<int> notes;
+        const bool last = bar == t.bars - 1;
+        if (last) {
+            // Home, then two notes that lead back into the first bar.
+            rhythm = t.beatsPerBar == 3 ? std::vector<double>{2, 1} : std::vector<double>{2, 1, 1};
+            notes = t.beatsPerBar == 3 ? std::vector<int>{7, 4} : std::vector<int>{7, 4, 6};
+        } else if (bar % 4 == 2 && !motifs.empty()) {
+            // Answer the phrase: the opening bar again, moved onto this chord.
+            rhythm = motifs[0].first;
+            for (int d : motifs[0].second) notes.push_back(d - t.chords[0] + chord);
+        } else {
+            rhythm = patterns[rng.next() % patterns.size()];
+            double beatPos = 0;
+            for (size_t i = 0; i < rhythm.size(); ++i) {
+                const bool strong = std::fmod(beatPos, 2.0) < 1e-9;
+                if (strong || i == 0) {
+                    // Nearest tone of the chord.
+                    int best = pos, bestDist = 99;
+                    for (int c : {chord, chord + 2, chord + 4, chord + 7, chord + 9, chord + 11}) {
+                        const int dist = std::abs(c - pos);
+                        if (dist < bestDist) best = c, bestDist = dist;
+                    }
+                    pos = best;
+                } else {
+                    pos += (rng.next() % 2 ? 1 : -1) * (rng.next() % 3 == 0 ? 2 : 1);
+                }
+                pos = std::clamp(pos, 3, 12);
+                notes.push_back(pos);
+                beatPos += rhythm[i];
+            }
+            if (bar % 4 == 0) motifs.push_back({rhythm, notes});
+        }
+        double at = barStart;
+        for (size_t i = 0; i < rhythm.size(); ++i) {
+            const double f = midiHz(degreeToMidi(t.root, notes[i]));
+            mixInto(loop, instrument(t.lead, f, rhythm[i] * beat * 0.9, t.seed + uint32_t(bar * 16 + i)), samples(at),
+                    0.55f, true);
+            at += rhythm[i] * beat;
+        }
+        // Bass on the first beat (and the middle of a 4/4 bar), chords on the others.
+        const double bassHz = midiHz(degreeToMidi(t.root - 24, chord));
+        mixInto(loop, instrument(Timbre::Bass, bassHz, beat * 1.8, 1), samples(barStart), 0.5f, true);
+        if (t.beatsPerBar == 4)
+            mixInto(loop, instrument(Timbre::Bass, midiHz(degreeToMidi(t.root - 24, chord + 4)), beat * 1.8, 1),
+                    samples(barStart + 2 * beat), 0.4f, true);
+        for (int b = (t.accompaniment == Timbre::Pad ? 0 : 1); b < t.beatsPerBar;
+             b += (t.accompaniment == Timbre::Pad ? t.beatsPerBar : (t.beatsPerBar == 4 ? 2 : 1))) {
+            const double dur = t.accompaniment == Timbre::Pad ? t.beatsPerBar * beat : beat * 0.8;
+            for (int c : {chord, chord + 2, chord + 4}) {
+                const double f = midiHz(degreeToMidi(t.root - 12, c));
+                mixInto(loop, instrument(t.accompaniment, f, dur, uint32_t(c + 7 * b + 31 * bar)),
+                        samples(barStart + b * beat), 0.16f, true);
+            }
+        }
+        if (t.hats)
+            for (int b = 0; b < t.beatsPerBar; ++b) {
+                const Pcm tick = noiseBurst(0.05, Curve{{0, 0.3}, {0.05, 0}}, 6000, 12000, uint32_t(bar * 8 + b + 1));
+                mixInto(loop, tick, samples(barStart + (b + 0.5) * beat), 0.35f, true);
+            }
+    }
+    normalize(loop, t.peak);
+    return loop;
+}
+
+const TuneSpec kTunes[5] = {
+    {110, 4, 8, 72, {0, 4, 5, 3, 0, 4, 3, 0}, Timbre::MusicBox, Timbre::Pluck, false, 2, 0.7f},
+    {120, 4, 8, 67, {0, 3, 4, 0, 5, 3, 4, 0}, Timbre::Marimba, Timbre::Pluck, true, 3, 0.7f},
+    {96, 3, 8, 65, {0, 0, 3, 0, 4, 4, 0, 0}, Timbre::Flute, Timbre::Pluck, false, 4, 0.7f},
+    {132, 4, 8, 74, {0, 5, 3, 4, 0, 5, 3, 4}, Timbre::Organ, Timbre::Pluck, true, 5, 0.7f},
+    {100, 4, 8, 69, {0, 3, 0, 4, 5, 3, 4, 0}, Timbre::Flute, Timbre::Pluck, true, 6, 0.7f},
+};
+const char* kTuneLooks[5] = {"a music-box waltz of bells over plucked chords, C major",
+                             "a bouncy marimba tune with soft hats, G major",
+                             "a gentle flute waltz in three, F major",
+                             "a perky toy-organ tune, D major",
+                             "a whistled flute tune over a ukulele, A major"};
+
+// Clicks and jingles -------------------------------------------------------------------
+
+Pcm pop() {
+    Pcm p = glide(0.12, Curve{{0, 500}, {0.05, 1300}}, Curve{{0, 0}, {0.004, 1}, {0.12, 0}});
+    normalize(p, 0.8f);
+    return p;
+}
+
+Pcm tick() {
+    Pcm a = glide(0.09, Curve(1900), Curve{{0, 0}, {0.002, 1}, {0.09, 0}});
+    mixInto(a, glide(0.05, Curve(3100), Curve{{0, 0}, {0.001, 0.5}, {0.05, 0}}), 0);
+    normalize(a, 0.7f);
+    return a;
+}
+
+Pcm winJingle() {
+    Pcm out = silence(2.8);
+    const int arp[4] = {72, 76, 79, 84};
+    for (int i = 0; i < 4; ++i) mixInto(out, instrument(Timbre::MusicBox, midiHz(arp[i]), 0.3, 1), samples(i * 0.11), 0.5f);
+    for (int m : {72, 76, 79, 84}) mixInto(out, instrument(Timbre::MusicBox, midiHz(m), 1.5, 1), samples(0.5), 0.35f);
+    for (int i = 0; i < 8; ++i)
+        mixInto(out, instrument(Timbre::MusicBox, midiHz(degreeToMidi(96, i)), 0.1, 1), samples(0.62 + i * 0.07),
+                0.15f);
+    fadeOut(out, 0.6);
+    normalize(out, 0.8f);
+    return out;
+}
+
+// Animal calls -------------------------------------------------------------------------
+
+Voice V(double dur, Curve f0, Curve amp, Curve f1, Curve f2, Curve f3 = Curve(2600)) {
+    Voice v;
+    v.duration = dur;
+    v.f0 = f0;
+    v.amp = amp;
+    v.f1 = f1;
+    v.f2 = f2;
+    v.f3 = f3;
+    return v;
+}
+Voice with(Voice v, double breath, double jitter, double tilt, double vibRate = 0, double vibDepth = 0,
+           double bandwidth = 90, uint32_t seed = 1) {
+    v.breath = breath;
+    v.jitter = jitter;
+    v.tilt = tilt;
+    v.vibratoRate = vibRate;
+    v.vibratoDepth = vibDepth;
+    v.bandwidth = bandwidth;
+    v.seed = seed;
+    return v;
+}
+Curve env(double dur, double attack = 0.05, double sustain = 0.8) {
+    return Curve{{0, 0}, {attack, 1}, {dur * 0.75, sustain}, {dur, 0}};
+}
+
+std::map<std::string, std::function<Pcm()>> synthesizedCalls() {
+    std::map<std::string, std::function<Pcm()>> c;
+    c["cow1.mp3"] = [] {
+        return voice(with(V(1.4, {{0, 105}, {0.3, 125}, {1.0, 118}, {1.4, 90}}, {{0, 0}, {0.15, 0.8}, {0.3, 1}, {1.1, 0.9}, {1.4, 0}},
+                            {{0, 250}, {0.35, 300}, {0.8, 430}, {1.4, 350}}, {{0, 600}, {0.35, 750}, {1.4, 820}}, Curve(2400)),
+                          0.15, 0.03, 0.8, 0, 0, 80, 1));
+    };
+    c["sheep1.mp3"] = [] {
+        return voice(with(V(0.95, {{0, 310}, {0.2, 330}, {0.95, 280}}, env(0.95, 0.06), {{0, 600}, {0.1, 850}}, Curve(1350)),
+                          0.2, 0.02, 0.5, 7, 0.06, 100, 2));
+    };
+    c["goat1.mp3"] = [] {
+        return voice(with(V(0.9, {{0, 420}, {0.9, 360}}, env(0.9, 0.05), Curve(750), Curve(1700)), 0.25, 0.03, 0.5, 11, 0.07,
+                          100, 3));
+    };
+    c["mountain_goat1.mp3"] = [] {
+        return voice(with(V(0.95, {{0, 260}, {0.95, 220}}, env(0.95, 0.05), Curve(650), Curve(1500)), 0.3, 0.04, 0.55, 9,
+                          0.08, 100, 4));
+    };
+    c["baby_deer1.mp3"] = [] {
+        const Pcm b = voice(with(V(0.4, {{0, 650}, {0.4, 520}}, env(0.4, 0.03), Curve(800), Curve(1900)), 0.2, 0.02, 0.5, 12,
+                                 0.05, 110, 5));
+        return sequence({{0, b}, {0.5, b}});
+    };
+    c["cat1.mp3"] = [] {
+        return voice(with(V(0.9, {{0, 450}, {0.3, 620}, {0.9, 380}}, {{0, 0}, {0.08, 0.7}, {0.3, 1}, {0.75, 0.8}, {0.9, 0}},
+                            {{0, 350}, {0.25, 800}, {0.6, 750}, {0.9, 400}}, {{0, 2200}, {0.25, 1500}, {0.9, 900}}),
+                          0.1, 0.02, 0.55, 6, 0.02, 90, 6));
+    };
+    c["dog1.mp3"] = [] {
+        const Pcm b = voice(with(V(0.2, {{0, 320}, {0.2, 200}}, {{0, 0}, {0.015, 1}, {0.12, 0.6}, {0.2, 0}},
+                                   {{0, 450}, {0.05, 700}, {0.2, 500}}, {{0, 900}, {0.05, 1200}}),
+                                 0.45, 0.1, 0.4, 0, 0, 120, 7));
+        return sequence({{0, b}, {0.32, b}});
+    };
+    c["duck1.mp3"] = [] {
+        const Pcm q = voice(with(V(0.22, {{0, 280}, {0.22, 220}}, {{0, 0}, {0.02, 1}, {0.15, 0.8}, {0.22, 0}},
+                                   {{0, 1000}, {0.22, 800}}, {{0, 1700}, {0.22, 1400}}, Curve(2800)),
+                                 0.2, 0.05, 0.2, 0, 0, 140, 8));
+        return sequence({{0, q}, {0.3, q}, {0.6, q}});
+    };
+    c["pig1.mp3"] = [] {
+        const Pcm o = voice(with(V(0.28, {{0, 140}, {0.14, 180}, {0.28, 150}}, env(0.28, 0.03),
+                                   {{0, 350}, {0.28, 500}}, {{0, 900}, {0.28, 1300}}),
+                                 0.35, 0.2, 0.5, 0, 0, 120, 9));
+        return sequence({{0, o}, {0.4, o}});
+    };
+    c["rooster1.mp3"] = [] {
+        auto syl = [](double dur, double fa, double fb, uint32_t seed) {
+            return voice(with(V(dur, {{0, fa}, {dur, fb}}, env(dur, 0.02, 0.9), {{0, 450}, {dur, 550}},
+                                {{0, 1000}, {dur, 1200}}),
+                              0.2, 0.03, 0.4, 6, 0.02, 110, seed));
+        };
+        const Pcm last = voice(with(V(1.4, {{0, 900}, {0.3, 1000}, {1.1, 950}, {1.4, 700}}, env(1.4, 0.03, 0.9),
+                                      Curve(520), Curve(1100)),
+                                    0.2, 0.03, 0.4, 6, 0.03, 110, 14));
+        return sequence({{0, syl(0.15, 600, 650, 10)}, {0.2, syl(0.12, 700, 700, 11)}, {0.36, syl(0.3, 800, 750, 12)},
+                         {0.7, syl(0.15, 700, 720, 13)}, {0.9, last}});
+    };
+    c["hen1.mp3"] = [] {
+        const Pcm k = voice(with(V(0.07, {{0, 500}, {0.07, 400}}, env(0.07, 0.01), Curve(700), Curve(1500)), 0.3, 0.05, 0.5,
+                                 0, 0, 120, 15));
+        const Pcm bawk = voice(with(V(0.2, {{0, 650}, {0.2, 450}}, env(0.2, 0.02), Curve(800), Curve(1400)), 0.3, 0.05,
+                                    0.5, 0, 0, 120, 16));
+        return sequence({{0, k}, {0.14, k}, {0.28, k}, {0.5, k}, {0.62, k}, {0.76, bawk}});
+    };
+    c["chick1.mp3"] = [] {
+        const Pcm p = glide(0.09, Curve{{0, 3200}, {0.09, 4200}}, env(0.09, 0.01));
+        return sequence({{0, p}, {0.22, p}, {0.44, p}, {0.66, p}});
+    };
+    c["horse1.mp3"] = [] {
+        return voice(with(V(1.0, {{0, 700}, {0.1, 1000}, {0.6, 800}, {1.0, 450}}, {{0, 0}, {0.05, 1}, {0.7, 0.7}, {1.0, 0}},
+                            {{0, 500}, {0.2, 900}}, {{0, 1800}, {1.0, 1300}}),
+                          0.3, 0.03, 0.5, 18, 0.08, 110, 17));
+    };
+    c["buffalo1.mp3"] = [] {
+        return voice(with(V(1.7, {{0, 85}, {0.5, 95}, {1.7, 70}}, env(1.7, 0.2, 0.8), {{0, 300}, {0.5, 450}, {1.7, 350}},
+                            {{0, 700}, {1.7, 800}}),
+                          0.35, 0.15, 0.9, 0, 0, 90, 18));
+    };
+    c["rabbit1.mp3"] = [] {
+        const Pcm s = noiseBurst(0.05, env(0.05, 0.01), 2000, 6000, 19);
+        return sequence({{0, s}, {0.09, s}, {0.35, s}, {0.44, s}, {0.7, s}, {0.79, s}});
+    };
+    c["elephant1.mp3"] = [] {
+        return voice(with(V(1.0, {{0, 380}, {0.15, 600}, {0.8, 650}, {1.0, 500}}, env(1.0, 0.06, 0.9),
+                            {{0, 700}, {0.2, 1100}}, {{0, 1800}, {0.2, 2600}}, Curve(3500)),
+                          0.25, 0.05, 0.15, 9, 0.03, 200, 20));
+    };
+    c["tiger1.mp3"] = [] {
+        return voice(with(V(1.0, {{0, 110}, {0.3, 140}, {1.0, 90}}, {{0, 0}, {0.25, 1}, {0.7, 0.7}, {1.0, 0}},
+                            {{0, 400}, {0.3, 650}, {1.0, 450}}, {{0, 900}, {0.3, 1100}}),
+                          0.6, 0.35, 0.8, 0, 0, 120, 21));
+    };
+    c["lion1.mp3"] = [] {
+        return voice(with(V(1.0, {{0, 80}, {0.35, 110}, {1.0, 70}}, {{0, 0}, {0.3, 1}, {0.75, 0.7}, {1.0, 0}},
+                            {{0, 380}, {0.35, 600}, {1.0, 420}}, {{0, 850}, {0.35, 1050}}),
+                          0.55, 0.4, 0.8, 0, 0, 120, 22));
+    };
+    c["leopard1.mp3"] = [] {
+        auto rasp = [](uint32_t seed) {
+            return voice(with(V(0.12, Curve(100), env(0.12, 0.02), Curve(500), Curve(1200)), 0.7, 0.5, 0.7, 0, 0, 140, seed));
+        };
+        return sequence({{0, rasp(23)}, {0.18, rasp(24)}, {0.36, rasp(25)}, {0.54, rasp(26)}, {0.72, rasp(27)}});
+    };
+    c["bird1.mp3"] = [] {
+        const Pcm up = glide(0.3, Curve{{0, 1500}, {0.3, 2600}}, env(0.3, 0.02, 0.9));
+        const Pcm trill = glide(0.25, Curve(2200), env(0.25, 0.02, 0.9), 25, 0.08);
+        const Pcm squawk = voice(with(V(0.22, {{0, 900}, {0.22, 800}}, env(0.22, 0.02), Curve(1400), Curve(2500)), 0.5, 0.1,
+                                      0.2, 0, 0, 150, 28));
+        return sequence({{0, up}, {0.34, trill}, {0.66, squawk}});
+    };
+    c["snake1.mp3"] = [] {
+        Pcm h = noiseBurst(0.95, Curve{{0, 0}, {0.15, 1}, {0.8, 0.8}, {0.95, 0}}, 4000, 11000, 29);
+        normalize(h, 0.7f);
+        return h;
+    };
+    c["zebra1.mp3"] = [] {
+        auto hee = voice(with(V(0.22, Curve(700), env(0.22, 0.02), Curve(400), Curve(2300)), 0.3, 0.05, 0.4, 0, 0, 110, 30));
+        auto haw = voice(with(V(0.25, Curve(350), env(0.25, 0.02), Curve(800), Curve(1200)), 0.3, 0.08, 0.4, 0, 0, 110, 31));
+        return sequence({{0, hee}, {0.22, haw}, {0.5, hee}, {0.72, haw}});
+    };
+    c["panda1.mp3"] = [] {
+        const Pcm b = voice(with(V(0.25, {{0, 800}, {0.25, 650}}, env(0.25, 0.03), Curve(900), Curve(2000)), 0.2, 0.03, 0.5,
+                                 10, 0.04, 110, 32));
+        return sequence({{0, b}, {0.4, b}});
+    };
+    c["monkey1.mp3"] = [] {
+        auto ooh = voice(with(V(0.18, {{0, 350}, {0.18, 500}}, env(0.18, 0.02), Curve(350), Curve(800)), 0.2, 0.05, 0.5, 0, 0,
+                              110, 33));
+        auto aah = voice(with(V(0.18, {{0, 500}, {0.18, 650}}, env(0.18, 0.02), Curve(800), Curve(1300)), 0.2, 0.05, 0.5, 0,
+                              0, 110, 34));
+        return sequence({{0, ooh}, {0.22, ooh}, {0.46, aah}, {0.68, aah}});
+    };
+    c["giraffe1.mp3"] = [] {
+        return voice(with(V(0.9, {{0, 95}, {0.9, 85}}, env(0.9, 0.1, 0.9), Curve(250), Curve(900)), 0.1, 0.05, 1.2, 0, 0, 80,
+                          35));
+    };
+    c["squirrel1.mp3"] = [] {
+        const Pcm ch = glide(0.035, Curve{{0, 3500}, {0.035, 2800}}, env(0.035, 0.005));
+        Pcm out = silence(0.75);
+        for (int i = 0; i < 10; ++i) mixInto(out, ch, samples(i * 0.07));
+        return out;
+    };
+    c["bear1.mp3"] = [] {
+        return voice(with(V(1.0, {{0, 70}, {0.4, 85}, {1.0, 65}}, env(1.0, 0.15, 0.8), {{0, 350}, {0.4, 500}}, Curve(800)),
+                          0.6, 0.5, 0.9, 0, 0, 110, 36));
+    };
+    c["kangroo1.mp3"] = [] {
+        const Pcm b = glide(0.35, Curve{{0, 180}, {0.35, 520}}, Curve{{0, 0}, {0.01, 1}, {0.35, 0}}, 12, 0.12);
+        return sequence({{0, b}, {0.45, b}});
+    };
+    c["wolf1.mp3"] = [] {
+        return voice(with(V(2.8, {{0, 330}, {0.6, 620}, {1.8, 600}, {2.5, 480}, {2.8, 400}}, {{0, 0}, {0.4, 0.9}, {2.2, 1}, {2.8, 0}},
+                            {{0, 350}, {0.6, 500}, {2.8, 380}}, {{0, 800}, {0.6, 1000}, {2.8, 850}}),
+                          0.12, 0.02, 0.9, 5, 0.015, 90, 37));
+    };
+    c["reindeer1.mp3"] = [] {
+        const Pcm g = voice(with(V(0.3, {{0, 110}, {0.3, 90}}, env(0.3, 0.03), Curve(450), Curve(1000)), 0.5, 0.3, 0.7, 0, 0,
+                                 120, 38));
+        return sequence({{0, g}, {0.45, g}});
+    };
+    c["rhino1.mp3"] = [] {
+        Pcm s = noiseBurst(0.25, env(0.25, 0.02, 0.6), 300, 2500, 39);
+        mixInto(s, voice(with(V(0.25, Curve(90), env(0.25, 0.02), Curve(400), Curve(900)), 0.6, 0.4, 0.8, 0, 0, 120, 40)), 0,
+                0.5f);
+        return sequence({{0, s}, {0.4, s}});
+    };
+    c["hippo1.mp3"] = [] {
+        const Pcm h = voice(with(V(0.22, {{0, 130}, {0.22, 110}}, env(0.22, 0.02), Curve(600), Curve(1000)), 0.3, 0.2, 0.6,
+                                 0, 0, 120, 41));
+        return sequence({{0, h}, {0.3, h}, {0.6, h}});
+    };
+    c["echidna1.mp3"] = [] {
+        const Pcm s = noiseBurst(0.06, env(0.06, 0.01), 1500, 5000, 42);
+        return sequence({{0, s}, {0.12, s}, {0.2, s}, {0.45, s}, {0.6, s}, {0.68, s}});
+    };
+    return c;
+}
+
+const char* kCallLooks(const std::string& clip) {
+    static const std::map<std::string, const char*> m = {
+        {"cow1.mp3", "a low moo sliding up and down"},
+        {"sheep1.mp3", "a wobbly baa"},
+        {"goat1.mp3", "a quick bleating meh"},
+        {"mountain_goat1.mp3", "a deeper bleat"},
+        {"baby_deer1.mp3", "two high little bleats"},
+        {"cat1.mp3", "a meow rising and falling"},
+        {"dog1.mp3", "woof woof"},
+        {"duck1.mp3", "quack quack quack"},
+        {"pig1.mp3", "two grunting oinks"},
+        {"rooster1.mp3", "cock-a-doodle-doo"},
+        {"hen1.mp3", "clucks and a bawk"},
+        {"chick1.mp3", "four high cheeps"},
+        {"horse1.mp3", "a trilling whinny"},
+        {"buffalo1.mp3", "a long low grunting moo"},
+        {"rabbit1.mp3", "sniff sniff sniffing"},
+        {"elephant1.mp3", "a trumpeting call"},
+        {"tiger1.mp3", "a growling roar"},
+        {"lion1.mp3", "a deep roar"},
+        {"leopard1.mp3", "a sawing rasp"},
+        {"bird1.mp3", "a whistle, a trill and a squawk"},
+        {"snake1.mp3", "a long hiss"},
+        {"zebra1.mp3", "a hee-haw bray"},
+        {"panda1.mp3", "two soft bleats"},
+        {"monkey1.mp3", "ooh ooh aah aah"},
+        {"giraffe1.mp3", "a low hum"},
+        {"squirrel1.mp3", "quick chattering chirps"},
+        {"bear1.mp3", "a rumbling growl"},
+        {"kangroo1.mp3", "boing boing"},
+        {"wolf1.mp3", "a long howl"},
+        {"reindeer1.mp3", "two grunts"},
+        {"rhino1.mp3", "two snorts"},
+        {"hippo1.mp3", "three honking grunts"},
+        {"echidna1.mp3", "snuffling sniffs"},
+    };
+    const auto it = m.find(clip);
+    return it == m.end() ? "its call" : it->second;
+}
+
+// Fits a clip into its slot (a little inside it), shortening by a fade if need be.
+Pcm fitted(Pcm p, double slot) {
+    const double max = slot - 0.08;
+    if (slot > 0 && seconds(p) > max) {
+        p.resize(size_t(samples(max)));
+        fadeOut(p, 0.08);
+    }
+    return p;
+}
+
+}  // namespace
+
+void addSounds(std::vector<Asset>& out) {
+    for (int k = 1; k <= 8; ++k) {
+        const double f = midiHz(kScale[k - 1]);
+        out.push_back(sound(fmt("1_%d.mp3", k), std::string("Piano key ") + std::to_string(k) + ": a piano note " +
+                                                    kNoteNames[k - 1] + ", ringing out over 2 s",
+                            kNoteKbps, [f] { return pianoTone(f, 2.2); }));
+    }
+    for (int k = 1; k <= 8; ++k) {
+        const double f = midiHz(kScale[k - 1]);
+        out.push_back(sound(fmt("2_%d.mp3", k), std::string("Xylophone bar ") + std::to_string(k) + ": a mallet note " +
+                                                    kNoteNames[k - 1],
+                            kNoteKbps, [f] { return malletTone(f, 1.3); }));
+    }
+    for (int n = 1; n <= 10; ++n)
+        out.push_back(sound(fmt("3_%d.mp3", n), fmt("Drum %d: ", n) + kDrumNames[n - 1], kNoteKbps, [n] { return drum(n); }));
+    for (int k = 2; k <= 6; ++k) {
+        const TuneSpec& t = kTunes[k - 2];
+        const double len = t.bars * t.beatsPerBar * 60.0 / t.bpm;
+        char what[200];
+        std::snprintf(what, sizeof what, "Tune %d, a seamless %.1f s loop: %s", k - 1, len, kTuneLooks[k - 2]);
+        out.push_back(sound(fmt("btn_piano(%d).mp3", k), what, kMusicKbps, [&t] { return renderLoop(t); }));
+    }
+    out.push_back(sound("bg.mp3", "Background music, a gentle seamless 26.7 s loop: soft pads and a music box, C major",
+                        kMusicKbps, [] {
+                            return renderLoop({72, 4, 8, 72, {0, 5, 3, 4, 0, 5, 3, 4}, Timbre::MusicBox, Timbre::Pad,
+                                               false, 1, 0.45f});
+                        }));
+    out.push_back(sound("btn_1.mp3", "Button click: a short bright pop", kEffectKbps, pop));
+    out.push_back(sound("btn.mp3", "Parents' button click: a soft wooden tick", kEffectKbps, tick));
+    out.push_back(sound("word complite win sound.mp3", "Win jingle: a rising bell arpeggio, a chord and sparkles (2.8 s)",
+                        kEffectKbps, winJingle, 3.0));
+    // Calls that synthesis can make; the rest are said.
+    const auto calls = synthesizedCalls();
+    std::set<std::string> done;
+    for (const auto* list : {&farmAnimals(), &forestAnimals()})
+        for (const Animal& a : *list) {
+            if (!done.insert(a.callClip).second) continue;
+            const auto it = calls.find(a.callClip);
+            if (it == calls.end()) continue;
+            const double slot = a.callSlot;
+            auto make = it->second;
+            out.push_back(sound(a.callClip, std::string("Call of the ") + a.label + ": " + kCallLooks(a.callClip),
+                                kSpeechKbps, [make, slot] { return fitted(make(), slot); }, slot));
+        }
+}
+
+void addSpokenClips(std::vector<Asset>& out) {
+    auto said = [&](std::string file, std::string text, double slot, SpeechStyle style = {}, std::string what = "") {
+        registerSpeech(file, text, slot > 0 ? slot - 0.1 : 0, style);
+        out.push_back(sound(file, what.empty() ? "Says \"" + text + "\"" : what, kSpeechKbps,
+                            [file] { return spokenClip(file); }, slot));
+    };
+    static const char* words[26] = {"apple",  "ball",     "cat",   "dog",    "elephant", "fish",   "goat",
+                                    "hat",    "ice cream", "juice", "kite",   "lion",     "monkey", "nest",
+                                    "owl",    "parrot",   "queen", "rabbit", "sun",      "tiger",  "umbrella",
+                                    "van",    "whale",    "xylophone", "yak", "zebra"};
+    for (int i = 1; i <= 26; ++i) {
+        const std::string letter(1, char('A' + i - 1));
+        said(fmt("Alpha_%d.mp3", i), letter, 1.2, {}, "Says the letter's name: \"" + letter + "\"");
+        said(fmt("Alpha_%d_1.mp3", i), letter + ", for " + words[i - 1], 1.2, {},
+             "Says \"" + letter + " for " + words[i - 1] + "\"");
+    }
+    for (int n = 1; n <= 20; ++n)
+        said(fmt("no_%d.mp3", n), std::to_string(n), 1.2, {}, "Says the number \"" + std::to_string(n) + "\"");
+    // Pad keys 1..9 say their digit, key 10 is the zero, then clear and check.
+    const char* pad[12] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "zero", "clear", "check"};
+    for (int k = 1; k <= 12; ++k) said(fmt("g6_tap_%d.mp3", k), pad[k - 1], 0);
+    // Animal names, as the picture's tag reads (some said more plainly than spelt).
+    const std::map<std::string, std::string> sayAs = {{"ECHIDNA", "ee kidna"}};
+    std::set<std::string> done;
+    for (const auto* list : {&farmAnimals(), &forestAnimals()})
+        for (const Animal& a : *list) {
+            if (!done.insert(a.nameClip).second) continue;
+            std::string text = a.label;
+            for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+            const auto it = sayAs.find(a.label);
+            said(a.nameClip, it == sayAs.end() ? text : it->second, 1.1, {}, "Says \"" + text + "\"");
+        }
+    const SpeechStyle cheer{165, 72, 95};
+    const char* praise[6][2] = {{"Awesome.mp3", "Awesome!"},          {"Congratulations.mp3", "Congratulations!"},
+                                {"How smart.mp3", "How smart!"},      {"Perfect.mp3", "Perfect!"},
+                                {"Thats amazing.mp3", "That's amazing!"}, {"You are the best.mp3", "You are the best!"}};
+    for (const auto& p : praise) said(p[0], p[1], 1.58, cheer);
+    const SpeechStyle gentle{150, 55, 70};
+    const char* again[5][2] = {{"Its a wrong one.mp3", "It's a wrong one."},
+                               {"No No No.mp3", "No, no, no."},
+                               {"Nooo.mp3", "Nohh."},
+                               {"Not that one my dear.mp3", "Not that one, my dear."},
+                               {"Ooo Try again.mp3", "Ooh, try again!"}};
+    for (const auto& p : again)
+        said(p[0], p[1], 1.8, std::string(p[0]) == "Nooo.mp3" ? SpeechStyle{90, 50, 90} : gentle,
+             std::string(p[0]) == "Nooo.mp3" ? "Says a long, gentle \"Nooo\"" : "");
+    said("can you please find.mp3", "Can you please find", 1.66, {160, 62, 80});
+}
+
+}  // namespace assetgen

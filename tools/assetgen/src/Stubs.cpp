@@ -1,5 +1,0 @@
-#include "Manifest.h"
-namespace assetgen {
-void addSounds(std::vector<Asset>&) {}
-void addSpokenClips(std::vector<Asset>&) {}
-}
