@@ -1,10 +1,14 @@
 // Director: the frame order, virtual time, scene replacement (with and
 // without a fade) and what a replaced scene leaves behind.
+#include <cstdio>
+#include <fstream>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "CoreTestFixture.h"
 #include "engine/core/Action.h"
+#include "engine/core/Random.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
 #include "engine/core/Transition.h"
@@ -257,6 +261,62 @@ TEST_F(CoreTest, LogLinesCarryVirtualTimeAndReachSinksAndJournal) {
                     {{"s", std::string("q\"\\\n\x01")}, {"n", nullptr}, {"i", int64_t(-3)}, {"d", 0.25}});
     EXPECT_EQ(Journal::events().back().toJson(),
               R"({"t":1.5,"frame":90,"ev":"odd","s":"q\"\\\n\u0001","n":null,"i":-3,"d":0.25})");
+}
+
+TEST_F(CoreTest, JournalFileGetsOneJsonLinePerEvent) {
+    const std::string path = std::string(WIMBREL_BINARY_DIR) + "/core-journal-test.jsonl";
+    ASSERT_TRUE(Journal::writeTo(path));
+    director_->runFrames(3);
+    Journal::record("effect", {{"file", std::string("btn_1.mp3")}, {"loop", false}});
+    Journal::record("effect", {{"file", std::string("btn.mp3")}, {"gain", 1.0}});
+    ASSERT_TRUE(Journal::writeTo(""));
+    std::ifstream in(path);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    std::remove(path.c_str());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         R"({"t":0.05,"frame":3,"ev":"effect","file":"btn_1.mp3","loop":false})",
+                         R"({"t":0.05,"frame":3,"ev":"effect","file":"btn.mp3","gain":1})"}));
+    EXPECT_EQ(Journal::eventsOf("effect").size(), 2u);
+    EXPECT_FALSE(Journal::writeTo("/nonexistent-dir/x/journal.jsonl"));
+}
+
+TEST_F(CoreTest, RandomSourcesRepeatAfterSeedingAndCoverClosedRanges) {
+    auto draw = [] {
+        std::vector<int64_t> v;
+        for (int i = 0; i < 20; ++i) {
+            v.push_back(Random::uniformInt(9, 12));
+            v.push_back(int64_t(Random::arc4random()));
+            v.push_back(Random::crand());
+        }
+        return v;
+    };
+    Random::seedAll(1234);
+    auto first = draw();
+    Random::seedAll(1234);
+    EXPECT_EQ(draw(), first);
+    Random::seedAll(1235);
+    EXPECT_NE(draw(), first);
+
+    std::set<int> seen;
+    for (int i = 0; i < 400; ++i) {
+        int v = Random::uniformInt(9, 12);
+        ASSERT_GE(v, 9);
+        ASSERT_LE(v, 12);
+        seen.insert(v);
+        float f = Random::uniformFloat(0.f, 1.f);
+        ASSERT_GE(f, 0.f);
+        ASSERT_LT(f, 1.f);
+    }
+    EXPECT_EQ(seen, (std::set<int>{9, 10, 11, 12}));
+    EXPECT_EQ(Random::uniformInt(5, 5), 5);
+    // The three sources are independent generators: seeding one way gives
+    // different streams for each.
+    Random::seedAll(7);
+    uint32_t a = Random::arc4random();
+    Random::seedAll(7);
+    uint32_t m = uint32_t(Random::engine()());
+    EXPECT_NE(a, m);
 }
 
 }  // namespace
