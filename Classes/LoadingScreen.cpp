@@ -1,36 +1,17 @@
 #include "LoadingScreen.h"
 
+#include "AlphabetScreen.h"
+#include "FarmAnimal.h"
 #include "GameGlobals.h"
 #include "MainScreen.h"
 #include "NodeHelpers.h"
+#include "NumberScreen.h"
+#include "PianoMovePlayScene.h"
+#include "PianoSelectedPlayScene.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transition.h"
 #include "engine/render/Sprite.h"
-
-// Screens built by their own units. A level whose screen is not in the build
-// yet behaves like an unknown code: the loading screen stays. After adding a
-// screen's header, touch this file so it is compiled again.
-#if __has_include("PianoMovePlayScene.h")
-#include "PianoMovePlayScene.h"
-#define WIMBREL_HAS_FREE_PLAY 1
-#endif
-#if __has_include("PianoSelectedPlayScene.h")
-#include "PianoSelectedPlayScene.h"
-#define WIMBREL_HAS_PLAY_ALONG 1
-#endif
-#if __has_include("FarmAnimal.h")
-#include "FarmAnimal.h"
-#define WIMBREL_HAS_FARM 1
-#endif
-#if __has_include("AlphabetScreen.h")
-#include "AlphabetScreen.h"
-#define WIMBREL_HAS_ALPHABET 1
-#endif
-#if __has_include("NumberScreen.h")
-#include "NumberScreen.h"
-#define WIMBREL_HAS_NUMBERS 1
-#endif
 
 using namespace engine;
 
@@ -94,39 +75,29 @@ bool LoadingScreen::init() {
     return true;
 }
 
-// The level routing. A new level screen adds its case here.
+// The level routing: codes 1 and 2 replace at once, the boards fade in.
 void LoadingScreen::unzipFile(float) {
     Scene* next = nullptr;
     bool fade = false;
     switch (WhichLevel) {
-#ifdef WIMBREL_HAS_FREE_PLAY
         case 1:
             next = PianoMovePlayScene::createScene();
             break;
-#endif
-#ifdef WIMBREL_HAS_PLAY_ALONG
         case 2:
             next = PianoSelectedPlayScene::createScene();
             break;
-#endif
-#ifdef WIMBREL_HAS_FARM
         case 3:
             next = FarmAnimal::createScene();
             fade = true;
             break;
-#endif
-#ifdef WIMBREL_HAS_ALPHABET
         case 4:
             next = AlphabetScreen::createScene();
             fade = true;
             break;
-#endif
-#ifdef WIMBREL_HAS_NUMBERS
         case 5:
             next = NumberScreen::createScene();
             fade = true;
             break;
-#endif
         default:
             // No level to open: the player stays here.
             log("LoadingScreen: no scene for level %d", WhichLevel);

@@ -3,22 +3,6 @@
 #include "LoadingScreen.h"
 #include "engine/core/Transition.h"
 
-#if __has_include("PianoMovePlayScene.h")
-#define HAS_FREE_PLAY 1
-#endif
-#if __has_include("PianoSelectedPlayScene.h")
-#define HAS_PLAY_ALONG 1
-#endif
-#if __has_include("FarmAnimal.h")
-#define HAS_FARM 1
-#endif
-#if __has_include("AlphabetScreen.h")
-#define HAS_ALPHABET 1
-#endif
-#if __has_include("NumberScreen.h")
-#define HAS_NUMBERS 1
-#endif
-
 namespace {
 
 class LoadingScreenTest : public GameFixture {
@@ -39,37 +23,9 @@ protected:
 
 struct RouteCase {
     int level;
-    const char* screen;  // nullptr: not in this build, the loading screen stays
+    const char* screen;  // nullptr: an unknown code, the loading screen stays
     bool fade;
 };
-
-const char* availableOr(bool has, const char* name) { return has ? name : nullptr; }
-
-#ifdef HAS_FREE_PLAY
-constexpr bool kFreePlay = true;
-#else
-constexpr bool kFreePlay = false;
-#endif
-#ifdef HAS_PLAY_ALONG
-constexpr bool kPlayAlong = true;
-#else
-constexpr bool kPlayAlong = false;
-#endif
-#ifdef HAS_FARM
-constexpr bool kFarm = true;
-#else
-constexpr bool kFarm = false;
-#endif
-#ifdef HAS_ALPHABET
-constexpr bool kAlphabet = true;
-#else
-constexpr bool kAlphabet = false;
-#endif
-#ifdef HAS_NUMBERS
-constexpr bool kNumbers = true;
-#else
-constexpr bool kNumbers = false;
-#endif
 
 }  // namespace
 
@@ -119,18 +75,28 @@ TEST_F(LoadingScreenFrameTest, ScalesWithTheWindowHeight) {
     EXPECT_FLOAT_EQ(bg->getScaleY(), s);
 }
 
-class LoadingRouteTest : public LoadingScreenTest, public ::testing::WithParamInterface<RouteCase> {};
+// Long waits: no drawing, so the frames cost next to nothing.
+class LoadingRouteTest : public GameFixture, public ::testing::WithParamInterface<RouteCase> {
+protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        launch({1024.f, 768.f}, /*drawing=*/false);
+    }
+};
 
 TEST_P(LoadingRouteTest, OpensTheLevelAfterFiveAndAHalfSeconds) {
     const RouteCase c = GetParam();
     WhichLevel = c.level;
-    const double shown = open(LoadingScreen::createScene());
+    director()->getEventDispatcher()->setEnabled(false);
+    director()->replaceScene(LoadingScreen::createScene());
+    frames(1);
+    const double shown = now();
     advance(LoadingScreen::kWaitSeconds - 2 * kFrame);
     EXPECT_EQ(screenType(), "LoadingScreen");
     advance(3 * kFrame);
     if (!c.screen) {
-        // Unknown code (or a level not in this build): no way out.
-        advance(20.0);
+        // An unknown code: no way out.
+        advance(10.0);
         EXPECT_EQ(screenType(), "LoadingScreen");
         EXPECT_EQ(sceneNames().back(), "LoadingScreen");
         return;
@@ -149,14 +115,13 @@ TEST_P(LoadingRouteTest, OpensTheLevelAfterFiveAndAHalfSeconds) {
     EXPECT_TRUE(director()->getEventDispatcher()->isEnabled());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Levels, LoadingRouteTest,
-    ::testing::Values(RouteCase{1, availableOr(kFreePlay, "PianoMovePlayScene"), false},
-                      RouteCase{2, availableOr(kPlayAlong, "PianoSelectedPlayScene"), false},
-                      RouteCase{3, availableOr(kFarm, "FarmAnimal"), true},
-                      RouteCase{4, availableOr(kAlphabet, "AlphabetScreen"), true},
-                      RouteCase{5, availableOr(kNumbers, "NumberScreen"), true}, RouteCase{0, nullptr, false},
-                      RouteCase{6, nullptr, false}, RouteCase{-1, nullptr, false}));
+INSTANTIATE_TEST_SUITE_P(Levels, LoadingRouteTest,
+                         ::testing::Values(RouteCase{1, "PianoMovePlayScene", false},
+                                           RouteCase{2, "PianoSelectedPlayScene", false},
+                                           RouteCase{3, "FarmAnimal", true},
+                                           RouteCase{4, "AlphabetScreen", true},
+                                           RouteCase{5, "NumberScreen", true}, RouteCase{0, nullptr, false},
+                                           RouteCase{6, nullptr, false}, RouteCase{-1, nullptr, false}));
 
 TEST_F(LoadingScreenTest, TappingDuringTheWaitChangesNothing) {
     WhichLevel = 0;  // stay, so only the wait and the taps matter
