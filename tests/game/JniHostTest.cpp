@@ -50,6 +50,15 @@ JavaVM* sharedVm(std::string* why) {
             failure = "JNI_CreateJavaVM failed";
             return nullptr;
         }
+#ifdef __SANITIZE_ADDRESS__
+        // The leak check at exit stops every thread to scan it, and the JVM's
+        // threads do not survive that. A process that started a JVM ends
+        // before the check; the tests' verdict stays its exit code.
+        std::atexit([] {
+            std::fflush(nullptr);
+            std::_Exit(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
+        });
+#endif
         return made;
     }();
     if (why) *why = failure;
