@@ -216,7 +216,7 @@ void drawFence(cairo_t* cr, double x0, double x1, double groundY, double height)
     fillStroke(cr, pal::cream, lw);
     roundedRect(cr, x0, groundY - height * 0.4, x1 - x0, height * 0.14, 3);
     fillStroke(cr, pal::cream, lw);
-    for (double x = x0 + 6; x < x1 - 10; x += height * 0.45) {
+    for (double x = x0 + 6; x < x1 - 10; x += height * 0.8) {
         polygon(cr, {x, groundY, x, groundY - height * 0.88, x + height * 0.1, groundY - height, x + height * 0.2,
                      groundY - height * 0.88, x + height * 0.2, groundY});
         fillStroke(cr, pal::white, lw);

@@ -205,7 +205,7 @@ void strokeOnly(cairo_t* cr, double lineWidth, const Rgb& line) {
     cairo_stroke(cr);
 }
 
-void candyFill(cairo_t* cr, const Rgb& fill, double lineWidth) {
+void candyFill(cairo_t* cr, const Rgb& fill, double lineWidth, double shade) {
     cairo_path_t* path = cairo_copy_path(cr);
     double x1, y1, x2, y2;
     cairo_path_extents(cr, &x1, &y1, &x2, &y2);
@@ -215,7 +215,7 @@ void candyFill(cairo_t* cr, const Rgb& fill, double lineWidth) {
     cairo_save(cr);
     cairo_clip(cr);
     // Shade: the lower part a little darker.
-    setColor(cr, fill.darker(0.16));
+    setColor(cr, fill.darker(shade));
     ellipse(cr, x1 + w / 2, y2 + h * 0.18, w * 0.75, h * 0.42);
     cairo_fill(cr);
     // Shine: a soft white oval near the top left.

@@ -95,7 +95,7 @@ void setColor(cairo_t* cr, const Rgb& c);
 void fillStroke(cairo_t* cr, const Rgb& fill, double lineWidth, const Rgb& line = pal::outline);
 void strokeOnly(cairo_t* cr, double lineWidth, const Rgb& line = pal::outline);
 // Fill the current path with a soft shine on top and shade below, then outline.
-void candyFill(cairo_t* cr, const Rgb& fill, double lineWidth);
+void candyFill(cairo_t* cr, const Rgb& fill, double lineWidth, double shade = 0.16);
 
 // Text centred on (cx, cy), with an outline drawn under the fill.
 void drawText(cairo_t* cr, const std::string& text, double cx, double cy, double size, const Rgb& fill,

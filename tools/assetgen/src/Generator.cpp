@@ -105,7 +105,8 @@ bool writeContactSheet(const std::string& file, const std::string& filter) {
         Canvas pic(a.width, a.height);
         a.draw(pic.cr(), a.width, a.height);
         cairo_surface_flush(pic.surface());
-        const double s = std::min({1.0, double(thumbW) / a.width, double(thumbH) / a.height});
+        // Small pictures (eyelids, dots) are shown enlarged, up to three times.
+        const double s = std::min({3.0, double(thumbW) / a.width, double(thumbH) / a.height});
         cairo_save(cr);
         cairo_translate(cr, x0 + (thumbW - a.width * s) / 2, y0 + (thumbH - a.height * s) / 2);
         cairo_scale(cr, s, s);

@@ -42,7 +42,7 @@ void drawLearningBoard(cairo_t* cr, int w, int h) {
     // A cream board with a wooden frame behind the tiles (layer 92..932 x 134..648).
     const double x = bgX(92), y = bgY(648), bw = 840, bh = 514;
     roundedRect(cr, x, y, bw, bh, 40);
-    candyFill(cr, pal::wood, 7);
+    candyFill(cr, pal::wood, 7, 0.05);
     roundedRect(cr, x + 22, y + 22, bw - 44, bh - 44, 24);
     fillStroke(cr, pal::cream, 5);
     // Faint squared paper.
@@ -70,7 +70,7 @@ void drawLearningBoard(cairo_t* cr, int w, int h) {
 
 void drawFarm(cairo_t* cr, int w, int h) {
     skyGradient(cr, w, h, pal::skyTop, pal::skyBottom);
-    drawSun(cr, bgX(980), 70, 40);
+    drawSun(cr, bgX(745), bgY(712), 36);
     drawCloud(cr, bgX(120), 60, 180, 80);
     drawHill(cr, w, h, bgY(560), 30, 0.4, 2.6, pal::grass.lighter(0.3));
     // Barn and silo on the far hill.
@@ -95,15 +95,18 @@ void drawFarm(cairo_t* cr, int w, int h) {
     ellipse(cr, bgX(1030), bgY(90), 120, 40);
     fillStroke(cr, pal::blue.lighter(0.3), 5);
     Rng rng(23);
-    for (int i = 0; i < 26; ++i)
-        drawFlower(cr, rng.range(60, w - 60), rng.range(bgY(430), h - 20), rng.range(6, 10),
-                   i % 2 ? pal::white : pal::yellow);
+    for (int i = 0; i < 26; ++i) {
+        const double fx = rng.range(60, w - 60), fy = rng.range(bgY(430), h - 20);
+        const double px = (fx - bgX(1030)) / 140, py = (fy - bgY(90)) / 60;
+        if (px * px + py * py < 1) continue;  // not on the pond
+        drawFlower(cr, fx, fy, rng.range(6, 10), i % 2 ? pal::white : pal::yellow);
+    }
 }
 
 void drawJungle(cairo_t* cr, int w, int h) {
     skyGradient(cr, w, h, Rgb::hex(0x9BE3C8), Rgb::hex(0xE8FFD9));
     drawHill(cr, w, h, bgY(600), 40, 0.9, 3.4, pal::green.darker(0.15));
-    for (int i = 0; i < 7; ++i) drawPalm(cr, 60 + i * 210, bgY(560), 190 + (i % 3) * 20);
+    for (int i = 0; i < 7; ++i) drawPalm(cr, 60 + i * 210, bgY(560), 150 + (i % 3) * 14);
     drawHill(cr, w, h, bgY(520), 20, 2.0, 2.2, pal::green.lighter(0.15));
     // A river across the middle distance.
     cairo_new_path(cr);

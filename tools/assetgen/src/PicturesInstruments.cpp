@@ -74,7 +74,7 @@ void drawBar(cairo_t* cr, int w, int h, int n, bool pressed) {
         circle(cr, w / 2.0, h / 2.0 + dy * h, 6);
         fillStroke(cr, pal::grey.lighter(0.4), 3);
     }
-    if (n <= 8) drawText(cr, kNoteNames[n - 1], w / 2.0, h * 0.72 + 6, 30, pal::white, 6);
+    if (n <= 8) drawText(cr, kNoteNames[n - 1], w / 2.0, h * 0.63, 30, pal::white, 6);
     if (pressed) {
         star(cr, w / 2.0, h * 0.5, 22, 9, 5);
         fillStroke(cr, pal::white, 3);
@@ -87,37 +87,36 @@ void drawXylophoneFrame(cairo_t* cr, int w, int h) {
     auto fx = [&](double x) { return x - left; };
     auto fy = [&](double y) { return h - (y - bottom); };
     const double y0 = fy(317.5);
-    const double x1 = fx(kBarX[0]) - 56, x8 = fx(kBarX[7]) + 56;
-    const double s1 = 0.32 * barLength(1), s8 = 0.32 * barLength(8);
-    // A wooden trapezoid stand under the bars.
-    polygon(cr, {x1 - 10, y0 - s1 - 30, x8 + 10, y0 - s8 - 30, x8 + 10, y0 + s8 + 30, x1 - 10, y0 + s1 + 30});
-    candyFill(cr, pal::wood, 6);
-    polygon(cr, {x1 + 14, y0 - s1 + 26, x8 - 14, y0 - s8 + 22, x8 - 14, y0 + s8 - 22, x1 + 14, y0 + s1 - 26});
-    fillStroke(cr, pal::woodDark, 4);
-    // Two rails the bars rest on.
-    for (int d : {-1, 1}) {
+    const double x1 = fx(kBarX[0]) - 50, x8 = fx(kBarX[7]) + 50;
+    // The bars rest on two beams under their screws; the beams close in as the bars get shorter.
+    const double s1 = 0.32 * barLength(1) + 6, s8 = 0.32 * barLength(8) + 6;
+    auto beam = [&](double ax, double ay, double bx, double by, double width, const Rgb& c) {
         cairo_new_path(cr);
-        cairo_move_to(cr, x1, y0 + d * s1);
-        cairo_line_to(cr, x8, y0 + d * s8);
+        cairo_move_to(cr, ax, ay);
+        cairo_line_to(cr, bx, by);
         setColor(cr, pal::outline);
-        cairo_set_line_width(cr, 26);
+        cairo_set_line_width(cr, width + 10);
         cairo_stroke_preserve(cr);
-        setColor(cr, pal::red.darker(0.1));
-        cairo_set_line_width(cr, 16);
+        setColor(cr, c);
+        cairo_set_line_width(cr, width);
         cairo_stroke(cr);
+    };
+    beam(x1, y0 - s1, x1, y0 + s1, 28, pal::woodDark);
+    beam(x8, y0 - s8, x8, y0 + s8, 28, pal::woodDark);
+    for (int d : {-1, 1}) {
+        beam(x1, y0 + d * s1, x8, y0 + d * s8, 30, pal::wood);
+        // A red felt strip along the top of each beam.
+        beam(x1 + 10, y0 + d * s1, x8 - 10, y0 + d * s8, 8, pal::red);
     }
+    for (double x : {x1, x8})
+        for (int d : {-1, 1}) {
+            circle(cr, x, y0 + d * (x == x1 ? s1 : s8), 9);
+            fillStroke(cr, pal::yellow, 4);
+        }
     // Two mallets resting on the right.
     for (int i = 0; i < 2; ++i) {
-        const double bx = 760 + i * 70, by = 120 + i * 30, ex = 700 + i * 90, ey = 330;
-        cairo_new_path(cr);
-        cairo_move_to(cr, bx, by);
-        cairo_line_to(cr, ex, ey);
-        setColor(cr, pal::outline);
-        cairo_set_line_width(cr, 18);
-        cairo_stroke_preserve(cr);
-        setColor(cr, pal::cream);
-        cairo_set_line_width(cr, 9);
-        cairo_stroke(cr);
+        const double bx = 800 + i * 70, by = 120 + i * 30, ex = 740 + i * 90, ey = 330;
+        beam(bx, by, ex, ey, 9, pal::cream);
         circle(cr, bx, by, 26);
         candyFill(cr, i == 0 ? pal::pink : pal::blue, 5);
     }
@@ -129,35 +128,26 @@ void drawPianoBody(cairo_t* cr, int w, int h) {
     const double left = 493.9 - w / 2.0, top = 330.789 + h / 2.0;
     const double fcx = 501 - left, fcy = top - 525;
     const double lw = 6;
+    // An arched lid over the tune panel, the lower edge following the keys' arc.
     cairo_new_path(cr);
-    cairo_move_to(cr, 22, 60);
-    cairo_curve_to(cr, 22, 20, 40, 8, 90, 8);
-    cairo_line_to(cr, w - 90, 8);
-    cairo_curve_to(cr, w - 40, 8, w - 22, 20, w - 22, 60);
+    cairo_move_to(cr, 22, 80);
+    cairo_curve_to(cr, 22, 6, 110, 5, w / 2.0, 5);
+    cairo_curve_to(cr, w - 110, 5, w - 22, 6, w - 22, 80);
     cairo_line_to(cr, w - 22, 215);
     cairo_arc(cr, fcx, fcy, 345, 48 * M_PI / 180, 132 * M_PI / 180);
     cairo_close_path(cr);
-    candyFill(cr, pal::red, lw);
+    candyFill(cr, pal::red, lw, 0.1);
     // The gold key bed the keys come out of.
     cairo_new_path(cr);
     cairo_arc(cr, fcx, fcy, 300, 50 * M_PI / 180, 130 * M_PI / 180);
     cairo_arc_negative(cr, fcx, fcy, 336, 128 * M_PI / 180, 52 * M_PI / 180);
     cairo_close_path(cr);
     fillStroke(cr, pal::yellow, 4);
-    // The tune panel: a cream flower behind the five tune buttons and the mute button.
-    const double px = 262, py = 118;
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    for (int i = 0; i < 6; ++i) {
-        const double a = i * M_PI / 3 + M_PI / 6;
-        circle(cr, px + 96 * std::cos(a), py + 78 * std::sin(a), 58);
-    }
-    circle(cr, px, py, 90);
-    setColor(cr, pal::outline);
-    cairo_set_line_width(cr, 8);
-    cairo_stroke_preserve(cr);
-    setColor(cr, pal::cream);
-    cairo_fill(cr);
-    // Little feet.
+    // The tune panel behind the five tune buttons and the mute button.
+    ellipse(cr, 262, 122, 150, 104);
+    fillStroke(cr, pal::cream, 5);
+    ellipse(cr, 262, 122, 136, 90);
+    strokeOnly(cr, 3, pal::pink.lighter(0.3));
     (void)h;
 }
 
@@ -398,7 +388,7 @@ void addInstrumentPictures(std::vector<Asset>& out) {
     out.push_back(picture("gameplay1_bg.png", "Playroom: lilac striped wall with stars, a window, wooden floor and a rug",
                           kBackgroundWidth, kBackgroundHeight, drawPlayroom));
     out.push_back(picture("xylophone.png", "Xylophone stand: wooden frame with two red rails and two mallets on the right",
-                          900, 420, drawXylophoneFrame));
+                          960, 420, drawXylophoneFrame));
     out.push_back(picture("piano_keyboard.png", "Red toy piano body with a gold key bed and a cream flower tune panel",
                           480, 340, drawPianoBody));
     out.push_back(picture("piano_teddy.png", "A brown teddy bear with a blue bow tie sitting beside the piano", 140, 176,

@@ -125,7 +125,7 @@ void drawOverlay(cairo_t* cr, int w, int h) {
 
 void drawHoldHint(cairo_t* cr, int w, int h) {
     roundedRect(cr, 5, 5, w - 10, h - 10, 40);
-    candyFill(cr, pal::cream, 6);
+    fillStroke(cr, pal::cream, 6);
     iconHand(cr, 80, h / 2.0, 96);
     drawText(cr, "HOLD FOR", 275, 62, 40, pal::orange, 7);
     drawText(cr, "3 SECONDS", 275, 112, 40, pal::blue, 7);
@@ -133,7 +133,7 @@ void drawHoldHint(cairo_t* cr, int w, int h) {
 
 void drawCard(cairo_t* cr, int w, int h, const char* header, const Rgb& ribbon) {
     roundedRect(cr, 5, 16, w - 10, h - 21, 36);
-    candyFill(cr, pal::cream, 6);
+    fillStroke(cr, pal::cream, 6);
     roundedRect(cr, w * 0.18, 4, w * 0.64, 56, 24);
     candyFill(cr, ribbon, 5);
     drawText(cr, header, w / 2.0, 33, fitTextSize(cr, header, 28, w * 0.58), pal::white, 6);
@@ -141,12 +141,13 @@ void drawCard(cairo_t* cr, int w, int h, const char* header, const Rgb& ribbon) 
 
 void drawGatePanel(cairo_t* cr, int w, int h) {
     drawCard(cr, w, h, "GROWN-UPS ONLY", pal::teal);
-    // The question strip: "a + b =" on the left, the answer box on the right.
+    // The question strip: "a + b =" on the left, the answer box on the right;
+    // dark, because the gate writes its numbers in white.
     roundedRect(cr, 60, 72, 270, 66, 22);
-    fillStroke(cr, pal::white, 4);
-    drawText(cr, "=", 272, 105, 50, pal::outline);
+    fillStroke(cr, pal::purple, 4);
+    drawText(cr, "=", 272, 105, 50, pal::white, 6);
     roundedRect(cr, 340, 70, 118, 70, 18);
-    fillStroke(cr, Rgb::hex(0xFFF9C4), 4);
+    fillStroke(cr, pal::blue.darker(0.1), 4);
 }
 
 void drawPadButton(cairo_t* cr, int w, int h, int picture) {

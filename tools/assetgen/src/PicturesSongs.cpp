@@ -45,7 +45,7 @@ void drawSongKey(cairo_t* cr, int w, int h, int n, bool pressed) {
 void drawStageBack(cairo_t* cr, int w, int h) {
     auto Y = [h](double y) { return h - y; };
     roundedRect(cr, 22, Y(340), w - 44, 316, 40);
-    candyFill(cr, pal::purple, 6);
+    candyFill(cr, pal::purple, 6, 0.06);
     roundedRect(cr, 44, Y(296), w - 88, 256, 18);
     fillStroke(cr, pal::outline.lighter(0.15), 4);
     // Little lights along the bottom of the case.
@@ -95,9 +95,9 @@ void drawSongBanner(cairo_t* cr, int w, int h) {
     fillStroke(cr, pal::orange.darker(0.15), 5);
     roundedRect(cr, 30, 6, w - 60, h - 26, 30);
     candyFill(cr, pal::orange, 6);
-    drawText(cr, "CHOOSE A SONG", w / 2.0, (h - 14) / 2.0, fitTextSize(cr, "CHOOSE A SONG", 40, w - 150), pal::white, 7);
-    iconMusicNote(cr, 62, 44, 40, pal::yellow, 2);
-    iconMusicNote(cr, w - 62, 44, 40, pal::yellow, 2);
+    drawText(cr, "CHOOSE A SONG", w / 2.0, (h - 14) / 2.0, fitTextSize(cr, "CHOOSE A SONG", 38, w - 190), pal::white, 7);
+    iconMusicNote(cr, 66, 44, 36, pal::yellow, 2);
+    iconMusicNote(cr, w - 62, 44, 36, pal::yellow, 2);
 }
 
 }  // namespace
