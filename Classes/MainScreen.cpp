@@ -6,6 +6,9 @@
 #include "GameGlobals.h"
 #include "LoadingScreen.h"
 #include "NativeInterface.h"
+#include "PopUpScene.h"
+#include "SelectSongScreen.h"
+#include "SoundSetting.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
@@ -14,22 +17,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
-
-// The pop-ups and the song list live in their own units; until a unit is in
-// the build its call site below stays inert. After adding the header, touch
-// this file so it is compiled again.
-#if __has_include("PopUpScene.h")
-#include "PopUpScene.h"
-#define WIMBREL_HAS_PARENTS_GATE 1
-#endif
-#if __has_include("SoundSetting.h")
-#include "SoundSetting.h"
-#define WIMBREL_HAS_SETTINGS_PANEL 1
-#endif
-#if __has_include("SelectSongScreen.h")
-#include "SelectSongScreen.h"
-#define WIMBREL_HAS_SONG_LIST 1
-#endif
 
 using namespace engine;
 
@@ -170,13 +157,6 @@ bool MainScreen::tryLevelButton(Sprite* button, int level) {
     // Running anything besides its bounce loop means it is being pressed.
     if (button->getNumberOfRunningActions() != 1) return false;
 
-#ifndef WIMBREL_HAS_SONG_LIST
-    if (level == 2) {
-        log("MainScreen: the song list is not in this build");
-        return false;
-    }
-#endif
-
     Director* director = Director::getInstance();
     TextureCache* cache = director->getTextureCache();
     if (cache) {
@@ -194,12 +174,8 @@ bool MainScreen::tryLevelButton(Sprite* button, int level) {
     AudioEngine::playEffect("btn_1.mp3", false, 1.0f, 0.0f, 1.0f);
     button->runAction(Sequence::create(ScaleTo::create(0.1f, 0.9f), ScaleTo::create(0.1f, 1.0f)));
 
-    Scene* next = nullptr;
-#ifdef WIMBREL_HAS_SONG_LIST
-    if (level == 2) next = SelectSongScreen::createScene();
-#endif
-    if (!next) next = LoadingScreen::createScene();
-    director->replaceScene(next);
+    // The song list is the one level that skips the loading screen.
+    director->replaceScene(level == 2 ? SelectSongScreen::createScene() : LoadingScreen::createScene());
     return true;
 }
 
@@ -253,20 +229,12 @@ void MainScreen::hideHoldOverlay() {
 
 void MainScreen::OpenParents(float) {
     hideHoldOverlay();
-#ifdef WIMBREL_HAS_PARENTS_GATE
     if (Layer* gate = PopUpScene::create()) addChild(gate, 999, kPopUpTag);
-#else
-    log("MainScreen: the parents' gate is not in this build");
-#endif
 }
 
 void MainScreen::PopUpSoundCall(float) {
     hideHoldOverlay();
-#ifdef WIMBREL_HAS_SETTINGS_PANEL
     if (Layer* panel = SoundSetting::create()) addChild(panel, 50000, kPopUpTag);
-#else
-    log("MainScreen: the settings panel is not in this build");
-#endif
 }
 
 void MainScreen::ShareScene(float) {

@@ -7,13 +7,6 @@
 #include "engine/core/Transition.h"
 #include "engine/render/ParticleSystem.h"
 
-#if __has_include("PopUpScene.h")
-#define HAS_PARENTS_GATE 1
-#endif
-#if __has_include("SelectSongScreen.h")
-#define HAS_SONG_LIST 1
-#endif
-
 using engine::Sprite;
 using engine::TouchPhase;
 using engine::Vec2;
@@ -24,7 +17,8 @@ class MainScreenTest : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
-        launch();
+        // Nothing here looks at pixels; frames without drawing are cheap.
+        launch({1024.f, 768.f}, /*drawing=*/false);
         menu = dynamic_cast<MainScreen*>(screen());
         ASSERT_NE(menu, nullptr);
     }
@@ -169,16 +163,6 @@ TEST_P(LevelButtonTest, PressLeavesWithItsLevel) {
     ASSERT_NE(button, nullptr);
     const Vec2 at = button->getPosition();
     const double t0 = now();
-#ifndef HAS_SONG_LIST
-    if (c.level == 2) {
-        // Without the song list in the build the button stays inert.
-        tapNode(button);
-        EXPECT_EQ(WhichLevel, 0);
-        EXPECT_EQ(screenType(), "MainScreen");
-        EXPECT_TRUE(eventsSince(t0, "effect").empty());
-        return;
-    }
-#endif
     touchNow(TouchPhase::Began, worldCentre(button).x, worldCentre(button).y);
     EXPECT_EQ(WhichLevel, c.level);
     // The burst at the button, the click, and input off until the next screen.
@@ -278,11 +262,13 @@ TEST_F(MainScreenTest, FullHoldOpensTheGateWhileTheFingerIsDown) {
     const Vec2 p = worldCentre(menu->forParentsButton);
     touchDesign(TouchPhase::Began, p.x, p.y);
     frames(1);
-    advance(3.0);
-    // The hold's overlay gives way to whatever opened.
+    advance(3.0 - 2 * kFrame);
+    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), nullptr);
+    EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 1.f);
+    advance(3 * kFrame);
+    // The hold's overlay gives way to the gate.
     EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 0.f);
     EXPECT_FLOAT_EQ(menu->overlay->getScaleX(), 0.f);
-#ifdef HAS_PARENTS_GATE
     engine::Node* gate = menu->getChildByTag(MainScreen::kPopUpTag);
     ASSERT_NE(gate, nullptr);
     EXPECT_STREQ(gate->typeName(), "PopUpScene");
@@ -290,9 +276,20 @@ TEST_F(MainScreenTest, FullHoldOpensTheGateWhileTheFingerIsDown) {
     touchDesign(TouchPhase::Ended, p.x, p.y);
     advance(1.0);
     EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), gate);  // lifting does not close it
-#else
-    EXPECT_TRUE(logContains("parents' gate is not in this build"));
-#endif
+}
+
+TEST_F(MainScreenTest, PopUpSoundCallOpensTheSettingsPanelOnTop) {
+    menu->holdHint->setScale(1.f);
+    menu->overlay->setScale(1.f);
+    menu->PopUpSoundCall(0.f);
+    engine::Node* panel = menu->getChildByTag(MainScreen::kPopUpTag);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_STREQ(panel->typeName(), "SoundSetting");
+    EXPECT_EQ(panel->getLocalZOrder(), 50000);
+    EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 0.f);
+    EXPECT_FLOAT_EQ(menu->overlay->getScaleX(), 0.f);
+    tapNode(menu->numbersButton);
+    EXPECT_EQ(WhichLevel, 0);
 }
 
 TEST_F(MainScreenTest, TouchUpsDoNotStackPulseLoops) {
