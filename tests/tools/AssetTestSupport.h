@@ -54,7 +54,7 @@ inline Picture loadPicture(const std::string& name) {
 
 struct Sound {
     int rate = 0, channels = 0;
-    std::vector<float> pcm;  // first channel, as decoded (encoder delay included)
+    std::vector<float> pcm;         // first channel, as decoded (encoder delay included)
     long delay = -1, padding = -1;  // from the LAME tag; -1 when absent
     double seconds() const { return rate ? double(pcm.size()) / rate : 0; }
     // The samples a gapless decoder plays: without encoder delay and padding.

@@ -10,9 +10,12 @@
 #include <vector>
 
 #include "AssetTestSupport.h"
+#include "engine/RenderTestSupport.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Label.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 
 using namespace assettest;
@@ -20,15 +23,41 @@ using namespace assettest;
 namespace {
 
 TEST(DataAssets, ParticleBurstsAreShortAndFinishByThemselves) {
-    const std::vector<std::string> required = {
-        "duration", "maxParticles", "emitterType", "angle", "angleVariance", "speed", "speedVariance", "gravityx",
-        "gravityy", "particleLifespan", "particleLifespanVariance", "startParticleSize", "startParticleSizeVariance",
-        "finishParticleSize", "startColorRed", "startColorGreen", "startColorBlue", "startColorAlpha",
-        "startColorVarianceRed", "startColorVarianceGreen", "startColorVarianceBlue", "startColorVarianceAlpha",
-        "finishColorRed", "finishColorGreen", "finishColorBlue", "finishColorAlpha", "sourcePositionVariancex",
-        "sourcePositionVariancey", "radialAcceleration", "tangentialAcceleration", "blendFuncSource",
-        "blendFuncDestination", "textureFileName"};
-    for (const char* file : {"RightSel.plist", "StarParticles_1.plist", "StarParticles_2.plist", "StarParticles_3.plist"}) {
+    const std::vector<std::string> required = {"duration",
+                                               "maxParticles",
+                                               "emitterType",
+                                               "angle",
+                                               "angleVariance",
+                                               "speed",
+                                               "speedVariance",
+                                               "gravityx",
+                                               "gravityy",
+                                               "particleLifespan",
+                                               "particleLifespanVariance",
+                                               "startParticleSize",
+                                               "startParticleSizeVariance",
+                                               "finishParticleSize",
+                                               "startColorRed",
+                                               "startColorGreen",
+                                               "startColorBlue",
+                                               "startColorAlpha",
+                                               "startColorVarianceRed",
+                                               "startColorVarianceGreen",
+                                               "startColorVarianceBlue",
+                                               "startColorVarianceAlpha",
+                                               "finishColorRed",
+                                               "finishColorGreen",
+                                               "finishColorBlue",
+                                               "finishColorAlpha",
+                                               "sourcePositionVariancex",
+                                               "sourcePositionVariancey",
+                                               "radialAcceleration",
+                                               "tangentialAcceleration",
+                                               "blendFuncSource",
+                                               "blendFuncDestination",
+                                               "textureFileName"};
+    for (const char* file :
+         {"RightSel.plist", "StarParticles_1.plist", "StarParticles_2.plist", "StarParticles_3.plist"}) {
         SCOPED_TRACE(file);
         pugi::xml_document doc;
         ASSERT_TRUE(doc.load_file(path(file).c_str()));
@@ -67,14 +96,16 @@ std::map<std::string, int> fields(const std::string& line) {
     return f;
 }
 
-TEST(DataAssets, BitmapFontCoversEveryTitleAndTitlesFitTheSongButton) {
-    const char* titles[31] = {
-        "TWINKLE TWINKLE", "HAPPY BIRTHDAY", "MERRY CHRISTMAS", "LITTLE LAMP", "JINGLE BELLS", "MY H AT",
-        "BLACK SHEEP", "TEN PUPPIES", "LONDON BRIDGE", "WHEEL ON THE BUS", "OLD MACDONALD", "FINGER FAMILY",
-        "ABC SONG", "ROW YOUR BOAT", "JACK AND JILL", "JOHNNY JOHNNY", "FIVE LITTLE DUCK", "IF YOU'RE HAPPY",
-        "BINGO", "LITTLE KITTEN", "HICKORY DICKORY", "HUMPTY DUMPTY", "ONE TWO BUCKLE", "RING AROUND ROSIE",
-        "BABY SHARK", "ROCK-A-BYE BABY", "SANTA CLAUS IS", "WALKING IN THE AIR", "ITSY BITSY SPIDER",
-        "LITTLE TEAPOT", "HEAD, SHOULDERS"};
+const char* kTitles[31] = {"TWINKLE TWINKLE",   "HAPPY BIRTHDAY",   "MERRY CHRISTMAS", "LITTLE LAMP",
+                           "JINGLE BELLS",      "MY H AT",          "BLACK SHEEP",     "TEN PUPPIES",
+                           "LONDON BRIDGE",     "WHEEL ON THE BUS", "OLD MACDONALD",   "FINGER FAMILY",
+                           "ABC SONG",          "ROW YOUR BOAT",    "JACK AND JILL",   "JOHNNY JOHNNY",
+                           "FIVE LITTLE DUCK",  "IF YOU'RE HAPPY",  "BINGO",           "LITTLE KITTEN",
+                           "HICKORY DICKORY",   "HUMPTY DUMPTY",    "ONE TWO BUCKLE",  "RING AROUND ROSIE",
+                           "BABY SHARK",        "ROCK-A-BYE BABY",  "SANTA CLAUS IS",  "WALKING IN THE AIR",
+                           "ITSY BITSY SPIDER", "LITTLE TEAPOT",    "HEAD, SHOULDERS"};
+
+TEST(DataAssets, BitmapFontCoversEverySongTitle) {
     std::istringstream in(readFile(path("font.fnt")));
     std::string line, pageFile;
     std::map<int, FntChar> chars;
@@ -87,11 +118,12 @@ TEST(DataAssets, BitmapFontCoversEveryTitleAndTitlesFitTheSongButton) {
             scaleW = f.at("scaleW");
             scaleH = f.at("scaleH");
         }
-        if (line.rfind("page ", 0) == 0) pageFile = line.substr(line.find("file=\"") + 6, line.rfind('"') - line.find("file=\"") - 6);
+        if (line.rfind("page ", 0) == 0)
+            pageFile = line.substr(line.find("file=\"") + 6, line.rfind('"') - line.find("file=\"") - 6);
         if (line.rfind("chars ", 0) == 0) declared = f.at("count");
         if (line.rfind("char ", 0) == 0)
-            chars[f.at("id")] = {f.at("x"), f.at("y"), f.at("width"), f.at("height"), f.at("xoffset"), f.at("yoffset"),
-                                 f.at("xadvance")};
+            chars[f.at("id")] = {f.at("x"),       f.at("y"),       f.at("width"),   f.at("height"),
+                                 f.at("xoffset"), f.at("yoffset"), f.at("xadvance")};
     }
     EXPECT_TRUE(info);
     EXPECT_EQ(declared, int(chars.size()));
@@ -104,17 +136,9 @@ TEST(DataAssets, BitmapFontCoversEveryTitleAndTitlesFitTheSongButton) {
     }
     for (int ch = 'A'; ch <= 'Z'; ++ch) EXPECT_TRUE(chars.count(ch)) << char(ch);
     for (int ch = '0'; ch <= '9'; ++ch) EXPECT_TRUE(chars.count(ch)) << char(ch);
-    const int buttonWidth = asset("btn_select_song.png").width;
-    for (const char* t : titles) {
-        SCOPED_TRACE(t);
-        int width = 0;
-        for (const char* p = t; *p; ++p) {
-            ASSERT_TRUE(chars.count(static_cast<unsigned char>(*p))) << "no glyph for '" << *p << "'";
-            width += chars[static_cast<unsigned char>(*p)].xadvance;
-        }
-        // With some air at both rounded ends.
-        EXPECT_LE(width, buttonWidth - 2 * 24);
-    }
+    for (const char* t : kTitles)
+        for (const char* p = t; *p; ++p)
+            EXPECT_TRUE(chars.count(static_cast<unsigned char>(*p))) << t << ": '" << *p << "'";
 }
 
 class BirdTest : public ::testing::Test {
@@ -196,10 +220,51 @@ TEST_F(BirdTest, EachBirdStandsOverItsKey) {
     for (int k = 1; k <= 8; ++k) {
         const double x = 115 * (k - 1) + feet.x, y = -70 + feet.y;
         EXPECT_NEAR(x, keyX[k - 1], 8) << "bird " << k;
-        EXPECT_GT(y, 163.757 + asset("btn_songs1.png").height / 2.0 - 20) << "bird " << k << " is down on the key";
+        EXPECT_GT(y, 163.757 + asset("btn_songs1.png").height / 2.0 - 20)
+            << "bird " << k << " is down on the key";
         EXPECT_LT(y + b->getSkeletonSize().height, 687.98 - asset("btn_select_song.png").height / 2.0)
             << "bird " << k << " reaches the title plate";
     }
+}
+
+// The engine's own loaders, on a headless GL context.
+class EngineLoaders : public rendertest::RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        if (IsSkipped()) return;
+        engine::TextureCache::setSearchPath(resources());
+    }
+};
+
+TEST_F(EngineLoaders, StarBurstsPlayAndRemoveThemselves) {
+    for (const char* file :
+         {"RightSel.plist", "StarParticles_1.plist", "StarParticles_2.plist", "StarParticles_3.plist"}) {
+        SCOPED_TRACE(file);
+        engine::ParticleSystemQuad* p = engine::ParticleSystemQuad::create(file);
+        engine::RefPtr<engine::ParticleSystemQuad> keep(p);
+        p->setPosition(100, 75);
+        scene_->addChild(p);
+        director()->advance(0.3);
+        EXPECT_GE(p->getParticleCount(), 20) << "a visible burst";
+        director()->advance(1.5);
+        EXPECT_EQ(p->getParticleCount(), 0);
+        EXPECT_EQ(p->getParent(), nullptr) << "removed itself once finished";
+    }
+    EXPECT_EQ(rendertest::logCount("particles:"), 0);
+}
+
+TEST_F(EngineLoaders, EverySongTitleFitsTheSongButtonInTheBitmapFont) {
+    const float buttonWidth = float(asset("btn_select_song.png").width);
+    for (const char* t : kTitles) {
+        SCOPED_TRACE(t);
+        engine::Label* label = engine::Label::createWithBMFont("font.fnt", t);
+        engine::RefPtr<engine::Label> keep(label);
+        EXPECT_GT(label->getContentSize().width, 0);
+        // With some air at both rounded ends.
+        EXPECT_LE(label->getContentSize().width, buttonWidth - 2 * 24);
+    }
+    EXPECT_EQ(rendertest::logCount("font.fnt"), 0) << "the loader complained";
 }
 
 TEST(DataAssets, AtlasRegionsLieOnItsPage) {

@@ -40,7 +40,8 @@ TEST(Manifest, EveryFileIsGeneratedNonEmptyAndDescribed) {
     }
     // Nothing else lands in the folder (a stale or unlisted file would hide a gap).
     for (const auto& entry : fs::directory_iterator(resources()))
-        EXPECT_TRUE(names.count(entry.path().filename().string())) << entry.path() << " is not in the manifest";
+        EXPECT_TRUE(names.count(entry.path().filename().string()))
+            << entry.path() << " is not in the manifest";
 }
 
 TEST(Manifest, ListPrintsEveryNameInOrder) {

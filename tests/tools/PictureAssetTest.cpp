@@ -64,12 +64,14 @@ TEST(Pictures, PianoKeysHaveTransparentTopCornersAndDoNotOverlapWhereDrawn) {
                     both += a && b;
                     // Where the rectangles meet: both pictures' boxes, drawn or not.
                     auto inBox = [&](const Picture& p, const Key& key) {
-                        const double t = key.rotation * M_PI / 180, dx = x - key.x, dy = y - (768 - key.yFromTop);
+                        const double t = key.rotation * M_PI / 180, dx = x - key.x,
+                                     dy = y - (768 - key.yFromTop);
                         const double u = dx * std::cos(t) - dy * std::sin(t) + p.w / 2.0;
                         const double v = dx * std::sin(t) + dy * std::cos(t) + p.h;
                         return u >= 0 && u < p.w && v >= 0 && v < p.h;
                     };
-                    boxes += inBox(keys[size_t(k)], kPianoKeys[k]) && inBox(keys[size_t(k) + 1], kPianoKeys[k + 1]);
+                    boxes += inBox(keys[size_t(k)], kPianoKeys[k]) &&
+                             inBox(keys[size_t(k) + 1], kPianoKeys[k + 1]);
                 }
             EXPECT_GT(boxes, 0) << "the rectangles should overlap, so the pixel test has something to decide";
             EXPECT_EQ(both, 0) << "drawn key shapes overlap";
@@ -178,12 +180,14 @@ std::vector<Screen> screens() {
     }();
     for (int k = 0; k < 8; ++k) keys.buttons.push_back({keyFiles[size_t(k)].c_str(), kx[k], 163.757, 1});
     s.push_back(keys);
-    Screen songs{"song list page", {{"btn_back.png", 84.713 - I5, 694.964, 1.05},
-                                    {"select_song_screen.png", 512, 698.964, 1.05},
-                                    {"btn_next.png", 989 + I5, 344, 1},
-                                    {"btn_prev.png", 35 - I5, 344, 1}}};
+    Screen songs{"song list page",
+                 {{"btn_back.png", 84.713 - I5, 694.964, 1.05},
+                  {"select_song_screen.png", 512, 698.964, 1.05},
+                  {"btn_next.png", 989 + I5, 344, 1},
+                  {"btn_prev.png", 35 - I5, 344, 1}}};
     for (int i = 0; i < 8; ++i)
-        songs.buttons.push_back({"btn_select_song.png", 292 + 444.168 * (i % 2), 768 - (238.604 + 115.08 * (i / 2)), 1.05});
+        songs.buttons.push_back(
+            {"btn_select_song.png", 292 + 444.168 * (i % 2), 768 - (238.604 + 115.08 * (i / 2)), 1.05});
     s.push_back(songs);
     s.push_back({"animal board top row",
                  {{"btn_back.png", 44.758 - I5, 718, 1},
@@ -199,7 +203,8 @@ std::vector<Screen> screens() {
         return v;
     }();
     for (int i = 0; i < 15; ++i)
-        letters.buttons.push_back({letterFiles[size_t(i)].c_str(), 186.0 + 163 * (i % 5), 547.0 - 162 * (i / 5), 1});
+        letters.buttons.push_back(
+            {letterFiles[size_t(i)].c_str(), 186.0 + 163 * (i % 5), 547.0 - 162 * (i / 5), 1});
     s.push_back(letters);
     Screen numbers{"numbers page", {{"btn_next.png", 939.5, 383.5, 1}, {"btn_prev.png", 86.5, 383.5, 1}}};
     const double nx[10] = {191, 394.5, 597.5, 801, 203, 403, 603, 802.5, 403, 603};
@@ -282,7 +287,8 @@ const Eye kEyes[] = {
 
 bool isPupil(const uint8_t* p) {
     // The one colour used for pupils and nowhere else on an animal.
-    return std::abs(p[0] - 0x14) <= 6 && std::abs(p[1] - 0x10) <= 6 && std::abs(p[2] - 0x1F) <= 6 && p[3] == 255;
+    return std::abs(p[0] - 0x14) <= 6 && std::abs(p[1] - 0x10) <= 6 && std::abs(p[2] - 0x1F) <= 6 &&
+           p[3] == 255;
 }
 
 TEST(Pictures, EachAnimalsEyelidSitsOnItsEyes) {
@@ -313,18 +319,24 @@ TEST(Pictures, EachAnimalsEyelidSitsOnItsEyes) {
 
 TEST(Pictures, VariantsLookDifferentFromTheirPlainPictures) {
     std::vector<std::pair<std::string, std::string>> pairs = {
-        {"btn_sound_on.png", "btn_sound_off.png"},   {"btn_music_on.png", "btn_music_off.png"},
-        {"btn_piano_mute_on.png", "btn_piano_mute_off.png"}, {"btn_play.png", "btn_stop.png"},
+        {"btn_sound_on.png", "btn_sound_off.png"},
+        {"btn_music_on.png", "btn_music_off.png"},
+        {"btn_piano_mute_on.png", "btn_piano_mute_off.png"},
+        {"btn_play.png", "btn_stop.png"},
         {"btn_piano_option.png", "btn_piano_option_press.png"},
         {"btn_xylophone_option.png", "btn_xylophone_option_press.png"},
         {"btn_drum_option.png", "btn_drum_option_press.png"}};
     for (int k = 1; k <= 8; ++k) {
-        pairs.push_back({"btn_piano_keyboard" + std::to_string(k) + ".png", "btn_piano_keyboard" + std::to_string(k) + "_press.png"});
-        pairs.push_back({"xylophone_btn" + std::to_string(k) + ".png", "xylophone_btn" + std::to_string(k) + "_press.png"});
-        pairs.push_back({"btn_songs" + std::to_string(k) + ".png", "btn_songs" + std::to_string(k) + "_press.png"});
+        pairs.push_back({"btn_piano_keyboard" + std::to_string(k) + ".png",
+                         "btn_piano_keyboard" + std::to_string(k) + "_press.png"});
+        pairs.push_back({"xylophone_btn" + std::to_string(k) + ".png",
+                         "xylophone_btn" + std::to_string(k) + "_press.png"});
+        pairs.push_back(
+            {"btn_songs" + std::to_string(k) + ".png", "btn_songs" + std::to_string(k) + "_press.png"});
     }
     for (int k = 2; k <= 6; ++k)
-        pairs.push_back({"btn_piano_music" + std::to_string(k) + ".png", "btn_piano_music" + std::to_string(k) + "_press.png"});
+        pairs.push_back({"btn_piano_music" + std::to_string(k) + ".png",
+                         "btn_piano_music" + std::to_string(k) + "_press.png"});
     for (const auto& [plain, variant] : pairs) {
         SCOPED_TRACE(plain + " / " + variant);
         const Picture a = loadPicture(plain), b = loadPicture(variant);
@@ -342,7 +354,8 @@ TEST(Pictures, VariantsLookDifferentFromTheirPlainPictures) {
 
 TEST(Pictures, BackgroundsFillTheSqueezedScreenAndOverlaysLetItShowThrough) {
     // Screens squeeze their layer to 0.75 at the least; a background must still cover 1024 units.
-    for (const char* bg : {"bg.png", "gameplay1_bg.png", "number_main_bg.png", "farm_animal_bg.png", "jungle_bg.png"}) {
+    for (const char* bg :
+         {"bg.png", "gameplay1_bg.png", "number_main_bg.png", "farm_animal_bg.png", "jungle_bg.png"}) {
         SCOPED_TRACE(bg);
         const Picture p = loadPicture(bg);
         EXPECT_GE(p.w * 0.75, 1024);

@@ -70,16 +70,19 @@ std::vector<Slot> slots() {
         v.push_back({"Alpha_" + std::to_string(i) + "_1.mp3", 1.2, 0.5});
     }
     for (int n = 1; n <= 20; ++n) v.push_back({"no_" + std::to_string(n) + ".mp3", 1.2, 0.2});
-    for (const char* p : {"Awesome", "Congratulations", "How smart", "Perfect", "Thats amazing", "You are the best"})
+    for (const char* p :
+         {"Awesome", "Congratulations", "How smart", "Perfect", "Thats amazing", "You are the best"})
         v.push_back({std::string(p) + ".mp3", 1.58, 0.3});
     for (const char* p : {"Its a wrong one", "No No No", "Nooo", "Not that one my dear", "Ooo Try again"})
         v.push_back({std::string(p) + ".mp3", 1.8, 0.3});
     v.push_back({"can you please find.mp3", 1.66, 0.6});
     v.push_back({"word complite win sound.mp3", 3.0, 1.5});
-    for (const char* n : {"cow", "sheep", "hen", "chick", "rooster", "goat", "mountain_goat", "duck", "pig", "horse",
-                          "rabbit", "buffalo", "cat", "dog", "elephant", "tiger", "lion", "bird", "snake", "zebra",
-                          "panda", "monkey", "giraffe", "squirrel", "bear", "baby_deer", "kangroo", "leopard", "wolf",
-                          "reindeer", "rhino", "hippo", "echidna"}) {
+    for (const char* n :
+         {"cow",      "sheep",    "hen",      "chick",  "rooster",   "goat",    "mountain_goat",
+          "duck",     "pig",      "horse",    "rabbit", "buffalo",   "cat",     "dog",
+          "elephant", "tiger",    "lion",     "bird",   "snake",     "zebra",   "panda",
+          "monkey",   "giraffe",  "squirrel", "bear",   "baby_deer", "kangroo", "leopard",
+          "wolf",     "reindeer", "rhino",    "hippo",  "echidna"}) {
         const std::string call = std::string(n) + "1.mp3";
         v.push_back({std::string(n) + ".mp3", 1.1, 0.2});
         double slot = 1.1, atLeast = 0.3;
@@ -121,7 +124,8 @@ double pitchOf(const std::vector<float>& x, double from, double to) {
     // A periodic sound correlates as well at two periods as at one: take the
     // shortest lag that comes close to the best.
     for (int lag = 44100 / 700 + 1; lag < bestLag; ++lag)
-        if (r[size_t(lag)] > 0.9 * best && r[size_t(lag)] >= r[size_t(lag - 1)] && r[size_t(lag)] >= r[size_t(lag + 1)]) {
+        if (r[size_t(lag)] > 0.9 * best && r[size_t(lag)] >= r[size_t(lag - 1)] &&
+            r[size_t(lag)] >= r[size_t(lag + 1)]) {
             bestLag = lag;
             break;
         }

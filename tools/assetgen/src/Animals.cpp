@@ -168,7 +168,8 @@ void rooster(cairo_t* cr, const Animal&) {
     const Rgb tail[4] = {pal::teal, pal::green, pal::blue, pal::purple};
     for (int n = 0; n < 4; ++n) {
         const double i = n;
-        tube(cr, {78, 70, 94 + i * 4, 56 - i * 12, 104, 46 - i * 8, 100 + i * 2, 70 - i * 10 + 16}, 9, tail[n]);
+        tube(cr, {78, 70, 94 + i * 4, 56 - i * 12, 104, 46 - i * 8, 100 + i * 2, 70 - i * 10 + 16}, 9,
+             tail[n]);
     }
     ell(cr, 64, 70, 30, 24, body);
     ell(cr, 68, 72, 15, 11, body.darker(0.12), 3);
@@ -770,89 +771,102 @@ void nameTag(cairo_t* cr, const Animal& a) {
 Animal A(const char* open, const char* closed, const char* label, const char* nameClip, const char* callClip,
          double callSlot, int w, int h, double ex, double ey, double eyeR, double eyeGap, uint32_t lid,
          void (*draw)(cairo_t*, const Animal&), const char* looks) {
-    return Animal{open, closed, label, nameClip, callClip, callSlot, w, h, ex, ey, eyeR, eyeGap, Rgb::hex(lid), draw,
-                  looks};
+    return Animal{open, closed, label, nameClip, callClip,      callSlot, w,    h,
+                  ex,   ey,     eyeR,  eyeGap,   Rgb::hex(lid), draw,     looks};
 }
 
 }  // namespace
 
 const std::vector<Animal>& farmAnimals() {
     static const std::vector<Animal> v = {
-        A("cow_eye_open.png", "cow_eye_close.png", "COW", "cow.mp3", "cow1.mp3", 1.59, 130, 112, 23.5, 24.5, 4.5, 0,
-          0xFDFBF7, cow, "a white cow with dark spots, facing left"),
-        A("sheep_eye_open.png", "sheep_eye_close.png", "SHEEP", "sheep.mp3", "sheep1.mp3", 1.1, 136, 136, 68, 49, 6.5,
-          24, 0x6D6478, sheep, "a fluffy sheep with a grey face, seen from the front"),
-        A("hen_eye_open.png", "hen_eye_close.png", "HEN", "hen.mp3", "hen1.mp3", 1.1, 120, 112, 43.5, 32.5, 4.5, 0,
-          0xC98B5B, hen, "a brown hen with a red comb, facing left"),
-        A("chicken_eye_open.png", "chicken_eye_close.png", "CHICK", "chick.mp3", "chick1.mp3", 1.1, 100, 96, 78, 24,
-          4.5, 0, 0xFFD23F, chick, "a little yellow chick, facing right"),
-        A("rooster_eye_open.png", "rooster_eye_close.png", "ROOSTER", "rooster.mp3", "rooster1.mp3", 3.22, 110, 136,
-          33, 22, 4.5, 0, 0xFF8A3D, rooster, "an orange rooster with a red comb and a rainbow tail, facing left"),
-        A("goat_eye_open.png", "goat_eye_close.png", "GOAT", "goat.mp3", "goat1.mp3", 1.1, 140, 140, 46, 66, 5, 0,
-          0xEDE7DF, goat, "a white goat with brown horns and a beard, facing left"),
+        A("cow_eye_open.png", "cow_eye_close.png", "COW", "cow.mp3", "cow1.mp3", 1.59, 130, 112, 23.5, 24.5,
+          4.5, 0, 0xFDFBF7, cow, "a white cow with dark spots, facing left"),
+        A("sheep_eye_open.png", "sheep_eye_close.png", "SHEEP", "sheep.mp3", "sheep1.mp3", 1.1, 136, 136, 68,
+          49, 6.5, 24, 0x6D6478, sheep, "a fluffy sheep with a grey face, seen from the front"),
+        A("hen_eye_open.png", "hen_eye_close.png", "HEN", "hen.mp3", "hen1.mp3", 1.1, 120, 112, 43.5, 32.5,
+          4.5, 0, 0xC98B5B, hen, "a brown hen with a red comb, facing left"),
+        A("chicken_eye_open.png", "chicken_eye_close.png", "CHICK", "chick.mp3", "chick1.mp3", 1.1, 100, 96,
+          78, 24, 4.5, 0, 0xFFD23F, chick, "a little yellow chick, facing right"),
+        A("rooster_eye_open.png", "rooster_eye_close.png", "ROOSTER", "rooster.mp3", "rooster1.mp3", 3.22,
+          110, 136, 33, 22, 4.5, 0, 0xFF8A3D, rooster,
+          "an orange rooster with a red comb and a rainbow tail, facing left"),
+        A("goat_eye_open.png", "goat_eye_close.png", "GOAT", "goat.mp3", "goat1.mp3", 1.1, 140, 140, 46, 66,
+          5, 0, 0xEDE7DF, goat, "a white goat with brown horns and a beard, facing left"),
         A("mountain_goat__eye_open.png", "mountain_goat__eye_close.png", "MOUNTAIN GOAT", "mountain_goat.mp3",
           "mountain_goat1.mp3", 1.1, 150, 140, 114, 44.5, 5, 0, 0xF6EEDF, mountainGoat,
           "a cream mountain goat with big curled grey horns, facing right"),
-        A("duck_eye_open.png", "duck_eye_close.png", "DUCK", "duck.mp3", "duck1.mp3", 1.1, 110, 96, 88, 9, 4, 0,
-          0xFFFFFF, duck, "a white duck with an orange beak, facing right"),
-        A("pig_eye_open.png", "pig_eye_close.png", "PIG", "pig.mp3", "pig1.mp3", 1.1, 120, 104, 29.5, 28, 4.5, 0,
-          0xFFB3C7, pig, "a pink pig with a curly tail, facing left"),
-        A("horse_eye_open.png", "horse_eye_close.png", "HORSE", "horse.mp3", "horse1.mp3", 1.1, 230, 200, 195.5, 55, 6,
-          0, 0xB3774A, horse, "a brown horse with a dark mane, facing right"),
-        A("rabbit_eye_open_001.png", "rabbit_eye_close_001.png", "RABBIT", "rabbit.mp3", "rabbit1.mp3", 1.1, 110, 130,
-          39, 63, 5, 0, 0xEAE5F0, farmRabbit, "a white rabbit with tall ears, sitting, facing left"),
-        A("buffalo_eye_open.png", "buffalo_eye_close.png", "BUFFALO", "buffalo.mp3", "buffalo1.mp3", 2.0, 250, 180,
-          210.5, 75, 6, 0, 0x6B4A3A, buffalo, "a dark brown buffalo with a hump and wide horns, facing right"),
-        A("cat_eye_open.png", "cat_eye_close.png", "CAT", "cat.mp3", "cat1.mp3", 1.1, 135, 160, 67.5, 70.5, 7, 30,
-          0xFFB45E, cat, "an orange tabby cat sitting, seen from the front"),
-        A("dog_eye_open.png", "dog_eye_close.png", "DOG", "dog.mp3", "dog1.mp3", 1.1, 170, 180, 113.5, 85.5, 6, 0,
-          0xD9A066, dog, "a light brown dog with a floppy ear and a red collar, facing right"),
+        A("duck_eye_open.png", "duck_eye_close.png", "DUCK", "duck.mp3", "duck1.mp3", 1.1, 110, 96, 88, 9, 4,
+          0, 0xFFFFFF, duck, "a white duck with an orange beak, facing right"),
+        A("pig_eye_open.png", "pig_eye_close.png", "PIG", "pig.mp3", "pig1.mp3", 1.1, 120, 104, 29.5, 28, 4.5,
+          0, 0xFFB3C7, pig, "a pink pig with a curly tail, facing left"),
+        A("horse_eye_open.png", "horse_eye_close.png", "HORSE", "horse.mp3", "horse1.mp3", 1.1, 230, 200,
+          195.5, 55, 6, 0, 0xB3774A, horse, "a brown horse with a dark mane, facing right"),
+        A("rabbit_eye_open_001.png", "rabbit_eye_close_001.png", "RABBIT", "rabbit.mp3", "rabbit1.mp3", 1.1,
+          110, 130, 39, 63, 5, 0, 0xEAE5F0, farmRabbit,
+          "a white rabbit with tall ears, sitting, facing left"),
+        A("buffalo_eye_open.png", "buffalo_eye_close.png", "BUFFALO", "buffalo.mp3", "buffalo1.mp3", 2.0, 250,
+          180, 210.5, 75, 6, 0, 0x6B4A3A, buffalo,
+          "a dark brown buffalo with a hump and wide horns, facing right"),
+        A("cat_eye_open.png", "cat_eye_close.png", "CAT", "cat.mp3", "cat1.mp3", 1.1, 135, 160, 67.5, 70.5, 7,
+          30, 0xFFB45E, cat, "an orange tabby cat sitting, seen from the front"),
+        A("dog_eye_open.png", "dog_eye_close.png", "DOG", "dog.mp3", "dog1.mp3", 1.1, 170, 180, 113.5, 85.5,
+          6, 0, 0xD9A066, dog, "a light brown dog with a floppy ear and a red collar, facing right"),
     };
     return v;
 }
 
 const std::vector<Animal>& forestAnimals() {
     static const std::vector<Animal> v = {
-        A("elephant_eye_open.png", "elephant_eye_close.png", "ELEPHANT", "elephant.mp3", "elephant1.mp3", 1.1, 200, 170,
-          130.55, 30.014, 5.5, 0, 0xA9B4CC, elephant, "a blue-grey elephant with big ears and a curled trunk, facing right"),
-        A("tiger_eye_open.png", "tiger_eye_close.png", "TIGER", "tiger.mp3", "tiger1.mp3", 1.1, 200, 130, 38.367,
-          35.422, 5, 0, 0xFF9A3C, tiger, "an orange tiger with dark stripes, facing left"),
-        A("lion_eye_open.png", "lion_eye_close.png", "LION", "lion.mp3", "lion1.mp3", 1.1, 190, 140, 61.723, 51.254, 5.5,
-          0, 0xF4C25B, lion, "a lion with a big orange mane, facing left"),
-        A("perrot_eye_open.png", "perrot_eye_close.png", "PARROT", "bird.mp3", "bird1.mp3", 1.1, 90, 110, 40.054, 5.19,
-          3.2, 0, 0xFFFFFF, parrot, "a red parrot with green wings and a blue and yellow tail on a perch"),
-        A("snake_eye_open.png", "snake_eye_close.png", "SNAKE", "snake.mp3", "snake1.mp3", 1.1, 110, 120, 55.475, 6.914,
-          3.5, 0, 0x6BD06B, snake, "a green snake, coiled, head raised, tongue out"),
-        A("rabbit_eye_open.png", "rabbit_eye_close.png", "RABBIT", "rabbit.mp3", "rabbit1.mp3", 1.1, 100, 110, 48.094,
-          29.205, 4.5, 0, 0xC8A27A, forestRabbit, "a brown wild rabbit with its ears laid back, facing left"),
-        A("zebra_eye_open.png", "zebra_eye_close.png", "ZEBRA", "zebra.mp3", "zebra1.mp3", 1.1, 130, 120, 103.434,
-          12.906, 4, 0, 0xFFFFFF, zebra, "a black and white striped zebra, facing right"),
-        A("panda_eye_open.png", "panda_eye_close.png", "PANDA", "panda.mp3", "panda1.mp3", 1.1, 135, 128, 67.618, 46.109,
-          5.5, 30, 0x2F2A3A, panda, "a black and white panda, seen from the front"),
-        A("monkey_eye_open.png", "monkey_eye_close.png", "MONKEY", "monkey.mp3", "monkey1.mp3", 1.1, 80, 110, 39.412,
-          18.365, 3.8, 12, 0xF3D2AE, monkey, "a brown monkey with a cream face and a curly tail, from the front"),
-        A("giraffe_eye_open.png", "giraffe_eye_close.png", "GIRAFFE", "giraffe.mp3", "giraffe1.mp3", 1.1, 110, 180,
-          20.538, 16.386, 3.8, 0, 0xF6C85F, giraffe, "a spotted yellow giraffe with a long neck, facing left"),
-        A("squirrel_eye_open.png", "squirrel_eye_close.png", "SQUIRREL", "squirrel.mp3", "squirrel1.mp3", 1.1, 110, 120,
-          80.164, 24.885, 4.5, 0, 0xD9823B, squirrel, "an orange squirrel with a bushy tail holding a nut, facing right"),
-        A("bear_eye_open.png", "bear_eye_close.png", "BEAR", "bear.mp3", "bear1.mp3", 1.1, 170, 150, 135.354, 41.815, 5,
-          0, 0x8C5A3C, bear, "a brown bear walking, facing right"),
-        A("child-deer_eye_open.png", "child-deer_eye_close.png", "BABY DEER", "baby_deer.mp3", "baby_deer1.mp3", 1.1,
-          100, 120, 18.883, 38.343, 4.5, 0, 0xD9A066, babyDeer, "a fawn with white spots, facing left"),
-        A("kangaroo_eye_open.png", "kangaroo_eye_close.png", "KANGAROO", "kangroo.mp3", "kangroo1.mp3", 1.1, 110, 150,
-          21.897, 22.257, 4.5, 0, 0xC98B5B, kangaroo, "a kangaroo standing on its big tail, with a pouch, facing left"),
-        A("leppard_eye_open.png", "leppard_eye_close.png", "LEOPARD", "leopard.mp3", "leopard1.mp3", 1.1, 300, 130,
-          268.578, 26.015, 5, 0, 0xF5C451, leopard, "a long spotted leopard, facing right"),
-        A("wolf_eye_open.png", "wolf_eye_close.png", "WOLF", "wolf.mp3", "wolf1.mp3", 3.1, 220, 130, 188.965, 23.279,
-          4.5, 0, 0x9A9AAE, wolf, "a grey wolf with pointed ears and a bushy tail, facing right"),
-        A("deer_eye_open.png", "deer_eye_close.png", "REINDEER", "reindeer.mp3", "reindeer1.mp3", 1.1, 120, 150, 26.824,
-          43.946, 4.5, 0, 0xA8744A, reindeer, "a reindeer with branching antlers and a red nose, facing left"),
-        A("rhino_eye_open.png", "rhino_eye_close.png", "RHINO", "rhino.mp3", "rhino1.mp3", 1.1, 230, 140, 184.336,
-          56.249, 5, 0, 0xA7A3B5, rhino, "a grey rhino with two horns, facing right"),
-        A("hippopotamus_eye_open.png", "hippopotamus_eye_close.png", "HIPPO", "hippo.mp3", "hippo1.mp3", 1.1, 220, 140,
-          167.724, 47.997, 5.5, 0, 0xB49AC7, hippo, "a round purple hippo, facing right"),
-        A("echidna_eye_open.png", "echidna_eye_close.png", "ECHIDNA", "echidna.mp3", "echidna1.mp3", 1.1, 150, 136,
-          69.671, 76.923, 4, 0, 0xD9B08C, echidna, "a spiky brown echidna with a long snout, facing left"),
+        A("elephant_eye_open.png", "elephant_eye_close.png", "ELEPHANT", "elephant.mp3", "elephant1.mp3", 1.1,
+          200, 170, 130.55, 30.014, 5.5, 0, 0xA9B4CC, elephant,
+          "a blue-grey elephant with big ears and a curled trunk, facing right"),
+        A("tiger_eye_open.png", "tiger_eye_close.png", "TIGER", "tiger.mp3", "tiger1.mp3", 1.1, 200, 130,
+          38.367, 35.422, 5, 0, 0xFF9A3C, tiger, "an orange tiger with dark stripes, facing left"),
+        A("lion_eye_open.png", "lion_eye_close.png", "LION", "lion.mp3", "lion1.mp3", 1.1, 190, 140, 61.723,
+          51.254, 5.5, 0, 0xF4C25B, lion, "a lion with a big orange mane, facing left"),
+        A("perrot_eye_open.png", "perrot_eye_close.png", "PARROT", "bird.mp3", "bird1.mp3", 1.1, 90, 110,
+          40.054, 5.19, 3.2, 0, 0xFFFFFF, parrot,
+          "a red parrot with green wings and a blue and yellow tail on a perch"),
+        A("snake_eye_open.png", "snake_eye_close.png", "SNAKE", "snake.mp3", "snake1.mp3", 1.1, 110, 120,
+          55.475, 6.914, 3.5, 0, 0x6BD06B, snake, "a green snake, coiled, head raised, tongue out"),
+        A("rabbit_eye_open.png", "rabbit_eye_close.png", "RABBIT", "rabbit.mp3", "rabbit1.mp3", 1.1, 100, 110,
+          48.094, 29.205, 4.5, 0, 0xC8A27A, forestRabbit,
+          "a brown wild rabbit with its ears laid back, facing left"),
+        A("zebra_eye_open.png", "zebra_eye_close.png", "ZEBRA", "zebra.mp3", "zebra1.mp3", 1.1, 130, 120,
+          103.434, 12.906, 4, 0, 0xFFFFFF, zebra, "a black and white striped zebra, facing right"),
+        A("panda_eye_open.png", "panda_eye_close.png", "PANDA", "panda.mp3", "panda1.mp3", 1.1, 135, 128,
+          67.618, 46.109, 5.5, 30, 0x2F2A3A, panda, "a black and white panda, seen from the front"),
+        A("monkey_eye_open.png", "monkey_eye_close.png", "MONKEY", "monkey.mp3", "monkey1.mp3", 1.1, 80, 110,
+          39.412, 18.365, 3.8, 12, 0xF3D2AE, monkey,
+          "a brown monkey with a cream face and a curly tail, from the front"),
+        A("giraffe_eye_open.png", "giraffe_eye_close.png", "GIRAFFE", "giraffe.mp3", "giraffe1.mp3", 1.1, 110,
+          180, 20.538, 16.386, 3.8, 0, 0xF6C85F, giraffe,
+          "a spotted yellow giraffe with a long neck, facing left"),
+        A("squirrel_eye_open.png", "squirrel_eye_close.png", "SQUIRREL", "squirrel.mp3", "squirrel1.mp3", 1.1,
+          110, 120, 80.164, 24.885, 4.5, 0, 0xD9823B, squirrel,
+          "an orange squirrel with a bushy tail holding a nut, facing right"),
+        A("bear_eye_open.png", "bear_eye_close.png", "BEAR", "bear.mp3", "bear1.mp3", 1.1, 170, 150, 135.354,
+          41.815, 5, 0, 0x8C5A3C, bear, "a brown bear walking, facing right"),
+        A("child-deer_eye_open.png", "child-deer_eye_close.png", "BABY DEER", "baby_deer.mp3",
+          "baby_deer1.mp3", 1.1, 100, 120, 18.883, 38.343, 4.5, 0, 0xD9A066, babyDeer,
+          "a fawn with white spots, facing left"),
+        A("kangaroo_eye_open.png", "kangaroo_eye_close.png", "KANGAROO", "kangroo.mp3", "kangroo1.mp3", 1.1,
+          110, 150, 21.897, 22.257, 4.5, 0, 0xC98B5B, kangaroo,
+          "a kangaroo standing on its big tail, with a pouch, facing left"),
+        A("leppard_eye_open.png", "leppard_eye_close.png", "LEOPARD", "leopard.mp3", "leopard1.mp3", 1.1, 300,
+          130, 268.578, 26.015, 5, 0, 0xF5C451, leopard, "a long spotted leopard, facing right"),
+        A("wolf_eye_open.png", "wolf_eye_close.png", "WOLF", "wolf.mp3", "wolf1.mp3", 3.1, 220, 130, 188.965,
+          23.279, 4.5, 0, 0x9A9AAE, wolf, "a grey wolf with pointed ears and a bushy tail, facing right"),
+        A("deer_eye_open.png", "deer_eye_close.png", "REINDEER", "reindeer.mp3", "reindeer1.mp3", 1.1, 120,
+          150, 26.824, 43.946, 4.5, 0, 0xA8744A, reindeer,
+          "a reindeer with branching antlers and a red nose, facing left"),
+        A("rhino_eye_open.png", "rhino_eye_close.png", "RHINO", "rhino.mp3", "rhino1.mp3", 1.1, 230, 140,
+          184.336, 56.249, 5, 0, 0xA7A3B5, rhino, "a grey rhino with two horns, facing right"),
+        A("hippopotamus_eye_open.png", "hippopotamus_eye_close.png", "HIPPO", "hippo.mp3", "hippo1.mp3", 1.1,
+          220, 140, 167.724, 47.997, 5.5, 0, 0xB49AC7, hippo, "a round purple hippo, facing right"),
+        A("echidna_eye_open.png", "echidna_eye_close.png", "ECHIDNA", "echidna.mp3", "echidna1.mp3", 1.1, 150,
+          136, 69.671, 76.923, 4, 0, 0xD9B08C, echidna,
+          "a spiky brown echidna with a long snout, facing left"),
     };
     return v;
 }
@@ -865,18 +879,22 @@ void addAnimalPictures(std::vector<Asset>& out) {
         const bool farm = list == &farmAnimals();
         for (const Animal& a : *list) {
             out.push_back(picture(a.openFile,
-                                  std::string(farm ? "Farm" : "Forest") + " animal: " + a.looks + ", eyes open, with the "
-                                      "name tag '" + a.label + "'",
+                                  std::string(farm ? "Farm" : "Forest") + " animal: " + a.looks +
+                                      ", eyes open, with the "
+                                      "name tag '" +
+                                      a.label + "'",
                                   a.w, a.h, [&a](cairo_t* cr, int, int) {
                                       a.draw(cr, a);
                                       drawEyes(cr, a, a.ex, a.ey, true);
                                       nameTag(cr, a);
                                   }));
             const int lw = eyelidWidth(a), lh = eyelidHeight(a);
-            out.push_back(picture(a.closedFile,
-                                  std::string("Closed eyes of the ") + a.label + ": lids in its skin colour, covering "
-                                      "exactly its open eyes (shown while it blinks)",
-                                  lw, lh, [&a](cairo_t* cr, int w, int h) { drawEyes(cr, a, w / 2.0, h / 2.0, false); }));
+            out.push_back(picture(
+                a.closedFile,
+                std::string("Closed eyes of the ") + a.label +
+                    ": lids in its skin colour, covering "
+                    "exactly its open eyes (shown while it blinks)",
+                lw, lh, [&a](cairo_t* cr, int w, int h) { drawEyes(cr, a, w / 2.0, h / 2.0, false); }));
         }
     }
 }

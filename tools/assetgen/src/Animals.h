@@ -14,14 +14,14 @@ struct Animal {
     const char* label;       // name written under the drawing and spoken
     const char* nameClip;
     const char* callClip;
-    double callSlot;         // seconds the board lets the call play
-    int w, h;                // picture size
-    double ex, ey;           // eye centre, from the picture's left and top edge
-    double eyeR;             // eye radius
-    double eyeGap;           // 0: one eye seen from the side; else distance between two eyes
-    Rgb lid;                 // skin around the eye, the colour of the closed lid
+    double callSlot;  // seconds the board lets the call play
+    int w, h;         // picture size
+    double ex, ey;    // eye centre, from the picture's left and top edge
+    double eyeR;      // eye radius
+    double eyeGap;    // 0: one eye seen from the side; else distance between two eyes
+    Rgb lid;          // skin around the eye, the colour of the closed lid
     void (*draw)(cairo_t*, const Animal&);
-    const char* looks;       // what the drawing shows
+    const char* looks;  // what the drawing shows
 };
 
 const std::vector<Animal>& farmAnimals();

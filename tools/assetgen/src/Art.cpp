@@ -123,7 +123,8 @@ void drawSun(cairo_t* cr, double cx, double cy, double r) {
     cairo_fill(cr);
 }
 
-void drawHill(cairo_t* cr, double w, double h, double baseY, double amp, double phase, double waves, const Rgb& c) {
+void drawHill(cairo_t* cr, double w, double h, double baseY, double amp, double phase, double waves,
+              const Rgb& c) {
     cairo_new_path(cr);
     cairo_move_to(cr, -10, h + 10);
     for (int i = 0; i <= 64; ++i) {
@@ -175,11 +176,11 @@ void drawPalm(cairo_t* cr, double cx, double groundY, double size) {
     const double lw = lineFor(size * 0.6);
     cairo_new_path(cr);
     cairo_move_to(cr, cx - size * 0.06, groundY);
-    cairo_curve_to(cr, cx - size * 0.02, groundY - size * 0.4, cx + size * 0.1, groundY - size * 0.7, cx + size * 0.08,
-                   groundY - size * 0.95);
+    cairo_curve_to(cr, cx - size * 0.02, groundY - size * 0.4, cx + size * 0.1, groundY - size * 0.7,
+                   cx + size * 0.08, groundY - size * 0.95);
     cairo_line_to(cr, cx + size * 0.16, groundY - size * 0.95);
-    cairo_curve_to(cr, cx + size * 0.18, groundY - size * 0.7, cx + size * 0.08, groundY - size * 0.4, cx + size * 0.08,
-                   groundY);
+    cairo_curve_to(cr, cx + size * 0.18, groundY - size * 0.7, cx + size * 0.08, groundY - size * 0.4,
+                   cx + size * 0.08, groundY);
     cairo_close_path(cr);
     fillStroke(cr, pal::wood, lw);
     const double tx = cx + size * 0.12, ty = groundY - size * 0.97;
@@ -187,11 +188,12 @@ void drawPalm(cairo_t* cr, double cx, double groundY, double size) {
         const double a = -M_PI + i * M_PI / 5 + 0.15;
         cairo_new_path(cr);
         cairo_move_to(cr, tx, ty);
-        cairo_curve_to(cr, tx + std::cos(a - 0.3) * size * 0.3, ty + std::sin(a - 0.3) * size * 0.3 - size * 0.1,
-                       tx + std::cos(a) * size * 0.5, ty + std::sin(a) * size * 0.3, tx + std::cos(a) * size * 0.55,
+        cairo_curve_to(cr, tx + std::cos(a - 0.3) * size * 0.3,
+                       ty + std::sin(a - 0.3) * size * 0.3 - size * 0.1, tx + std::cos(a) * size * 0.5,
+                       ty + std::sin(a) * size * 0.3, tx + std::cos(a) * size * 0.55,
                        ty + std::sin(a) * size * 0.25 + size * 0.12);
-        cairo_curve_to(cr, tx + std::cos(a) * size * 0.4, ty + std::sin(a) * size * 0.2, tx + std::cos(a + 0.2) * size * 0.2,
-                       ty + std::sin(a + 0.2) * size * 0.15, tx, ty);
+        cairo_curve_to(cr, tx + std::cos(a) * size * 0.4, ty + std::sin(a) * size * 0.2,
+                       tx + std::cos(a + 0.2) * size * 0.2, ty + std::sin(a + 0.2) * size * 0.15, tx, ty);
         fillStroke(cr, pal::green.darker(0.05 * (i % 2)), lw * 0.8);
     }
 }
@@ -217,8 +219,8 @@ void drawFence(cairo_t* cr, double x0, double x1, double groundY, double height)
     roundedRect(cr, x0, groundY - height * 0.4, x1 - x0, height * 0.14, 3);
     fillStroke(cr, pal::cream, lw);
     for (double x = x0 + 6; x < x1 - 10; x += height * 0.8) {
-        polygon(cr, {x, groundY, x, groundY - height * 0.88, x + height * 0.1, groundY - height, x + height * 0.2,
-                     groundY - height * 0.88, x + height * 0.2, groundY});
+        polygon(cr, {x, groundY, x, groundY - height * 0.88, x + height * 0.1, groundY - height,
+                     x + height * 0.2, groundY - height * 0.88, x + height * 0.2, groundY});
         fillStroke(cr, pal::white, lw);
     }
 }

@@ -9,10 +9,12 @@ namespace assetgen {
 double lineFor(double size);
 
 // A rounded button filling (x, y, w, h), outline inside the box.
-void buttonBody(cairo_t* cr, double x, double y, double w, double h, const Rgb& fill, double radiusFrac = 0.28);
+void buttonBody(cairo_t* cr, double x, double y, double w, double h, const Rgb& fill,
+                double radiusFrac = 0.28);
 void roundBody(cairo_t* cr, double cx, double cy, double r, const Rgb& fill);
 // The pressed look: a glowing yellow rim and a darker, sunken body.
-void pressedBody(cairo_t* cr, double x, double y, double w, double h, const Rgb& fill, double radiusFrac = 0.28);
+void pressedBody(cairo_t* cr, double x, double y, double w, double h, const Rgb& fill,
+                 double radiusFrac = 0.28);
 void pressedRound(cairo_t* cr, double cx, double cy, double r, const Rgb& fill);
 
 // Scenery.
@@ -20,7 +22,8 @@ void skyGradient(cairo_t* cr, double w, double h, const Rgb& top, const Rgb& bot
 void cloudShape(cairo_t* cr, double cx, double cy, double w, double h);
 void drawCloud(cairo_t* cr, double cx, double cy, double w, double h);
 void drawSun(cairo_t* cr, double cx, double cy, double r);
-void drawHill(cairo_t* cr, double w, double h, double baseY, double amp, double phase, double waves, const Rgb& c);
+void drawHill(cairo_t* cr, double w, double h, double baseY, double amp, double phase, double waves,
+              const Rgb& c);
 void drawFlower(cairo_t* cr, double cx, double cy, double r, const Rgb& petals);
 void drawTree(cairo_t* cr, double cx, double groundY, double size, const Rgb& leaves);
 void drawPalm(cairo_t* cr, double cx, double groundY, double size);

@@ -1,5 +1,7 @@
 // The play-along bird: a skeleton in our own JSON format, its text atlas and
 // the atlas page. See docs/assets.md for both formats.
+#include "Bird.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -8,8 +10,6 @@
 #include <map>
 #include <string>
 #include <vector>
-
-#include "Bird.h"
 
 #include "Art.h"
 #include "Manifest.h"
@@ -23,7 +23,8 @@ namespace {
 constexpr double kRootX = 104.7;
 constexpr double kRootY = 318 + 70;
 
-const Rgb kSkins[8] = {pal::red, pal::orange, pal::yellow, pal::green, pal::teal, pal::blue, pal::indigo, pal::pink};
+const Rgb kSkins[8] = {pal::red,  pal::orange, pal::yellow, pal::green,
+                       pal::teal, pal::blue,   pal::indigo, pal::pink};
 
 struct Region {
     std::string name;
@@ -104,7 +105,8 @@ std::vector<Region> regions() {
         r.push_back({fmt("wing_%d", k), 32, 24, [c](cairo_t* cr, int w, int h) { drawWing(cr, w, h, c); }});
         r.push_back({fmt("tail_%d", k), 28, 24, [c](cairo_t* cr, int w, int h) { drawTail(cr, w, h, c); }});
         r.push_back({fmt("tuft_%d", k), 22, 20, [c](cairo_t* cr, int w, int h) { drawTuft(cr, w, h, c); }});
-        r.push_back({fmt("eyelid_%d", k), 36, 18, [c](cairo_t* cr, int w, int h) { drawEyes(cr, w, h, &c); }});
+        r.push_back(
+            {fmt("eyelid_%d", k), 36, 18, [c](cairo_t* cr, int w, int h) { drawEyes(cr, w, h, &c); }});
     }
     r.push_back({"eyes", 36, 18, [](cairo_t* cr, int w, int h) { drawEyes(cr, w, h, nullptr); }});
     r.push_back({"beak", 20, 14, [](cairo_t* cr, int w, int h) {
@@ -118,9 +120,11 @@ std::vector<Region> regions() {
                          fillStroke(cr, pal::orange, 2.5);
                      }
                  }});
-    r.push_back({"note_1", 40, 50, [](cairo_t* cr, int w, int h) { iconMusicNote(cr, w / 2.0, h / 2.0, 44, pal::yellow, 2); }});
-    r.push_back(
-        {"note_2", 44, 50, [](cairo_t* cr, int w, int h) { iconBeamedNotes(cr, w / 2.0 + 2, h / 2.0 + 2, 42, pal::pink, 2); }});
+    r.push_back({"note_1", 40, 50,
+                 [](cairo_t* cr, int w, int h) { iconMusicNote(cr, w / 2.0, h / 2.0, 44, pal::yellow, 2); }});
+    r.push_back({"note_2", 44, 50, [](cairo_t* cr, int w, int h) {
+                     iconBeamedNotes(cr, w / 2.0 + 2, h / 2.0 + 2, 42, pal::pink, 2);
+                 }});
     r.push_back({"note_3", 40, 50, [](cairo_t* cr, int w, int h) {
                      iconMusicNote(cr, w / 2.0 - 4, h / 2.0 + 2, 42, pal::blue, 2);
                      star(cr, w - 9, 9, 8, 3.5, 5);
@@ -169,9 +173,9 @@ struct Bone {
     double x, y;
 };
 const Bone kBones[] = {
-    {"root", "", kRootX, kRootY}, {"hop", "root", 0, 0},   {"body", "hop", 0, 36},
-    {"wing", "body", -24, -4},     {"tail", "body", -34, 2}, {"tuft", "body", 4, 33},
-    {"face", "body", 6, 8},        {"feet", "hop", 2, 4},    {"music", "root", 6, 118},
+    {"root", "", kRootX, kRootY}, {"hop", "root", 0, 0},    {"body", "hop", 0, 36},
+    {"wing", "body", -24, -4},    {"tail", "body", -34, 2}, {"tuft", "body", 4, 33},
+    {"face", "body", 6, 8},       {"feet", "hop", 2, 4},    {"music", "root", 6, 118},
 };
 
 struct Slot {
@@ -200,9 +204,9 @@ struct Placement {
     double x, y;
 };
 const Placement kPlacement[] = {
-    {"tail", -6, 0}, {"feet", 0, 0},  {"body", 0, 0},           {"wing", -4, 0},          {"eyes", 0, 0},
-    {"eyelid", 0, 0}, {"beak", 2, -12}, {"tuft", 0, 8},         {"music_symbol1", 0, 0},  {"music_symbol2", 0, 0},
-    {"music_symbol3", 0, 0},
+    {"tail", -6, 0},         {"feet", 0, 0},          {"body", 0, 0},          {"wing", -4, 0},
+    {"eyes", 0, 0},          {"eyelid", 0, 0},        {"beak", 2, -12},        {"tuft", 0, 8},
+    {"music_symbol1", 0, 0}, {"music_symbol2", 0, 0}, {"music_symbol3", 0, 0},
 };
 
 std::string regionFor(const std::string& slot, int skin) {
@@ -242,13 +246,24 @@ std::vector<Animation> animations() {
           {"body", "translate", {{0, 0, 0}, {1.2, 0, 2}, {2.4, 0, 0}}},
           {"wing", "rotate", {{0, 0, 0}, {1.2, 8, 0}, {2.4, 0, 0}}},
           {"tuft", "rotate", {{0, 0, 0}, {0.6, 6, 0}, {1.8, -6, 0}, {2.4, 0, 0}}}},
-         {{"eyelid", {{0, "ffffff00"}, {1.98, "ffffff00"}, {2.0, "ffffffff"}, {2.16, "ffffffff"}, {2.18, "ffffff00"}}}}},
+         {{"eyelid",
+           {{0, "ffffff00"},
+            {1.98, "ffffff00"},
+            {2.0, "ffffffff"},
+            {2.16, "ffffffff"},
+            {2.18, "ffffff00"}}}}},
         // A hop with two flaps, played once.
         {"animation2",
          0.6,
-         {{"hop", "translate", {{0, 0, 0}, {0.05, 0, 0}, {0.18, 0, 30}, {0.28, 0, 34}, {0.45, 0, 0}, {0.6, 0, 0}}},
-          {"hop", "scale", {{0, 1, 1}, {0.05, 1.12, 0.88}, {0.18, 0.94, 1.08}, {0.35, 1, 1}, {0.48, 1.1, 0.9}, {0.6, 1, 1}}},
-          {"wing", "rotate", {{0, 0, 0}, {0.1, 50, 0}, {0.2, -10, 0}, {0.3, 50, 0}, {0.4, -10, 0}, {0.6, 0, 0}}},
+         {{"hop",
+           "translate",
+           {{0, 0, 0}, {0.05, 0, 0}, {0.18, 0, 30}, {0.28, 0, 34}, {0.45, 0, 0}, {0.6, 0, 0}}},
+          {"hop",
+           "scale",
+           {{0, 1, 1}, {0.05, 1.12, 0.88}, {0.18, 0.94, 1.08}, {0.35, 1, 1}, {0.48, 1.1, 0.9}, {0.6, 1, 1}}},
+          {"wing",
+           "rotate",
+           {{0, 0, 0}, {0.1, 50, 0}, {0.2, -10, 0}, {0.3, 50, 0}, {0.4, -10, 0}, {0.6, 0, 0}}},
           {"tail", "rotate", {{0, 0, 0}, {0.18, -20, 0}, {0.45, 10, 0}, {0.6, 0, 0}}}},
          {{"eyelid", {{0, "ffffff00"}}}}},
         // Excited: little hops, swaying, flapping, the symbol dancing above.
@@ -256,8 +271,17 @@ std::vector<Animation> animations() {
          0.8,
          {{"hop", "translate", {{0, 0, 0}, {0.2, 0, 10}, {0.4, 0, 0}, {0.6, 0, 10}, {0.8, 0, 0}}},
           {"body", "rotate", {{0, 0, 0}, {0.2, 7, 0}, {0.4, 0, 0}, {0.6, -7, 0}, {0.8, 0, 0}}},
-          {"wing", "rotate", {{0, 0, 0}, {0.1, 40, 0}, {0.2, 0, 0}, {0.3, 40, 0}, {0.4, 0, 0}, {0.5, 40, 0},
-                              {0.6, 0, 0}, {0.7, 40, 0}, {0.8, 0, 0}}},
+          {"wing",
+           "rotate",
+           {{0, 0, 0},
+            {0.1, 40, 0},
+            {0.2, 0, 0},
+            {0.3, 40, 0},
+            {0.4, 0, 0},
+            {0.5, 40, 0},
+            {0.6, 0, 0},
+            {0.7, 40, 0},
+            {0.8, 0, 0}}},
           {"music", "translate", {{0, 0, 0}, {0.4, 0, 10}, {0.8, 0, 0}}},
           {"music", "rotate", {{0, -10, 0}, {0.4, 10, 0}, {0.8, -10, 0}}}},
          {{"eyelid", {{0, "ffffff00"}}}}},
@@ -313,8 +337,9 @@ std::string skeletonJson() {
             const std::string region = regionFor(s.name, k);
             const Region& g = sizeOf(region);
             j += std::string("    \"") + s.name + "\":{\"" + s.attachment + "\":{\"region\":\"" + region +
-                 "\",\"x\":" + num(p.x) + ",\"y\":" + num(p.y) + ",\"rotation\":0,\"width\":" + std::to_string(g.w) +
-                 ",\"height\":" + std::to_string(g.h) + "}}" + (i + 1 < std::size(kSlots) ? ",\n" : "\n");
+                 "\",\"x\":" + num(p.x) + ",\"y\":" + num(p.y) +
+                 ",\"rotation\":0,\"width\":" + std::to_string(g.w) + ",\"height\":" + std::to_string(g.h) +
+                 "}}" + (i + 1 < std::size(kSlots) ? ",\n" : "\n");
         }
         j += std::string("  }") + (k < 8 ? ",\n" : "\n");
     }
@@ -368,8 +393,8 @@ std::string skeletonJson() {
 std::string atlasText() {
     std::string t = "page bird.png\nsize " + std::to_string(kPageW) + " " + std::to_string(kPageH) + "\n";
     for (const Region& g : packedRegions())
-        t += "region " + g.name + " " + std::to_string(g.x) + " " + std::to_string(g.y) + " " + std::to_string(g.w) + " " +
-             std::to_string(g.h) + "\n";
+        t += "region " + g.name + " " + std::to_string(g.x) + " " + std::to_string(g.y) + " " +
+             std::to_string(g.w) + " " + std::to_string(g.h) + "\n";
     return t;
 }
 
@@ -416,8 +441,9 @@ void drawBirdSetupPose(cairo_t* cr, int skin) {
 void addBird(std::vector<Asset>& out) {
     Asset json;
     json.name = "bird.json";
-    json.description = "Bird skeleton: bones, slots (three music_symbol slots hidden by alpha), skins skin_1..skin_8 "
-                       "(red to pink), animations animation1 idle, animation2 hop, animation3 excited";
+    json.description =
+        "Bird skeleton: bones, slots (three music_symbol slots hidden by alpha), skins skin_1..skin_8 "
+        "(red to pink), animations animation1 idle, animation2 hop, animation3 excited";
     json.kind = AssetKind::Skeleton;
     json.make = skeletonJson;
     out.push_back(json);
@@ -427,8 +453,10 @@ void addBird(std::vector<Asset>& out) {
     atlas.kind = AssetKind::Skeleton;
     atlas.make = atlasText;
     out.push_back(atlas);
-    out.push_back(picture("bird.png", "Bird atlas page: bodies, wings, tails, tufts and eyelids in eight colours, eyes, "
-                          "beak, feet and three music symbols", kPageW, kPageH, drawPage));
+    out.push_back(picture("bird.png",
+                          "Bird atlas page: bodies, wings, tails, tufts and eyelids in eight colours, eyes, "
+                          "beak, feet and three music symbols",
+                          kPageW, kPageH, drawPage));
 }
 
 }  // namespace assetgen

@@ -270,8 +270,10 @@ void iconMusicNote(cairo_t* cr, double cx, double cy, double s, const Rgb& fill,
     cairo_new_path(cr);
     cairo_move_to(cr, hx + s * 0.17, hy - s * 0.02);
     cairo_line_to(cr, hx + s * 0.17, cy - s * 0.42);
-    cairo_curve_to(cr, hx + s * 0.32, cy - s * 0.3, hx + s * 0.48, cy - s * 0.22, hx + s * 0.4, cy - s * 0.02);
-    cairo_curve_to(cr, hx + s * 0.42, cy - s * 0.16, hx + s * 0.32, cy - s * 0.2, hx + s * 0.22, cy - s * 0.22);
+    cairo_curve_to(cr, hx + s * 0.32, cy - s * 0.3, hx + s * 0.48, cy - s * 0.22, hx + s * 0.4,
+                   cy - s * 0.02);
+    cairo_curve_to(cr, hx + s * 0.42, cy - s * 0.16, hx + s * 0.32, cy - s * 0.2, hx + s * 0.22,
+                   cy - s * 0.22);
     cairo_line_to(cr, hx + s * 0.22, hy);
     cairo_close_path(cr);
     cairo_save(cr);
@@ -313,8 +315,8 @@ void iconBeamedNotes(cairo_t* cr, double cx, double cy, double s, const Rgb& fil
 
 void iconSpeaker(cairo_t* cr, double cx, double cy, double s, const Rgb& fill, double lw, bool on) {
     cairo_new_path(cr);
-    polygon(cr, {cx - s * 0.42, cy - s * 0.14, cx - s * 0.22, cy - s * 0.14, cx + s * 0.02, cy - s * 0.36, cx + s * 0.02,
-                 cy + s * 0.36, cx - s * 0.22, cy + s * 0.14, cx - s * 0.42, cy + s * 0.14});
+    polygon(cr, {cx - s * 0.42, cy - s * 0.14, cx - s * 0.22, cy - s * 0.14, cx + s * 0.02, cy - s * 0.36,
+                 cx + s * 0.02, cy + s * 0.36, cx - s * 0.22, cy + s * 0.14, cx - s * 0.42, cy + s * 0.14});
     fillStroke(cr, fill, lw);
     cairo_set_line_width(cr, lw * 1.6);
     if (on) {
@@ -336,7 +338,8 @@ void iconSpeaker(cairo_t* cr, double cx, double cy, double s, const Rgb& fill, d
 void iconHome(cairo_t* cr, double cx, double cy, double s, const Rgb& fill, double lw) {
     cairo_new_path(cr);
     polygon(cr, {cx, cy - s * 0.45, cx + s * 0.45, cy - s * 0.05, cx + s * 0.32, cy - s * 0.05, cx + s * 0.32,
-                 cy + s * 0.4, cx - s * 0.32, cy + s * 0.4, cx - s * 0.32, cy - s * 0.05, cx - s * 0.45, cy - s * 0.05});
+                 cy + s * 0.4, cx - s * 0.32, cy + s * 0.4, cx - s * 0.32, cy - s * 0.05, cx - s * 0.45,
+                 cy - s * 0.05});
     fillStroke(cr, fill, lw);
     roundedRect(cr, cx - s * 0.1, cy + s * 0.08, s * 0.2, s * 0.32, s * 0.05);
     fillStroke(cr, pal::orange, lw * 0.8);
@@ -346,8 +349,8 @@ void iconArrow(cairo_t* cr, double cx, double cy, double s, const Rgb& fill, dou
     const double d = left ? -1 : 1;
     cairo_new_path(cr);
     polygon(cr, {cx + d * s * 0.45, cy, cx + d * s * 0.02, cy - s * 0.4, cx + d * s * 0.02, cy - s * 0.16,
-                 cx - d * s * 0.42, cy - s * 0.16, cx - d * s * 0.42, cy + s * 0.16, cx + d * s * 0.02, cy + s * 0.16,
-                 cx + d * s * 0.02, cy + s * 0.4});
+                 cx - d * s * 0.42, cy - s * 0.16, cx - d * s * 0.42, cy + s * 0.16, cx + d * s * 0.02,
+                 cy + s * 0.16, cx + d * s * 0.02, cy + s * 0.4});
     fillStroke(cr, fill, lw);
 }
 

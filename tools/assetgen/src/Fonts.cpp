@@ -30,13 +30,14 @@ std::string readFile(const char* path) {
 
 // Every title shown in the bitmap font, and what else a label may need.
 const char* kSongTitles[31] = {
-    "TWINKLE TWINKLE", "HAPPY BIRTHDAY",   "MERRY CHRISTMAS",  "LITTLE LAMP",       "JINGLE BELLS",
-    "MY H AT",         "BLACK SHEEP",      "TEN PUPPIES",      "LONDON BRIDGE",     "WHEEL ON THE BUS",
-    "OLD MACDONALD",   "FINGER FAMILY",    "ABC SONG",         "ROW YOUR BOAT",     "JACK AND JILL",
-    "JOHNNY JOHNNY",   "FIVE LITTLE DUCK", "IF YOU'RE HAPPY",  "BINGO",             "LITTLE KITTEN",
-    "HICKORY DICKORY", "HUMPTY DUMPTY",    "ONE TWO BUCKLE",   "RING AROUND ROSIE", "BABY SHARK",
-    "ROCK-A-BYE BABY", "SANTA CLAUS IS",   "WALKING IN THE AIR", "ITSY BITSY SPIDER", "LITTLE TEAPOT",
-    "HEAD, SHOULDERS"};
+    "TWINKLE TWINKLE",   "HAPPY BIRTHDAY",   "MERRY CHRISTMAS", "LITTLE LAMP",
+    "JINGLE BELLS",      "MY H AT",          "BLACK SHEEP",     "TEN PUPPIES",
+    "LONDON BRIDGE",     "WHEEL ON THE BUS", "OLD MACDONALD",   "FINGER FAMILY",
+    "ABC SONG",          "ROW YOUR BOAT",    "JACK AND JILL",   "JOHNNY JOHNNY",
+    "FIVE LITTLE DUCK",  "IF YOU'RE HAPPY",  "BINGO",           "LITTLE KITTEN",
+    "HICKORY DICKORY",   "HUMPTY DUMPTY",    "ONE TWO BUCKLE",  "RING AROUND ROSIE",
+    "BABY SHARK",        "ROCK-A-BYE BABY",  "SANTA CLAUS IS",  "WALKING IN THE AIR",
+    "ITSY BITSY SPIDER", "LITTLE TEAPOT",    "HEAD, SHOULDERS"};
 
 std::vector<int> charset() {
     std::set<int> c;
@@ -161,20 +162,22 @@ std::string fntText() {
     const BitmapFont& f = bitmapFont();
     std::string s;
     char buf[256];
-    std::snprintf(buf, sizeof buf,
-                  "info face=\"DejaVu Sans Bold\" size=%d bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 "
-                  "aa=1 padding=0,0,0,0 spacing=1,1 outline=%d\n",
-                  kBitmapFontSize, kOutline);
+    std::snprintf(
+        buf, sizeof buf,
+        "info face=\"DejaVu Sans Bold\" size=%d bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 "
+        "aa=1 padding=0,0,0,0 spacing=1,1 outline=%d\n",
+        kBitmapFontSize, kOutline);
     s += buf;
-    std::snprintf(buf, sizeof buf, "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n", f.lineHeight,
-                  f.base, f.pageW, f.pageH);
+    std::snprintf(buf, sizeof buf, "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n",
+                  f.lineHeight, f.base, f.pageW, f.pageH);
     s += buf;
     s += "page id=0 file=\"font.png\"\n";
     s += "chars count=" + std::to_string(f.glyphs.size()) + "\n";
     for (const Glyph& g : f.glyphs) {
-        std::snprintf(buf, sizeof buf,
-                      "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n", g.id,
-                      g.x, g.y, g.w, g.h, g.xoffset, g.yoffset, g.xadvance);
+        std::snprintf(
+            buf, sizeof buf,
+            "char id=%d x=%d y=%d width=%d height=%d xoffset=%d yoffset=%d xadvance=%d page=0 chnl=15\n",
+            g.id, g.x, g.y, g.w, g.h, g.xoffset, g.yoffset, g.xadvance);
         s += buf;
     }
     return s;
@@ -205,7 +208,8 @@ void drawFontPage(cairo_t* cr, int w, int h) {
 void addFonts(std::vector<Asset>& out) {
     Asset ttf;
     ttf.name = "ARLRDBD.TTF";
-    ttf.description = "TrueType font of the loading caption and the parents' gate: DejaVu Sans Bold under this name";
+    ttf.description =
+        "TrueType font of the loading caption and the parents' gate: DejaVu Sans Bold under this name";
     ttf.kind = AssetKind::Font;
     ttf.make = [] { return readFile(ASSETGEN_FONT_FILE); };
     out.push_back(ttf);
@@ -226,13 +230,15 @@ void addFonts(std::vector<Asset>& out) {
     out.push_back(licence);
     Asset fnt;
     fnt.name = "font.fnt";
-    fnt.description = "Bitmap font of the song titles (AngelCode BMFont text): DejaVu Sans Bold 32 px, white with a "
-                      "dark outline; A-Z, a-z, 0-9 and punctuation";
+    fnt.description =
+        "Bitmap font of the song titles (AngelCode BMFont text): DejaVu Sans Bold 32 px, white with a "
+        "dark outline; A-Z, a-z, 0-9 and punctuation";
     fnt.kind = AssetKind::Font;
     fnt.make = fntText;
     out.push_back(fnt);
     const BitmapFont& f = bitmapFont();
-    out.push_back(picture("font.png", "Page of font.fnt: the glyphs packed in rows", f.pageW, f.pageH, drawFontPage));
+    out.push_back(
+        picture("font.png", "Page of font.fnt: the glyphs packed in rows", f.pageW, f.pageH, drawFontPage));
 }
 
 }  // namespace assetgen

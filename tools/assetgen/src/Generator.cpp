@@ -114,7 +114,8 @@ bool writeContactSheet(const std::string& file, const std::string& filter) {
         cairo_paint(cr);
         cairo_restore(cr);
         const std::string label = a.name + "  " + std::to_string(a.width) + "x" + std::to_string(a.height);
-        drawText(cr, label, cx + cellW / 2.0, cy + cellH - 22, fitTextSize(cr, label, 12, cellW - 8), pal::outline);
+        drawText(cr, label, cx + cellW / 2.0, cy + cellH - 22, fitTextSize(cr, label, 12, cellW - 8),
+                 pal::outline);
     }
     for (int k = 1; k <= birds; ++k) {
         const size_t i = pics.size() + k - 1;

@@ -30,7 +30,8 @@ std::string encodeMp3(const Pcm& pcm, int kbps) {
     constexpr int chunk = 8192;
     for (size_t i = 0; i < clipped.size(); i += chunk) {
         const int n = int(std::min<size_t>(chunk, clipped.size() - i));
-        const int w = lame_encode_buffer_ieee_float(gf, &clipped[i], &clipped[i], n, buf.data(), int(buf.size()));
+        const int w =
+            lame_encode_buffer_ieee_float(gf, &clipped[i], &clipped[i], n, buf.data(), int(buf.size()));
         if (w < 0) {
             lame_close(gf);
             return {};

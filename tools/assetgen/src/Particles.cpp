@@ -78,7 +78,8 @@ std::string plist(const Burst& b) {
     };
     std::string s =
         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
+        "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
+        "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
         "<plist version=\"1.0\">\n<dict>\n";
     for (const auto& [key, value] : reals) {
         char buf[64];
@@ -113,8 +114,8 @@ Asset particles(const char* name, const char* what, const Burst& b) {
 void addParticles(std::vector<Asset>& out) {
     out.push_back(picture(kTexture, "Particle texture: a soft white star (tinted by each burst)", 32, 32,
                           [](cairo_t* cr, int w, int h) {
-                              cairo_pattern_t* glow = cairo_pattern_create_radial(w / 2.0, h / 2.0, 1, w / 2.0, h / 2.0,
-                                                                                  w / 2.0);
+                              cairo_pattern_t* glow =
+                                  cairo_pattern_create_radial(w / 2.0, h / 2.0, 1, w / 2.0, h / 2.0, w / 2.0);
                               cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 0.7);
                               cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
                               cairo_set_source(cr, glow);
@@ -125,18 +126,92 @@ void addParticles(std::vector<Asset>& out) {
                               cairo_fill(cr);
                           }));
     // A golden ring of stars flying out from the tapped menu button.
-    out.push_back(particles("RightSel.plist", "Menu button burst: 40 golden stars flying out all round, falling, fading",
-                            {0.2, 40, 90, 180, 280, 80, -320, 0.8, 0.25, 34, 10, 8, 20, 20, 0, 0, 360,
-                             Rgb(1, 0.85, 0.25, 1), Rgb(0, 0.1, 0.2, 0), Rgb(1, 1, 1, 0)}));
+    out.push_back(particles("RightSel.plist",
+                            "Menu button burst: 40 golden stars flying out all round, falling, fading",
+                            {0.2,
+                             40,
+                             90,
+                             180,
+                             280,
+                             80,
+                             -320,
+                             0.8,
+                             0.25,
+                             34,
+                             10,
+                             8,
+                             20,
+                             20,
+                             0,
+                             0,
+                             360,
+                             Rgb(1, 0.85, 0.25, 1),
+                             Rgb(0, 0.1, 0.2, 0),
+                             Rgb(1, 1, 1, 0)}));
     out.push_back(particles("StarParticles_1.plist", "Star burst 1: golden stars fountaining up and falling",
-                            {0.15, 30, 90, 55, 220, 60, -420, 0.9, 0.3, 30, 8, 6, 10, 10, 0, 0, 270,
-                             Rgb(1, 0.8, 0.2, 1), Rgb(0, 0.15, 0.1, 0), Rgb(1, 0.95, 0.6, 0)}));
-    out.push_back(particles("StarParticles_2.plist", "Star burst 2: pink, purple and blue stars popping all round",
-                            {0.12, 28, 90, 180, 200, 50, -150, 0.7, 0.2, 28, 8, 4, 8, 8, -60, 0, 360,
-                             Rgb(0.95, 0.45, 0.85, 1), Rgb(0.1, 0.35, 0.2, 0), Rgb(0.6, 0.7, 1, 0)}));
+                            {0.15,
+                             30,
+                             90,
+                             55,
+                             220,
+                             60,
+                             -420,
+                             0.9,
+                             0.3,
+                             30,
+                             8,
+                             6,
+                             10,
+                             10,
+                             0,
+                             0,
+                             270,
+                             Rgb(1, 0.8, 0.2, 1),
+                             Rgb(0, 0.15, 0.1, 0),
+                             Rgb(1, 0.95, 0.6, 0)}));
+    out.push_back(particles("StarParticles_2.plist",
+                            "Star burst 2: pink, purple and blue stars popping all round",
+                            {0.12,
+                             28,
+                             90,
+                             180,
+                             200,
+                             50,
+                             -150,
+                             0.7,
+                             0.2,
+                             28,
+                             8,
+                             4,
+                             8,
+                             8,
+                             -60,
+                             0,
+                             360,
+                             Rgb(0.95, 0.45, 0.85, 1),
+                             Rgb(0.1, 0.35, 0.2, 0),
+                             Rgb(0.6, 0.7, 1, 0)}));
     out.push_back(particles("StarParticles_3.plist", "Star burst 3: green and cyan stars swirling up",
-                            {0.2, 32, 90, 40, 170, 40, 60, 1.0, 0.3, 26, 8, 10, 26, 6, 0, 120, 360,
-                             Rgb(0.35, 0.9, 0.55, 1), Rgb(0.1, 0.1, 0.3, 0), Rgb(0.6, 1, 1, 0)}));
+                            {0.2,
+                             32,
+                             90,
+                             40,
+                             170,
+                             40,
+                             60,
+                             1.0,
+                             0.3,
+                             26,
+                             8,
+                             10,
+                             26,
+                             6,
+                             0,
+                             120,
+                             360,
+                             Rgb(0.35, 0.9, 0.55, 1),
+                             Rgb(0.1, 0.1, 0.3, 0),
+                             Rgb(0.6, 1, 1, 0)}));
 }
 
 }  // namespace assetgen

@@ -145,14 +145,21 @@ void drawModeButton(cairo_t* cr, int w, int h, int which) {
     roundBody(cr, w / 2.0, h / 2.0, w / 2.0, colours[which]);
     const double cx = w / 2.0, cy = h / 2.0 - 3;
     switch (which) {
-        case 0: iconLips(cr, cx, cy, 50); break;
+        case 0:
+            iconLips(cr, cx, cy, 50);
+            break;
         case 1:
             iconSpeaker(cr, cx - 2, cy + 2, 38, pal::white, 2, true);
             iconPaw(cr, cx + 16, cy - 14, 22, pal::cream);
             break;
-        case 2: iconMagnifier(cr, cx, cy, 50); break;
-        case 3: iconBarn(cr, cx, cy, 48); break;
-        default: iconPalmTree(cr, cx, cy, 50);
+        case 2:
+            iconMagnifier(cr, cx, cy, 50);
+            break;
+        case 3:
+            iconBarn(cr, cx, cy, 48);
+            break;
+        default:
+            iconPalmTree(cr, cx, cy, 50);
     }
 }
 
@@ -189,14 +196,20 @@ void drawNumberTile(cairo_t* cr, int w, int h, int n) {
 
 void addBoardPictures(std::vector<Asset>& out) {
     const int bw = kBackgroundWidth, bh = kBackgroundHeight;
-    out.push_back(picture("number_main_bg.png", "Letters and numbers boards: sky, clouds, hills and balloons at the sides",
-                          bw, bh, drawLearningBackground));
-    out.push_back(picture("number_bg.png", "Letters and numbers boards: cream squared board in a wooden frame, "
-                          "transparent around it", bw, bh, drawLearningBoard));
-    out.push_back(picture("farm_animal_bg.png", "Farm: sky, red barn and silo on a hill, white fence, path and pond",
-                          bw, bh, drawFarm));
-    out.push_back(picture("jungle_bg.png", "Forest: palm trees, a river, bushes and hanging vines", bw, bh, drawJungle));
-    out.push_back(picture("btn_press.png", "Glowing yellow halo drawn behind the selected mode or board button", 92, 92,
+    out.push_back(picture("number_main_bg.png",
+                          "Letters and numbers boards: sky, clouds, hills and balloons at the sides", bw, bh,
+                          drawLearningBackground));
+    out.push_back(picture("number_bg.png",
+                          "Letters and numbers boards: cream squared board in a wooden frame, "
+                          "transparent around it",
+                          bw, bh, drawLearningBoard));
+    out.push_back(picture("farm_animal_bg.png",
+                          "Farm: sky, red barn and silo on a hill, white fence, path and pond", bw, bh,
+                          drawFarm));
+    out.push_back(picture("jungle_bg.png", "Forest: palm trees, a river, bushes and hanging vines", bw, bh,
+                          drawJungle));
+    out.push_back(picture("btn_press.png",
+                          "Glowing yellow halo drawn behind the selected mode or board button", 92, 92,
                           drawHighlight));
     struct Mode {
         const char* file;
@@ -214,8 +227,8 @@ void addBoardPictures(std::vector<Asset>& out) {
     // Columns stand 163 units apart; the tiles still clear the page arrows.
     for (int i = 1; i <= 26; ++i)
         out.push_back(picture(fmt("alphabets_%d.png", i),
-                              std::string("Letter tile '") + char('A' + i - 1) + "' with a small '" + char('a' + i - 1) +
-                                  "', on a wobbly coloured blob",
+                              std::string("Letter tile '") + char('A' + i - 1) + "' with a small '" +
+                                  char('a' + i - 1) + "', on a wobbly coloured blob",
                               124, 130, [i](cairo_t* cr, int w, int h) { drawLetterTile(cr, w, h, i); }));
     for (int n = 1; n <= 20; ++n)
         out.push_back(picture(fmt("number_%d.png", n),

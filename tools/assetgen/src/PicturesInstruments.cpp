@@ -210,8 +210,11 @@ void drawPattern(cairo_t* cr, int w, int h, int n) {
             heart(cr, cx, cy + 4, 62);
             candyFill(cr, pal::pink, 4);
             break;
-        case 3: iconMusicNote(cr, cx, cy, 62, pal::teal, 2.5); break;
-        default: drawFlower(cr, cx, cy - 6, 18, pal::purple.lighter(0.2));
+        case 3:
+            iconMusicNote(cr, cx, cy, 62, pal::teal, 2.5);
+            break;
+        default:
+            drawFlower(cr, cx, cy - 6, 18, pal::purple.lighter(0.2));
     }
 }
 
@@ -385,19 +388,25 @@ void drawDrum(cairo_t* cr, int w, int h, const Drum& d) {
 }  // namespace
 
 void addInstrumentPictures(std::vector<Asset>& out) {
-    out.push_back(picture("gameplay1_bg.png", "Playroom: lilac striped wall with stars, a window, wooden floor and a rug",
+    out.push_back(picture("gameplay1_bg.png",
+                          "Playroom: lilac striped wall with stars, a window, wooden floor and a rug",
                           kBackgroundWidth, kBackgroundHeight, drawPlayroom));
-    out.push_back(picture("xylophone.png", "Xylophone stand: wooden frame with two red rails and two mallets on the right",
+    out.push_back(picture("xylophone.png",
+                          "Xylophone stand: wooden frame with two red rails and two mallets on the right",
                           960, 420, drawXylophoneFrame));
-    out.push_back(picture("piano_keyboard.png", "Red toy piano body with a gold key bed and a cream flower tune panel",
-                          480, 340, drawPianoBody));
-    out.push_back(picture("piano_teddy.png", "A brown teddy bear with a blue bow tie sitting beside the piano", 140, 176,
+    out.push_back(picture("piano_keyboard.png",
+                          "Red toy piano body with a gold key bed and a cream flower tune panel", 480, 340,
+                          drawPianoBody));
+    out.push_back(picture("piano_teddy.png",
+                          "A brown teddy bear with a blue bow tie sitting beside the piano", 140, 176,
                           drawTeddy));
     const char* patterns[4] = {"a yellow star", "a pink heart", "a teal music note", "a purple flower"};
     for (int n = 1; n <= 4; ++n)
-        out.push_back(picture(fmt("piano_patten%d.png", n), std::string("Piano decoration: ") + patterns[n - 1], 72, 72,
+        out.push_back(picture(fmt("piano_patten%d.png", n),
+                              std::string("Piano decoration: ") + patterns[n - 1], 72, 72,
                               [n](cairo_t* cr, int w, int h) { drawPattern(cr, w, h, n); }));
-    out.push_back(picture("touchImgae.png", "Touch marker: a small translucent dot (kept behind the background)", 16, 16,
+    out.push_back(picture("touchImgae.png",
+                          "Touch marker: a small translucent dot (kept behind the background)", 16, 16,
                           [](cairo_t* cr, int w, int h) {
                               circle(cr, w / 2.0, h / 2.0, w / 2.0 - 1);
                               setColor(cr, pal::white.alpha(0.6));
@@ -409,32 +418,38 @@ void addInstrumentPictures(std::vector<Asset>& out) {
                               [d](cairo_t* cr, int w, int h) { drawDrum(cr, w, h, d); }));
     }
     for (int n = 1; n <= 10; ++n) {
-        const std::string what = n <= 8 ? fmt("Piano key %d", n) + " (" + kNoteNames[n - 1] + "), rainbow colour, hangs "
-                                              "from its top edge; narrow rounded top leaves the corners transparent"
-                                        : fmt("Spare piano key %d (grey, parked off-screen)", n);
+        const std::string what =
+            n <= 8 ? fmt("Piano key %d", n) + " (" + kNoteNames[n - 1] +
+                         "), rainbow colour, hangs "
+                         "from its top edge; narrow rounded top leaves the corners transparent"
+                   : fmt("Spare piano key %d (grey, parked off-screen)", n);
         out.push_back(picture(fmt("btn_piano_keyboard%d.png", n), what, kPianoKeyWidth, kPianoKeyHeight,
                               [n](cairo_t* cr, int w, int h) { drawPianoKey(cr, w, h, n, false); }));
     }
     for (int n = 1; n <= 8; ++n)
         out.push_back(picture(fmt("btn_piano_keyboard%d_press.png", n),
-                              fmt("Piano key %d lit: lighter colour, yellow glow and a white star", n), kPianoKeyWidth,
-                              kPianoKeyHeight, [n](cairo_t* cr, int w, int h) { drawPianoKey(cr, w, h, n, true); }));
-    out.push_back(picture("btn_piano_mute_on.png", "Tune panel mute button, tune audible: a speaker with sound waves",
-                          72, 72, [](cairo_t* cr, int w, int h) {
+                              fmt("Piano key %d lit: lighter colour, yellow glow and a white star", n),
+                              kPianoKeyWidth, kPianoKeyHeight,
+                              [n](cairo_t* cr, int w, int h) { drawPianoKey(cr, w, h, n, true); }));
+    out.push_back(picture("btn_piano_mute_on.png",
+                          "Tune panel mute button, tune audible: a speaker with sound waves", 72, 72,
+                          [](cairo_t* cr, int w, int h) {
                               drawRoundButton(cr, w, h, pal::green, false);
                               iconSpeaker(cr, w / 2.0 + 3, h / 2.0 - 2, 44, pal::white, 2, true);
                           }));
-    out.push_back(picture("btn_piano_mute_off.png", "Tune panel mute button, silent: a grey speaker crossed out", 72, 72,
+    out.push_back(picture("btn_piano_mute_off.png",
+                          "Tune panel mute button, silent: a grey speaker crossed out", 72, 72,
                           [](cairo_t* cr, int w, int h) {
                               drawRoundButton(cr, w, h, pal::grey, false);
                               iconSpeaker(cr, w / 2.0 + 1, h / 2.0 - 2, 44, pal::white, 2, false);
                           }));
     for (int k = 2; k <= 6; ++k) {
-        out.push_back(picture(fmt("btn_piano_music%d.png", k), fmt("Tune button %d: a round button with a note", k - 1),
-                              72, 72, [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, false); }));
+        out.push_back(picture(fmt("btn_piano_music%d.png", k),
+                              fmt("Tune button %d: a round button with a note", k - 1), 72, 72,
+                              [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, false); }));
         out.push_back(picture(fmt("btn_piano_music%d_press.png", k),
-                              fmt("Tune button %d playing: yellow glowing rim, sunken, yellow note", k - 1), 72, 72,
-                              [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, true); }));
+                              fmt("Tune button %d playing: yellow glowing rim, sunken, yellow note", k - 1),
+                              72, 72, [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, true); }));
     }
     const char* opt[3] = {"piano", "xylophone", "drum"};
     for (int i = 0; i < 3; ++i) {
@@ -442,13 +457,15 @@ void addInstrumentPictures(std::vector<Asset>& out) {
         out.push_back(picture(std::string("btn_") + opt[i] + "_option.png",
                               std::string("Instrument button: a ") + opt[i] + " on light blue", 120, 100,
                               [i](cairo_t* cr, int w, int h) { drawOption(cr, w, h, i, false); }));
-        out.push_back(picture(std::string("btn_") + opt[i] + "_option_press.png",
-                              std::string("Instrument button selected: the ") + opt[i] + " on a glowing yellow, sunken button",
-                              120, 100, [i](cairo_t* cr, int w, int h) { drawOption(cr, w, h, i, true); }));
+        out.push_back(picture(
+            std::string("btn_") + opt[i] + "_option_press.png",
+            std::string("Instrument button selected: the ") + opt[i] + " on a glowing yellow, sunken button",
+            120, 100, [i](cairo_t* cr, int w, int h) { drawOption(cr, w, h, i, true); }));
     }
     for (int n = 1; n <= 10; ++n) {
         const int len = barLength(n);
-        const std::string what = n <= 8 ? fmt("Xylophone bar %d (", n) + kNoteNames[n - 1] + "), rainbow colour; bars "
+        const std::string what = n <= 8 ? fmt("Xylophone bar %d (", n) + kNoteNames[n - 1] +
+                                              "), rainbow colour; bars "
                                               "get shorter as they go higher"
                                         : fmt("Spare xylophone bar %d (grey, parked off-screen)", n);
         out.push_back(picture(fmt("xylophone_btn%d.png", n), what, kBarWidth, len,
@@ -456,13 +473,14 @@ void addInstrumentPictures(std::vector<Asset>& out) {
     }
     for (int n = 1; n <= 8; ++n)
         out.push_back(picture(fmt("xylophone_btn%d_press.png", n),
-                              fmt("Xylophone bar %d struck: lighter, yellow glow and a white star", n), kBarWidth,
-                              barLength(n), [n](cairo_t* cr, int w, int h) { drawBar(cr, w, h, n, true); }));
+                              fmt("Xylophone bar %d struck: lighter, yellow glow and a white star", n),
+                              kBarWidth, barLength(n),
+                              [n](cairo_t* cr, int w, int h) { drawBar(cr, w, h, n, true); }));
     const char* symbols[3] = {"a yellow eighth note", "pink beamed notes", "a blue eighth note with a star"};
     for (int n = 1; n <= 3; ++n)
-        out.push_back(picture(fmt("new_music_symbol%d.png", n), std::string("Music symbol rising from the piano: ") +
-                                                                     symbols[n - 1],
-                              44, 56, [n](cairo_t* cr, int w, int h) {
+        out.push_back(picture(fmt("new_music_symbol%d.png", n),
+                              std::string("Music symbol rising from the piano: ") + symbols[n - 1], 44, 56,
+                              [n](cairo_t* cr, int w, int h) {
                                   if (n == 1) iconMusicNote(cr, w / 2.0, h / 2.0, 50, pal::yellow, 2);
                                   if (n == 2) iconBeamedNotes(cr, w / 2.0 + 2, h / 2.0 + 2, 46, pal::pink, 2);
                                   if (n == 3) {

@@ -86,12 +86,16 @@ void drawLevelButton(cairo_t* cr, int w, int h, const Rgb& c, const char* captio
     buttonBody(cr, 0, 0, w, h, c, 0.3);
     const double cx = w / 2.0, cy = h * 0.4;
     switch (icon) {
-        case 0: iconPiano(cr, cx, cy, 100); break;
+        case 0:
+            iconPiano(cr, cx, cy, 100);
+            break;
         case 1:
             iconMusicNote(cr, cx - 22, cy, 70, pal::yellow, 3);
             iconBeamedNotes(cr, cx + 26, cy + 4, 62, pal::white, 3);
             break;
-        case 2: iconPaw(cr, cx, cy + 4, 96, pal::cream); break;
+        case 2:
+            iconPaw(cr, cx, cy + 4, 96, pal::cream);
+            break;
         case 3:
             for (int i = 0; i < 3; ++i) {
                 const double bx = cx - 44 + i * 44, by = cy + (i == 1 ? -8 : 6);
@@ -169,9 +173,15 @@ void drawSettingButton(cairo_t* cr, int w, int h, int which, bool on) {
     buttonBody(cr, 0, 0, w, h, c, 0.3);
     const double cx = w / 2.0, cy = h * 0.44;
     switch (which) {
-        case 0: iconStarRate(cr, cx, cy, 60); break;
-        case 1: iconShare(cr, cx, cy, 56); break;
-        case 2: iconSpeaker(cr, cx + 4, cy, 58, on ? pal::white : pal::darkGrey.lighter(0.5), 2.5, on); break;
+        case 0:
+            iconStarRate(cr, cx, cy, 60);
+            break;
+        case 1:
+            iconShare(cr, cx, cy, 56);
+            break;
+        case 2:
+            iconSpeaker(cr, cx + 4, cy, 58, on ? pal::white : pal::darkGrey.lighter(0.5), 2.5, on);
+            break;
         default:
             iconMusicNote(cr, cx - 6, cy, 54, on ? pal::yellow : pal::darkGrey.lighter(0.5), 2.5);
             if (!on) iconCross(cr, cx + 18, cy + 8, 26, pal::red, 2.5);
@@ -182,14 +192,19 @@ void drawSettingButton(cairo_t* cr, int w, int h, int which, bool on) {
 
 void addMenuPictures(std::vector<Asset>& out) {
     const int bw = kBackgroundWidth, bh = kBackgroundHeight;
-    out.push_back(picture("bg.png", "Sunny sky, rainbow and green hills with flowers: main menu, loading screens, song list",
-                          bw, bh, drawMenuBackground));
-    out.push_back(picture("title_1.png", "The game's title 'Wimbrel' on a purple banner whose lower edge arcs over the "
-                          "title keys", 600, 250, drawTitle));
+    out.push_back(picture(
+        "bg.png", "Sunny sky, rainbow and green hills with flowers: main menu, loading screens, song list",
+        bw, bh, drawMenuBackground));
+    out.push_back(picture("title_1.png",
+                          "The game's title 'Wimbrel' on a purple banner whose lower edge arcs over the "
+                          "title keys",
+                          600, 250, drawTitle));
     for (int k = 1; k <= 8; ++k)
-        out.push_back(picture(fmt("title_key%d.png", k), fmt("Title key %d, a small rainbow piano key peeking out under "
-                              "the title banner", k), 40, 96,
-                              [k](cairo_t* cr, int w, int h) { drawTitleKey(cr, w, h, k); }));
+        out.push_back(picture(fmt("title_key%d.png", k),
+                              fmt("Title key %d, a small rainbow piano key peeking out under "
+                                  "the title banner",
+                                  k),
+                              40, 96, [k](cairo_t* cr, int w, int h) { drawTitleKey(cr, w, h, k); }));
     out.push_back(picture("cloud1.png", "A big white cloud drifting across the sky", 260, 130,
                           [](cairo_t* cr, int w, int h) { drawCloud(cr, w / 2.0, h * 0.52, w, h); }));
     out.push_back(picture("cloud2.png", "A small white cloud drifting across the sky", 200, 100,
@@ -200,41 +215,48 @@ void addMenuPictures(std::vector<Asset>& out) {
         Rgb colour;
         const char* what;
     };
-    const Level levels[5] = {{"btn_piano.png", "PIANO", pal::red, "piano button: a toy piano, 'PIANO'"},
-                             {"btn_songs.png", "SONGS", pal::blue, "songs button: music notes, 'SONGS'"},
-                             {"btn_animal.png", "ANIMALS", pal::green, "animals button: a paw print, 'ANIMALS'"},
-                             {"btn_abc.png", "LETTERS", pal::orange, "letters button: A B C blocks, 'LETTERS'"},
-                             {"btn_123.png", "NUMBERS", pal::purple, "numbers button: 1 2 3, 'NUMBERS'"}};
+    const Level levels[5] = {
+        {"btn_piano.png", "PIANO", pal::red, "piano button: a toy piano, 'PIANO'"},
+        {"btn_songs.png", "SONGS", pal::blue, "songs button: music notes, 'SONGS'"},
+        {"btn_animal.png", "ANIMALS", pal::green, "animals button: a paw print, 'ANIMALS'"},
+        {"btn_abc.png", "LETTERS", pal::orange, "letters button: A B C blocks, 'LETTERS'"},
+        {"btn_123.png", "NUMBERS", pal::purple, "numbers button: 1 2 3, 'NUMBERS'"}};
     for (int i = 0; i < 5; ++i) {
         const Level lv = levels[i];
         // 176 at the buttons' largest pulse (0.9) stays clear of the neighbour 160 units away.
-        out.push_back(picture(lv.file, std::string("Main menu ") + lv.what, 176, 176, [lv, i](cairo_t* cr, int w, int h) {
-            drawLevelButton(cr, w, h, lv.colour, lv.caption, i);
-        }));
+        out.push_back(picture(
+            lv.file, std::string("Main menu ") + lv.what, 176, 176,
+            [lv, i](cairo_t* cr, int w, int h) { drawLevelButton(cr, w, h, lv.colour, lv.caption, i); }));
     }
-    out.push_back(picture("btn_for_parents.png", "For-parents button: a padlock, 'FOR PARENTS' (hold 3 s)", 130, 84,
-                          drawForParents));
+    out.push_back(picture("btn_for_parents.png", "For-parents button: a padlock, 'FOR PARENTS' (hold 3 s)",
+                          130, 84, drawForParents));
     out.push_back(picture("overlay.png", "Translucent dark veil over the whole screen behind pop-ups", bw, bh,
                           drawOverlay));
-    out.push_back(picture("btn_hold_for.png", "Hint card: a hand, 'HOLD FOR 3 SECONDS'", 460, 170, drawHoldHint));
+    out.push_back(
+        picture("btn_hold_for.png", "Hint card: a hand, 'HOLD FOR 3 SECONDS'", 460, 170, drawHoldHint));
 
     // Parents' gate.
-    out.push_back(picture("bg_check.png", "Parents' gate card 'GROWN-UPS ONLY' with the question strip, '=' and the "
-                          "answer box", 560, 408, drawGatePanel));
+    out.push_back(picture("bg_check.png",
+                          "Parents' gate card 'GROWN-UPS ONLY' with the question strip, '=' and the "
+                          "answer box",
+                          560, 408, drawGatePanel));
     for (int k = 1; k <= 12; ++k) {
-        const std::string what = k <= 10 ? "digit " + std::to_string(k % 10) : (k == 11 ? "clear (a cross)" : "check (a tick)");
+        const std::string what =
+            k <= 10 ? "digit " + std::to_string(k % 10) : (k == 11 ? "clear (a cross)" : "check (a tick)");
         const int w = k <= 10 ? 80 : 88;  // digit keys sit 85.5 units apart at the closest
         out.push_back(picture(fmt("btn_%d.png", k), "Parents' gate pad key: " + what, w, 72,
                               [k](cairo_t* cr, int w, int h) { drawPadButton(cr, w, h, k); }));
     }
-    out.push_back(picture("btn_home_shop.png", "Round home button: a little house (closes the gate and the settings)",
-                          96, 96, [](cairo_t* cr, int w, int h) {
+    out.push_back(picture("btn_home_shop.png",
+                          "Round home button: a little house (closes the gate and the settings)", 96, 96,
+                          [](cairo_t* cr, int w, int h) {
                               roundBody(cr, w / 2.0, h / 2.0, w / 2.0, pal::orange);
                               iconHome(cr, w / 2.0, h * 0.46, 52, pal::white, 3);
                           }));
 
     // Settings panel.
-    out.push_back(picture("settings_bg.png", "Settings card 'SETTINGS' holding the five parents' buttons", 520, 430,
+    out.push_back(picture("settings_bg.png", "Settings card 'SETTINGS' holding the five parents' buttons",
+                          520, 430,
                           [](cairo_t* cr, int w, int h) { drawCard(cr, w, h, "SETTINGS", pal::purple); }));
     struct Setting {
         const char* file;
@@ -242,15 +264,17 @@ void addMenuPictures(std::vector<Asset>& out) {
         bool on;
         const char* what;
     };
-    const Setting settings[6] = {{"btn_rate.png", 0, true, "Rate button: a golden star"},
-                                 {"btn_share.png", 1, true, "Share button: the share sign"},
-                                 {"btn_sound_on.png", 2, true, "Sound effects on: a speaker with sound waves"},
-                                 {"btn_sound_off.png", 2, false, "Sound effects off: a grey speaker crossed out"},
-                                 {"btn_music_on.png", 3, true, "Music on: a yellow note on pink"},
-                                 {"btn_music_off.png", 3, false, "Music off: a grey note crossed out"}};
+    const Setting settings[6] = {
+        {"btn_rate.png", 0, true, "Rate button: a golden star"},
+        {"btn_share.png", 1, true, "Share button: the share sign"},
+        {"btn_sound_on.png", 2, true, "Sound effects on: a speaker with sound waves"},
+        {"btn_sound_off.png", 2, false, "Sound effects off: a grey speaker crossed out"},
+        {"btn_music_on.png", 3, true, "Music on: a yellow note on pink"},
+        {"btn_music_off.png", 3, false, "Music off: a grey note crossed out"}};
     for (const Setting& s : settings)
-        out.push_back(picture(s.file, s.what, 96, 88,
-                              [s](cairo_t* cr, int w, int h) { drawSettingButton(cr, w, h, s.which, s.on); }));
+        out.push_back(picture(s.file, s.what, 96, 88, [s](cairo_t* cr, int w, int h) {
+            drawSettingButton(cr, w, h, s.which, s.on);
+        }));
 
     // Shared navigation.
     out.push_back(picture("btn_back.png", "Back button: a white arrow pointing left on red", 88, 80,
@@ -259,12 +283,13 @@ void addMenuPictures(std::vector<Asset>& out) {
                               iconArrow(cr, w / 2.0, h * 0.43, 50, pal::white, 3, true);
                           }));
     for (bool left : {false, true})
-        out.push_back(picture(left ? "btn_prev.png" : "btn_next.png",
-                              left ? "Previous page: an arrow pointing left" : "Next page: an arrow pointing right", 70,
-                              100, [left](cairo_t* cr, int w, int h) {
-                                  buttonBody(cr, 0, 0, w, h, pal::orange, 0.4);
-                                  iconArrow(cr, w / 2.0, h * 0.45, 48, pal::white, 3, left);
-                              }));
+        out.push_back(
+            picture(left ? "btn_prev.png" : "btn_next.png",
+                    left ? "Previous page: an arrow pointing left" : "Next page: an arrow pointing right", 70,
+                    100, [left](cairo_t* cr, int w, int h) {
+                        buttonBody(cr, 0, 0, w, h, pal::orange, 0.4);
+                        iconArrow(cr, w / 2.0, h * 0.45, 48, pal::white, 3, left);
+                    }));
 }
 
 }  // namespace assetgen

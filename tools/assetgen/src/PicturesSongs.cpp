@@ -91,11 +91,13 @@ void drawSongButton(cairo_t* cr, int w, int h) {
 void drawSongBanner(cairo_t* cr, int w, int h) {
     polygon(cr, {0.0, 30.0, 46.0, 30.0, 46.0, h - 12.0, 0.0, h - 12.0, 22.0, (h + 18) / 2.0});
     fillStroke(cr, pal::orange.darker(0.15), 5);
-    polygon(cr, {double(w), 30.0, w - 46.0, 30.0, w - 46.0, h - 12.0, double(w), h - 12.0, w - 22.0, (h + 18) / 2.0});
+    polygon(cr, {double(w), 30.0, w - 46.0, 30.0, w - 46.0, h - 12.0, double(w), h - 12.0, w - 22.0,
+                 (h + 18) / 2.0});
     fillStroke(cr, pal::orange.darker(0.15), 5);
     roundedRect(cr, 30, 6, w - 60, h - 26, 30);
     candyFill(cr, pal::orange, 6);
-    drawText(cr, "CHOOSE A SONG", w / 2.0, (h - 14) / 2.0, fitTextSize(cr, "CHOOSE A SONG", 38, w - 190), pal::white, 7);
+    drawText(cr, "CHOOSE A SONG", w / 2.0, (h - 14) / 2.0, fitTextSize(cr, "CHOOSE A SONG", 38, w - 190),
+             pal::white, 7);
     iconMusicNote(cr, 66, 44, 36, pal::yellow, 2);
     iconMusicNote(cr, w - 62, 44, 36, pal::yellow, 2);
 }
@@ -103,36 +105,48 @@ void drawSongBanner(cairo_t* cr, int w, int h) {
 }  // namespace
 
 void addSongPictures(std::vector<Asset>& out) {
-    out.push_back(picture("select_song_screen.png", "Song list banner: 'CHOOSE A SONG' on an orange ribbon", 460, 110,
-                          drawSongBanner));
-    out.push_back(picture("btn_select_song.png", "Song button and title plate: a wide blue pill (the title is a "
-                          "label on it)", kSongButtonWidth, kSongButtonHeight, drawSongButton));
-    out.push_back(picture("piano_songs_bg_back.png", "Play-along keyboard case behind the keys (purple, lights "
-                          "along the bottom), transparent elsewhere", 1024, 768, drawStageBack));
-    out.push_back(picture("piano_songs_bg_front.png", "Play-along pink band over the keys' upper ends with a perch "
-                          "for each bird, transparent elsewhere", 1024, 768, drawStageFront));
+    out.push_back(picture("select_song_screen.png", "Song list banner: 'CHOOSE A SONG' on an orange ribbon",
+                          460, 110, drawSongBanner));
+    out.push_back(picture("btn_select_song.png",
+                          "Song button and title plate: a wide blue pill (the title is a "
+                          "label on it)",
+                          kSongButtonWidth, kSongButtonHeight, drawSongButton));
+    out.push_back(picture("piano_songs_bg_back.png",
+                          "Play-along keyboard case behind the keys (purple, lights "
+                          "along the bottom), transparent elsewhere",
+                          1024, 768, drawStageBack));
+    out.push_back(picture("piano_songs_bg_front.png",
+                          "Play-along pink band over the keys' upper ends with a perch "
+                          "for each bird, transparent elsewhere",
+                          1024, 768, drawStageFront));
     for (int n = 1; n <= 10; ++n) {
-        const std::string what = n <= 8 ? fmt("Play-along key %d (", n) + kNoteNames[n - 1] + "), rainbow colour"
-                                        : fmt("Spare play-along key %d (grey)", n);
+        const std::string what = n <= 8
+                                     ? fmt("Play-along key %d (", n) + kNoteNames[n - 1] + "), rainbow colour"
+                                     : fmt("Spare play-along key %d (grey)", n);
         out.push_back(picture(fmt("btn_songs%d.png", n), what, kSongKeyWidth, kSongKeyHeight,
                               [n](cairo_t* cr, int w, int h) { drawSongKey(cr, w, h, n, false); }));
     }
     for (int n = 1; n <= 8; ++n)
         out.push_back(picture(fmt("btn_songs%d_press.png", n),
-                              fmt("Play-along key %d pressed: lighter, yellow glow and a white star", n), kSongKeyWidth,
-                              kSongKeyHeight, [n](cairo_t* cr, int w, int h) { drawSongKey(cr, w, h, n, true); }));
-    out.push_back(picture("select_key.png", "Blinking frame marking the next key: a yellow glow a little larger than "
-                          "a key", kSongKeyWidth + 24, kSongKeyHeight + 30, drawKeyFrame));
-    out.push_back(picture("btn_play.png", "Play button: a white triangle on green", 100, 86, [](cairo_t* cr, int w, int h) {
-        buttonBody(cr, 0, 0, w, h, pal::green, 0.32);
-        polygon(cr, {w / 2.0 - 14, h * 0.43 - 20, w / 2.0 + 20, h * 0.43, w / 2.0 - 14, h * 0.43 + 20});
-        fillStroke(cr, pal::white, 4);
-    }));
-    out.push_back(picture("btn_stop.png", "Stop button: a white square on red", 100, 86, [](cairo_t* cr, int w, int h) {
-        buttonBody(cr, 0, 0, w, h, pal::red, 0.32);
-        roundedRect(cr, w / 2.0 - 17, h * 0.43 - 17, 34, 34, 6);
-        fillStroke(cr, pal::white, 4);
-    }));
+                              fmt("Play-along key %d pressed: lighter, yellow glow and a white star", n),
+                              kSongKeyWidth, kSongKeyHeight,
+                              [n](cairo_t* cr, int w, int h) { drawSongKey(cr, w, h, n, true); }));
+    out.push_back(picture("select_key.png",
+                          "Blinking frame marking the next key: a yellow glow a little larger than "
+                          "a key",
+                          kSongKeyWidth + 24, kSongKeyHeight + 30, drawKeyFrame));
+    out.push_back(picture(
+        "btn_play.png", "Play button: a white triangle on green", 100, 86, [](cairo_t* cr, int w, int h) {
+            buttonBody(cr, 0, 0, w, h, pal::green, 0.32);
+            polygon(cr, {w / 2.0 - 14, h * 0.43 - 20, w / 2.0 + 20, h * 0.43, w / 2.0 - 14, h * 0.43 + 20});
+            fillStroke(cr, pal::white, 4);
+        }));
+    out.push_back(
+        picture("btn_stop.png", "Stop button: a white square on red", 100, 86, [](cairo_t* cr, int w, int h) {
+            buttonBody(cr, 0, 0, w, h, pal::red, 0.32);
+            roundedRect(cr, w / 2.0 - 17, h * 0.43 - 17, 34, 34, 6);
+            fillStroke(cr, pal::white, 4);
+        }));
 }
 
 }  // namespace assetgen

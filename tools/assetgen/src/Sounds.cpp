@@ -95,7 +95,8 @@ Pcm malletTone(double f, double duration, double softness = 0) {
     }
     Noise n(uint32_t(f * 3));
     Biquad bp = Biquad::bandpass(3000, 1.2);
-    for (int i = 0; i < samples(0.004); ++i) out[size_t(i)] += float(0.5 * (1 - softness) * bp.process(n.next()));
+    for (int i = 0; i < samples(0.004); ++i)
+        out[size_t(i)] += float(0.5 * (1 - softness) * bp.process(n.next()));
     fadeIn(out, 0.001);
     fadeOut(out, 0.2);
     normalize(out, 0.8f);
@@ -104,7 +105,8 @@ Pcm malletTone(double f, double duration, double softness = 0) {
 
 // Drums --------------------------------------------------------------------------------
 
-Pcm membrane(double f0, double drop, double decay, double duration, double noiseAmt, double noiseHz, uint32_t seed) {
+Pcm membrane(double f0, double drop, double decay, double duration, double noiseAmt, double noiseHz,
+             uint32_t seed) {
     Pcm out = silence(duration);
     Noise n(seed);
     Biquad bp = Biquad::bandpass(noiseHz, 0.8);
@@ -144,27 +146,36 @@ Pcm metal(double decay, double duration, double lowHz, uint32_t seed) {
 
 Pcm drum(int n) {
     switch (n) {
-        case 1: return metal(0.06, 0.3, 7000, 11);                       // hi-hat
-        case 2: return membrane(240, 0.3, 0.22, 0.7, 0.25, 1800, 12);   // high tom
-        case 3: return membrane(185, 0.3, 0.26, 0.8, 0.25, 1500, 13);   // middle tom
-        case 4: return metal(0.7, 2.2, 3500, 14);                       // crash
-        case 5: {                                                       // snare
+        case 1:
+            return metal(0.06, 0.3, 7000, 11);  // hi-hat
+        case 2:
+            return membrane(240, 0.3, 0.22, 0.7, 0.25, 1800, 12);  // high tom
+        case 3:
+            return membrane(185, 0.3, 0.26, 0.8, 0.25, 1500, 13);  // middle tom
+        case 4:
+            return metal(0.7, 2.2, 3500, 14);  // crash
+        case 5: {                              // snare
             Pcm body = membrane(190, 0.2, 0.08, 0.45, 0.0, 1000, 15);
             Pcm wires = noiseBurst(0.45, Curve{{0, 0}, {0.002, 1}, {0.05, 0.5}, {0.45, 0}}, 1500, 9000, 16);
             mixInto(body, wires, 0, 1.4f);
             normalize(body, 0.85f);
             return body;
         }
-        case 6: return membrane(120, 0.62, 0.3, 0.7, 0.4, 3000, 17);    // bass drum
-        case 7: return membrane(140, 0.3, 0.32, 0.9, 0.2, 1200, 18);    // low tom
-        case 8: return membrane(100, 0.3, 0.4, 1.1, 0.2, 1000, 19);     // floor tom
-        case 9: return membrane(430, 0.15, 0.11, 0.4, 0.35, 4000, 20);  // small bongo
-        default: return membrane(310, 0.15, 0.13, 0.45, 0.35, 3500, 21);  // big bongo
+        case 6:
+            return membrane(120, 0.62, 0.3, 0.7, 0.4, 3000, 17);  // bass drum
+        case 7:
+            return membrane(140, 0.3, 0.32, 0.9, 0.2, 1200, 18);  // low tom
+        case 8:
+            return membrane(100, 0.3, 0.4, 1.1, 0.2, 1000, 19);  // floor tom
+        case 9:
+            return membrane(430, 0.15, 0.11, 0.4, 0.35, 4000, 20);  // small bongo
+        default:
+            return membrane(310, 0.15, 0.13, 0.45, 0.35, 3500, 21);  // big bongo
     }
 }
 
-const char* kDrumNames[10] = {"hi-hat",     "high tom",  "middle tom", "crash cymbal", "snare drum",
-                              "bass drum",  "low tom",   "floor tom",  "small bongo",  "big bongo"};
+const char* kDrumNames[10] = {"hi-hat",    "high tom", "middle tom", "crash cymbal", "snare drum",
+                              "bass drum", "low tom",  "floor tom",  "small bongo",  "big bongo"};
 
 // Loops --------------------------------------------------------------------------------
 
@@ -174,17 +185,20 @@ Pcm instrument(Timbre t, double f, double dur, uint32_t seed) {
     switch (t) {
         case Timbre::MusicBox: {
             Pcm out = silence(dur + 1.2);
-            const double ratio[4] = {1, 2, 3, 5.4}, amp[4] = {1, 0.3, 0.1, 0.06}, decay[4] = {0.9, 0.45, 0.25, 0.12};
+            const double ratio[4] = {1, 2, 3, 5.4}, amp[4] = {1, 0.3, 0.1, 0.06},
+                         decay[4] = {0.9, 0.45, 0.25, 0.12};
             for (int k = 0; k < 4; ++k)
                 for (size_t i = 0; i < out.size(); ++i) {
                     const double tt = double(i) / kRate;
-                    out[i] += float(amp[k] * std::exp(-tt / decay[k]) * std::sin(2 * M_PI * f * ratio[k] * tt));
+                    out[i] +=
+                        float(amp[k] * std::exp(-tt / decay[k]) * std::sin(2 * M_PI * f * ratio[k] * tt));
                 }
             fadeIn(out, 0.002);
             fadeOut(out, 0.1);
             return out;
         }
-        case Timbre::Marimba: return malletTone(f, dur + 0.8, 0.4);
+        case Timbre::Marimba:
+            return malletTone(f, dur + 0.8, 0.4);
         case Timbre::Flute: {
             Pcm out = silence(dur + 0.12);
             Noise n(seed);
@@ -192,9 +206,10 @@ Pcm instrument(Timbre t, double f, double dur, uint32_t seed) {
             for (size_t i = 0; i < out.size(); ++i) {
                 const double tt = double(i) / kRate;
                 const double vib = tt > 0.15 ? 0.006 * std::sin(2 * M_PI * 5 * tt) : 0;
-                const double env = std::min(1.0, tt / 0.05) * (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.12) : 1.0);
-                out[i] = float(env * (std::sin(2 * M_PI * f * (1 + vib) * tt) + 0.18 * std::sin(4 * M_PI * f * tt) +
-                                      0.25 * bp.process(n.next())));
+                const double env =
+                    std::min(1.0, tt / 0.05) * (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.12) : 1.0);
+                out[i] = float(env * (std::sin(2 * M_PI * f * (1 + vib) * tt) +
+                                      0.18 * std::sin(4 * M_PI * f * tt) + 0.25 * bp.process(n.next())));
             }
             return out;
         }
@@ -202,7 +217,8 @@ Pcm instrument(Timbre t, double f, double dur, uint32_t seed) {
             Pcm out = silence(dur + 0.06);
             for (size_t i = 0; i < out.size(); ++i) {
                 const double tt = double(i) / kRate;
-                const double env = std::min(1.0, tt / 0.01) * (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.06) : 1.0) *
+                const double env = std::min(1.0, tt / 0.01) *
+                                   (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.06) : 1.0) *
                                    (0.8 + 0.2 * std::exp(-tt / 0.2));
                 out[i] = float(env * (std::sin(2 * M_PI * f * tt) + 0.45 * std::sin(6 * M_PI * f * tt) +
                                       0.2 * std::sin(10 * M_PI * f * tt)));
@@ -243,9 +259,11 @@ Pcm instrument(Timbre t, double f, double dur, uint32_t seed) {
             Biquad lp = Biquad::lowpass(1400);
             for (size_t i = 0; i < out.size(); ++i) {
                 const double tt = double(i) / kRate;
-                const double env = std::min(1.0, tt / 0.6) * (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.8) : 1.0);
+                const double env =
+                    std::min(1.0, tt / 0.6) * (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.8) : 1.0);
                 double s = 0;
-                for (double d : {0.996, 1.0, 1.004}) s += std::sin(2 * M_PI * f * d * tt) + 0.3 * std::sin(4 * M_PI * f * d * tt);
+                for (double d : {0.996, 1.0, 1.004})
+                    s += std::sin(2 * M_PI * f * d * tt) + 0.3 * std::sin(4 * M_PI * f * d * tt);
                 out[i] = float(env * lp.process(float(s / 3)));
             }
             return out;
@@ -277,7 +295,7 @@ Pcm renderLoop(const TuneSpec& t) {
     const double length = t.bars * t.beatsPerBar * beat;
     Pcm loop = silence(length);
     Rng rng(t.seed);
-    const std::vector<std::vector<double>> patterns4 = {{1, 1, 1, 1}, {1, 1, 2}, {0.5, 0.5, 1, 1, 1},
+    const std::vector<std::vector<double>> patterns4 = {{1, 1, 1, 1},     {1, 1, 2}, {0.5, 0.5, 1, 1, 1},
                                                         {1, 0.5, 0.5, 2}, {2, 1, 1}, {1.5, 0.5, 1, 1}};
     const std::vector<std::vector<double>> patterns3 = {{1, 1, 1}, {2, 1}, {1, 0.5, 0.5, 1}, {1.5, 0.5, 1}};
     const auto& patterns = t.beatsPerBar == 3 ? patterns3 : patterns4;
@@ -322,15 +340,16 @@ Pcm renderLoop(const TuneSpec& t) {
         double at = barStart;
         for (size_t i = 0; i < rhythm.size(); ++i) {
             const double f = midiHz(degreeToMidi(t.root, notes[i]));
-            mixInto(loop, instrument(t.lead, f, rhythm[i] * beat * 0.9, t.seed + uint32_t(bar * 16 + i)), samples(at),
-                    0.55f, true);
+            mixInto(loop, instrument(t.lead, f, rhythm[i] * beat * 0.9, t.seed + uint32_t(bar * 16 + i)),
+                    samples(at), 0.55f, true);
             at += rhythm[i] * beat;
         }
         // Bass on the first beat (and the middle of a 4/4 bar), chords on the others.
         const double bassHz = midiHz(degreeToMidi(t.root - 24, chord));
         mixInto(loop, instrument(Timbre::Bass, bassHz, beat * 1.8, 1), samples(barStart), 0.5f, true);
         if (t.beatsPerBar == 4)
-            mixInto(loop, instrument(Timbre::Bass, midiHz(degreeToMidi(t.root - 24, chord + 4)), beat * 1.8, 1),
+            mixInto(loop,
+                    instrument(Timbre::Bass, midiHz(degreeToMidi(t.root - 24, chord + 4)), beat * 1.8, 1),
                     samples(barStart + 2 * beat), 0.4f, true);
         for (int b = (t.accompaniment == Timbre::Pad ? 0 : 1); b < t.beatsPerBar;
              b += (t.accompaniment == Timbre::Pad ? t.beatsPerBar : (t.beatsPerBar == 4 ? 2 : 1))) {
@@ -343,7 +362,8 @@ Pcm renderLoop(const TuneSpec& t) {
         }
         if (t.hats)
             for (int b = 0; b < t.beatsPerBar; ++b) {
-                const Pcm tick = noiseBurst(0.05, Curve{{0, 0.3}, {0.05, 0}}, 6000, 12000, uint32_t(bar * 8 + b + 1));
+                const Pcm tick =
+                    noiseBurst(0.05, Curve{{0, 0.3}, {0.05, 0}}, 6000, 12000, uint32_t(bar * 8 + b + 1));
                 mixInto(loop, tick, samples(barStart + (b + 0.5) * beat), 0.35f, true);
             }
     }
@@ -360,8 +380,7 @@ const TuneSpec kTunes[5] = {
 };
 const char* kTuneLooks[5] = {"a music-box waltz of bells over plucked chords, C major",
                              "a bouncy marimba tune with soft hats, G major",
-                             "a gentle flute waltz in three, F major",
-                             "a perky toy-organ tune, D major",
+                             "a gentle flute waltz in three, F major", "a perky toy-organ tune, D major",
                              "a whistled flute tune over a ukulele, A major"};
 
 // Clicks and jingles -------------------------------------------------------------------
@@ -382,11 +401,13 @@ Pcm tick() {
 Pcm winJingle() {
     Pcm out = silence(2.8);
     const int arp[4] = {72, 76, 79, 84};
-    for (int i = 0; i < 4; ++i) mixInto(out, instrument(Timbre::MusicBox, midiHz(arp[i]), 0.3, 1), samples(i * 0.11), 0.5f);
-    for (int m : {72, 76, 79, 84}) mixInto(out, instrument(Timbre::MusicBox, midiHz(m), 1.5, 1), samples(0.5), 0.35f);
+    for (int i = 0; i < 4; ++i)
+        mixInto(out, instrument(Timbre::MusicBox, midiHz(arp[i]), 0.3, 1), samples(i * 0.11), 0.5f);
+    for (int m : {72, 76, 79, 84})
+        mixInto(out, instrument(Timbre::MusicBox, midiHz(m), 1.5, 1), samples(0.5), 0.35f);
     for (int i = 0; i < 8; ++i)
-        mixInto(out, instrument(Timbre::MusicBox, midiHz(degreeToMidi(96, i)), 0.1, 1), samples(0.62 + i * 0.07),
-                0.15f);
+        mixInto(out, instrument(Timbre::MusicBox, midiHz(degreeToMidi(96, i)), 0.1, 1),
+                samples(0.62 + i * 0.07), 0.15f);
     fadeOut(out, 0.6);
     normalize(out, 0.8f);
     return out;
@@ -422,31 +443,35 @@ Curve env(double dur, double attack = 0.05, double sustain = 0.8) {
 std::map<std::string, std::function<Pcm()>> synthesizedCalls() {
     std::map<std::string, std::function<Pcm()>> c;
     c["cow1.mp3"] = [] {
-        return voice(with(V(1.4, {{0, 105}, {0.3, 125}, {1.0, 118}, {1.4, 90}}, {{0, 0}, {0.15, 0.8}, {0.3, 1}, {1.1, 0.9}, {1.4, 0}},
-                            {{0, 250}, {0.35, 300}, {0.8, 430}, {1.4, 350}}, {{0, 600}, {0.35, 750}, {1.4, 820}}, Curve(2400)),
+        return voice(with(V(1.4, {{0, 105}, {0.3, 125}, {1.0, 118}, {1.4, 90}},
+                            {{0, 0}, {0.15, 0.8}, {0.3, 1}, {1.1, 0.9}, {1.4, 0}},
+                            {{0, 250}, {0.35, 300}, {0.8, 430}, {1.4, 350}},
+                            {{0, 600}, {0.35, 750}, {1.4, 820}}, Curve(2400)),
                           0.15, 0.03, 0.8, 0, 0, 80, 1));
     };
     c["sheep1.mp3"] = [] {
-        return voice(with(V(0.95, {{0, 310}, {0.2, 330}, {0.95, 280}}, env(0.95, 0.06), {{0, 600}, {0.1, 850}}, Curve(1350)),
+        return voice(with(V(0.95, {{0, 310}, {0.2, 330}, {0.95, 280}}, env(0.95, 0.06),
+                            {{0, 600}, {0.1, 850}}, Curve(1350)),
                           0.2, 0.02, 0.5, 7, 0.06, 100, 2));
     };
     c["goat1.mp3"] = [] {
-        return voice(with(V(0.9, {{0, 420}, {0.9, 360}}, env(0.9, 0.05), Curve(750), Curve(1700)), 0.25, 0.03, 0.5, 11, 0.07,
-                          100, 3));
+        return voice(with(V(0.9, {{0, 420}, {0.9, 360}}, env(0.9, 0.05), Curve(750), Curve(1700)), 0.25, 0.03,
+                          0.5, 11, 0.07, 100, 3));
     };
     c["mountain_goat1.mp3"] = [] {
-        return voice(with(V(0.95, {{0, 260}, {0.95, 220}}, env(0.95, 0.05), Curve(650), Curve(1500)), 0.3, 0.04, 0.55, 9,
-                          0.08, 100, 4));
+        return voice(with(V(0.95, {{0, 260}, {0.95, 220}}, env(0.95, 0.05), Curve(650), Curve(1500)), 0.3,
+                          0.04, 0.55, 9, 0.08, 100, 4));
     };
     c["baby_deer1.mp3"] = [] {
-        const Pcm b = voice(with(V(0.4, {{0, 650}, {0.4, 520}}, env(0.4, 0.03), Curve(800), Curve(1900)), 0.2, 0.02, 0.5, 12,
-                                 0.05, 110, 5));
+        const Pcm b = voice(with(V(0.4, {{0, 650}, {0.4, 520}}, env(0.4, 0.03), Curve(800), Curve(1900)), 0.2,
+                                 0.02, 0.5, 12, 0.05, 110, 5));
         return sequence({{0, b}, {0.5, b}});
     };
     c["cat1.mp3"] = [] {
-        return voice(with(V(0.9, {{0, 450}, {0.3, 620}, {0.9, 380}}, {{0, 0}, {0.08, 0.7}, {0.3, 1}, {0.75, 0.8}, {0.9, 0}},
-                            {{0, 350}, {0.25, 800}, {0.6, 750}, {0.9, 400}}, {{0, 2200}, {0.25, 1500}, {0.9, 900}}),
-                          0.1, 0.02, 0.55, 6, 0.02, 90, 6));
+        return voice(with(
+            V(0.9, {{0, 450}, {0.3, 620}, {0.9, 380}}, {{0, 0}, {0.08, 0.7}, {0.3, 1}, {0.75, 0.8}, {0.9, 0}},
+              {{0, 350}, {0.25, 800}, {0.6, 750}, {0.9, 400}}, {{0, 2200}, {0.25, 1500}, {0.9, 900}}),
+            0.1, 0.02, 0.55, 6, 0.02, 90, 6));
     };
     c["dog1.mp3"] = [] {
         const Pcm b = voice(with(V(0.2, {{0, 320}, {0.2, 200}}, {{0, 0}, {0.015, 1}, {0.12, 0.6}, {0.2, 0}},
@@ -472,17 +497,20 @@ std::map<std::string, std::function<Pcm()>> synthesizedCalls() {
                                 {{0, 1000}, {dur, 1200}}),
                               0.2, 0.03, 0.4, 6, 0.02, 110, seed));
         };
-        const Pcm last = voice(with(V(1.4, {{0, 900}, {0.3, 1000}, {1.1, 950}, {1.4, 700}}, env(1.4, 0.03, 0.9),
-                                      Curve(520), Curve(1100)),
+        const Pcm last = voice(with(V(1.4, {{0, 900}, {0.3, 1000}, {1.1, 950}, {1.4, 700}},
+                                      env(1.4, 0.03, 0.9), Curve(520), Curve(1100)),
                                     0.2, 0.03, 0.4, 6, 0.03, 110, 14));
-        return sequence({{0, syl(0.15, 600, 650, 10)}, {0.2, syl(0.12, 700, 700, 11)}, {0.36, syl(0.3, 800, 750, 12)},
-                         {0.7, syl(0.15, 700, 720, 13)}, {0.9, last}});
+        return sequence({{0, syl(0.15, 600, 650, 10)},
+                         {0.2, syl(0.12, 700, 700, 11)},
+                         {0.36, syl(0.3, 800, 750, 12)},
+                         {0.7, syl(0.15, 700, 720, 13)},
+                         {0.9, last}});
     };
     c["hen1.mp3"] = [] {
-        const Pcm k = voice(with(V(0.07, {{0, 500}, {0.07, 400}}, env(0.07, 0.01), Curve(700), Curve(1500)), 0.3, 0.05, 0.5,
-                                 0, 0, 120, 15));
-        const Pcm bawk = voice(with(V(0.2, {{0, 650}, {0.2, 450}}, env(0.2, 0.02), Curve(800), Curve(1400)), 0.3, 0.05,
-                                    0.5, 0, 0, 120, 16));
+        const Pcm k = voice(with(V(0.07, {{0, 500}, {0.07, 400}}, env(0.07, 0.01), Curve(700), Curve(1500)),
+                                 0.3, 0.05, 0.5, 0, 0, 120, 15));
+        const Pcm bawk = voice(with(V(0.2, {{0, 650}, {0.2, 450}}, env(0.2, 0.02), Curve(800), Curve(1400)),
+                                    0.3, 0.05, 0.5, 0, 0, 120, 16));
         return sequence({{0, k}, {0.14, k}, {0.28, k}, {0.5, k}, {0.62, k}, {0.76, bawk}});
     };
     c["chick1.mp3"] = [] {
@@ -490,13 +518,14 @@ std::map<std::string, std::function<Pcm()>> synthesizedCalls() {
         return sequence({{0, p}, {0.22, p}, {0.44, p}, {0.66, p}});
     };
     c["horse1.mp3"] = [] {
-        return voice(with(V(1.0, {{0, 700}, {0.1, 1000}, {0.6, 800}, {1.0, 450}}, {{0, 0}, {0.05, 1}, {0.7, 0.7}, {1.0, 0}},
-                            {{0, 500}, {0.2, 900}}, {{0, 1800}, {1.0, 1300}}),
-                          0.3, 0.03, 0.5, 18, 0.08, 110, 17));
+        return voice(with(
+            V(1.0, {{0, 700}, {0.1, 1000}, {0.6, 800}, {1.0, 450}}, {{0, 0}, {0.05, 1}, {0.7, 0.7}, {1.0, 0}},
+              {{0, 500}, {0.2, 900}}, {{0, 1800}, {1.0, 1300}}),
+            0.3, 0.03, 0.5, 18, 0.08, 110, 17));
     };
     c["buffalo1.mp3"] = [] {
-        return voice(with(V(1.7, {{0, 85}, {0.5, 95}, {1.7, 70}}, env(1.7, 0.2, 0.8), {{0, 300}, {0.5, 450}, {1.7, 350}},
-                            {{0, 700}, {1.7, 800}}),
+        return voice(with(V(1.7, {{0, 85}, {0.5, 95}, {1.7, 70}}, env(1.7, 0.2, 0.8),
+                            {{0, 300}, {0.5, 450}, {1.7, 350}}, {{0, 700}, {1.7, 800}}),
                           0.35, 0.15, 0.9, 0, 0, 90, 18));
     };
     c["rabbit1.mp3"] = [] {
@@ -520,15 +549,18 @@ std::map<std::string, std::function<Pcm()>> synthesizedCalls() {
     };
     c["leopard1.mp3"] = [] {
         auto rasp = [](uint32_t seed) {
-            return voice(with(V(0.12, Curve(100), env(0.12, 0.02), Curve(500), Curve(1200)), 0.7, 0.5, 0.7, 0, 0, 140, seed));
+            return voice(with(V(0.12, Curve(100), env(0.12, 0.02), Curve(500), Curve(1200)), 0.7, 0.5, 0.7, 0,
+                              0, 140, seed));
         };
-        return sequence({{0, rasp(23)}, {0.18, rasp(24)}, {0.36, rasp(25)}, {0.54, rasp(26)}, {0.72, rasp(27)}});
+        return sequence(
+            {{0, rasp(23)}, {0.18, rasp(24)}, {0.36, rasp(25)}, {0.54, rasp(26)}, {0.72, rasp(27)}});
     };
     c["bird1.mp3"] = [] {
         const Pcm up = glide(0.3, Curve{{0, 1500}, {0.3, 2600}}, env(0.3, 0.02, 0.9));
         const Pcm trill = glide(0.25, Curve(2200), env(0.25, 0.02, 0.9), 25, 0.08);
-        const Pcm squawk = voice(with(V(0.22, {{0, 900}, {0.22, 800}}, env(0.22, 0.02), Curve(1400), Curve(2500)), 0.5, 0.1,
-                                      0.2, 0, 0, 150, 28));
+        const Pcm squawk =
+            voice(with(V(0.22, {{0, 900}, {0.22, 800}}, env(0.22, 0.02), Curve(1400), Curve(2500)), 0.5, 0.1,
+                       0.2, 0, 0, 150, 28));
         return sequence({{0, up}, {0.34, trill}, {0.66, squawk}});
     };
     c["snake1.mp3"] = [] {
@@ -537,25 +569,27 @@ std::map<std::string, std::function<Pcm()>> synthesizedCalls() {
         return h;
     };
     c["zebra1.mp3"] = [] {
-        auto hee = voice(with(V(0.22, Curve(700), env(0.22, 0.02), Curve(400), Curve(2300)), 0.3, 0.05, 0.4, 0, 0, 110, 30));
-        auto haw = voice(with(V(0.25, Curve(350), env(0.25, 0.02), Curve(800), Curve(1200)), 0.3, 0.08, 0.4, 0, 0, 110, 31));
+        auto hee = voice(with(V(0.22, Curve(700), env(0.22, 0.02), Curve(400), Curve(2300)), 0.3, 0.05, 0.4,
+                              0, 0, 110, 30));
+        auto haw = voice(with(V(0.25, Curve(350), env(0.25, 0.02), Curve(800), Curve(1200)), 0.3, 0.08, 0.4,
+                              0, 0, 110, 31));
         return sequence({{0, hee}, {0.22, haw}, {0.5, hee}, {0.72, haw}});
     };
     c["panda1.mp3"] = [] {
-        const Pcm b = voice(with(V(0.25, {{0, 800}, {0.25, 650}}, env(0.25, 0.03), Curve(900), Curve(2000)), 0.2, 0.03, 0.5,
-                                 10, 0.04, 110, 32));
+        const Pcm b = voice(with(V(0.25, {{0, 800}, {0.25, 650}}, env(0.25, 0.03), Curve(900), Curve(2000)),
+                                 0.2, 0.03, 0.5, 10, 0.04, 110, 32));
         return sequence({{0, b}, {0.4, b}});
     };
     c["monkey1.mp3"] = [] {
-        auto ooh = voice(with(V(0.18, {{0, 350}, {0.18, 500}}, env(0.18, 0.02), Curve(350), Curve(800)), 0.2, 0.05, 0.5, 0, 0,
-                              110, 33));
-        auto aah = voice(with(V(0.18, {{0, 500}, {0.18, 650}}, env(0.18, 0.02), Curve(800), Curve(1300)), 0.2, 0.05, 0.5, 0,
-                              0, 110, 34));
+        auto ooh = voice(with(V(0.18, {{0, 350}, {0.18, 500}}, env(0.18, 0.02), Curve(350), Curve(800)), 0.2,
+                              0.05, 0.5, 0, 0, 110, 33));
+        auto aah = voice(with(V(0.18, {{0, 500}, {0.18, 650}}, env(0.18, 0.02), Curve(800), Curve(1300)), 0.2,
+                              0.05, 0.5, 0, 0, 110, 34));
         return sequence({{0, ooh}, {0.22, ooh}, {0.46, aah}, {0.68, aah}});
     };
     c["giraffe1.mp3"] = [] {
-        return voice(with(V(0.9, {{0, 95}, {0.9, 85}}, env(0.9, 0.1, 0.9), Curve(250), Curve(900)), 0.1, 0.05, 1.2, 0, 0, 80,
-                          35));
+        return voice(with(V(0.9, {{0, 95}, {0.9, 85}}, env(0.9, 0.1, 0.9), Curve(250), Curve(900)), 0.1, 0.05,
+                          1.2, 0, 0, 80, 35));
     };
     c["squirrel1.mp3"] = [] {
         const Pcm ch = glide(0.035, Curve{{0, 3500}, {0.035, 2800}}, env(0.035, 0.005));
@@ -564,32 +598,37 @@ std::map<std::string, std::function<Pcm()>> synthesizedCalls() {
         return out;
     };
     c["bear1.mp3"] = [] {
-        return voice(with(V(1.0, {{0, 70}, {0.4, 85}, {1.0, 65}}, env(1.0, 0.15, 0.8), {{0, 350}, {0.4, 500}}, Curve(800)),
-                          0.6, 0.5, 0.9, 0, 0, 110, 36));
+        return voice(with(
+            V(1.0, {{0, 70}, {0.4, 85}, {1.0, 65}}, env(1.0, 0.15, 0.8), {{0, 350}, {0.4, 500}}, Curve(800)),
+            0.6, 0.5, 0.9, 0, 0, 110, 36));
     };
     c["kangroo1.mp3"] = [] {
-        const Pcm b = glide(0.35, Curve{{0, 180}, {0.35, 520}}, Curve{{0, 0}, {0.01, 1}, {0.35, 0}}, 12, 0.12);
+        const Pcm b =
+            glide(0.35, Curve{{0, 180}, {0.35, 520}}, Curve{{0, 0}, {0.01, 1}, {0.35, 0}}, 12, 0.12);
         return sequence({{0, b}, {0.45, b}});
     };
     c["wolf1.mp3"] = [] {
-        return voice(with(V(2.8, {{0, 330}, {0.6, 620}, {1.8, 600}, {2.5, 480}, {2.8, 400}}, {{0, 0}, {0.4, 0.9}, {2.2, 1}, {2.8, 0}},
-                            {{0, 350}, {0.6, 500}, {2.8, 380}}, {{0, 800}, {0.6, 1000}, {2.8, 850}}),
+        return voice(with(V(2.8, {{0, 330}, {0.6, 620}, {1.8, 600}, {2.5, 480}, {2.8, 400}},
+                            {{0, 0}, {0.4, 0.9}, {2.2, 1}, {2.8, 0}}, {{0, 350}, {0.6, 500}, {2.8, 380}},
+                            {{0, 800}, {0.6, 1000}, {2.8, 850}}),
                           0.12, 0.02, 0.9, 5, 0.015, 90, 37));
     };
     c["reindeer1.mp3"] = [] {
-        const Pcm g = voice(with(V(0.3, {{0, 110}, {0.3, 90}}, env(0.3, 0.03), Curve(450), Curve(1000)), 0.5, 0.3, 0.7, 0, 0,
-                                 120, 38));
+        const Pcm g = voice(with(V(0.3, {{0, 110}, {0.3, 90}}, env(0.3, 0.03), Curve(450), Curve(1000)), 0.5,
+                                 0.3, 0.7, 0, 0, 120, 38));
         return sequence({{0, g}, {0.45, g}});
     };
     c["rhino1.mp3"] = [] {
         Pcm s = noiseBurst(0.25, env(0.25, 0.02, 0.6), 300, 2500, 39);
-        mixInto(s, voice(with(V(0.25, Curve(90), env(0.25, 0.02), Curve(400), Curve(900)), 0.6, 0.4, 0.8, 0, 0, 120, 40)), 0,
-                0.5f);
+        mixInto(s,
+                voice(with(V(0.25, Curve(90), env(0.25, 0.02), Curve(400), Curve(900)), 0.6, 0.4, 0.8, 0, 0,
+                           120, 40)),
+                0, 0.5f);
         return sequence({{0, s}, {0.4, s}});
     };
     c["hippo1.mp3"] = [] {
-        const Pcm h = voice(with(V(0.22, {{0, 130}, {0.22, 110}}, env(0.22, 0.02), Curve(600), Curve(1000)), 0.3, 0.2, 0.6,
-                                 0, 0, 120, 41));
+        const Pcm h = voice(with(V(0.22, {{0, 130}, {0.22, 110}}, env(0.22, 0.02), Curve(600), Curve(1000)),
+                                 0.3, 0.2, 0.6, 0, 0, 120, 41));
         return sequence({{0, h}, {0.3, h}, {0.6, h}});
     };
     c["echidna1.mp3"] = [] {
@@ -654,34 +693,40 @@ Pcm fitted(Pcm p, double slot) {
 void addSounds(std::vector<Asset>& out) {
     for (int k = 1; k <= 8; ++k) {
         const double f = midiHz(kScale[k - 1]);
-        out.push_back(sound(fmt("1_%d.mp3", k), std::string("Piano key ") + std::to_string(k) + ": a piano note " +
-                                                    kNoteNames[k - 1] + ", ringing out over 2 s",
+        out.push_back(sound(fmt("1_%d.mp3", k),
+                            std::string("Piano key ") + std::to_string(k) + ": a piano note " +
+                                kNoteNames[k - 1] + ", ringing out over 2 s",
                             kNoteKbps, [f] { return pianoTone(f, 2.2); }));
     }
     for (int k = 1; k <= 8; ++k) {
         const double f = midiHz(kScale[k - 1]);
-        out.push_back(sound(fmt("2_%d.mp3", k), std::string("Xylophone bar ") + std::to_string(k) + ": a mallet note " +
-                                                    kNoteNames[k - 1],
-                            kNoteKbps, [f] { return malletTone(f, 1.3); }));
+        out.push_back(
+            sound(fmt("2_%d.mp3", k),
+                  std::string("Xylophone bar ") + std::to_string(k) + ": a mallet note " + kNoteNames[k - 1],
+                  kNoteKbps, [f] { return malletTone(f, 1.3); }));
     }
     for (int n = 1; n <= 10; ++n)
-        out.push_back(sound(fmt("3_%d.mp3", n), fmt("Drum %d: ", n) + kDrumNames[n - 1], kNoteKbps, [n] { return drum(n); }));
+        out.push_back(sound(fmt("3_%d.mp3", n), fmt("Drum %d: ", n) + kDrumNames[n - 1], kNoteKbps,
+                            [n] { return drum(n); }));
     for (int k = 2; k <= 6; ++k) {
         const TuneSpec& t = kTunes[k - 2];
         const double len = t.bars * t.beatsPerBar * 60.0 / t.bpm;
         char what[200];
-        std::snprintf(what, sizeof what, "Tune %d, a seamless %.1f s loop: %s", k - 1, len, kTuneLooks[k - 2]);
+        std::snprintf(what, sizeof what, "Tune %d, a seamless %.1f s loop: %s", k - 1, len,
+                      kTuneLooks[k - 2]);
         out.push_back(sound(fmt("btn_piano(%d).mp3", k), what, kMusicKbps, [&t] { return renderLoop(t); }));
     }
-    out.push_back(sound("bg.mp3", "Background music, a gentle seamless 26.7 s loop: soft pads and a music box, C major",
-                        kMusicKbps, [] {
-                            return renderLoop({72, 4, 8, 72, {0, 5, 3, 4, 0, 5, 3, 4}, Timbre::MusicBox, Timbre::Pad,
-                                               false, 1, 0.45f});
-                        }));
+    out.push_back(sound(
+        "bg.mp3", "Background music, a gentle seamless 26.7 s loop: soft pads and a music box, C major",
+        kMusicKbps, [] {
+            return renderLoop(
+                {72, 4, 8, 72, {0, 5, 3, 4, 0, 5, 3, 4}, Timbre::MusicBox, Timbre::Pad, false, 1, 0.45f});
+        }));
     out.push_back(sound("btn_1.mp3", "Button click: a short bright pop", kEffectKbps, pop));
     out.push_back(sound("btn.mp3", "Parents' button click: a soft wooden tick", kEffectKbps, tick));
-    out.push_back(sound("word complite win sound.mp3", "Win jingle: a rising bell arpeggio, a chord and sparkles (2.8 s)",
-                        kEffectKbps, winJingle, 3.0));
+    out.push_back(sound("word complite win sound.mp3",
+                        "Win jingle: a rising bell arpeggio, a chord and sparkles (2.8 s)", kEffectKbps,
+                        winJingle, 3.0));
     // Calls that synthesis can make; the rest are said.
     const auto calls = synthesizedCalls();
     std::set<std::string> done;
@@ -692,21 +737,24 @@ void addSounds(std::vector<Asset>& out) {
             if (it == calls.end()) continue;
             const double slot = a.callSlot;
             auto make = it->second;
-            out.push_back(sound(a.callClip, std::string("Call of the ") + a.label + ": " + kCallLooks(a.callClip),
-                                kSpeechKbps, [make, slot] { return fitted(make(), slot); }, slot));
+            out.push_back(sound(
+                a.callClip, std::string("Call of the ") + a.label + ": " + kCallLooks(a.callClip),
+                kSpeechKbps, [make, slot] { return fitted(make(), slot); }, slot));
         }
 }
 
 void addSpokenClips(std::vector<Asset>& out) {
-    auto said = [&](std::string file, std::string text, double slot, SpeechStyle style = {}, std::string what = "") {
+    auto said = [&](std::string file, std::string text, double slot, SpeechStyle style = {},
+                    std::string what = "") {
         registerSpeech(file, text, slot > 0 ? slot - 0.1 : 0, style);
-        out.push_back(sound(file, what.empty() ? "Says \"" + text + "\"" : what, kSpeechKbps,
-                            [file] { return spokenClip(file); }, slot));
+        out.push_back(sound(
+            file, what.empty() ? "Says \"" + text + "\"" : what, kSpeechKbps,
+            [file] { return spokenClip(file); }, slot));
     };
-    static const char* words[26] = {"apple",  "ball",     "cat",   "dog",    "elephant", "fish",   "goat",
-                                    "hat",    "ice cream", "juice", "kite",   "lion",     "monkey", "nest",
-                                    "owl",    "parrot",   "queen", "rabbit", "sun",      "tiger",  "umbrella",
-                                    "van",    "whale",    "xylophone", "yak", "zebra"};
+    static const char* words[26] = {
+        "apple", "ball",  "cat",      "dog",    "elephant", "fish",      "goat",   "hat",   "ice cream",
+        "juice", "kite",  "lion",     "monkey", "nest",     "owl",       "parrot", "queen", "rabbit",
+        "sun",   "tiger", "umbrella", "van",    "whale",    "xylophone", "yak",    "zebra"};
     for (int i = 1; i <= 26; ++i) {
         const std::string letter(1, char('A' + i - 1));
         said(fmt("Alpha_%d.mp3", i), letter, 1.2, {}, "Says the letter's name: \"" + letter + "\"");
@@ -714,9 +762,11 @@ void addSpokenClips(std::vector<Asset>& out) {
              "Says \"" + letter + " for " + words[i - 1] + "\"");
     }
     for (int n = 1; n <= 20; ++n)
-        said(fmt("no_%d.mp3", n), std::to_string(n), 1.2, {}, "Says the number \"" + std::to_string(n) + "\"");
+        said(fmt("no_%d.mp3", n), std::to_string(n), 1.2, {},
+             "Says the number \"" + std::to_string(n) + "\"");
     // Pad keys 1..9 say their digit, key 10 is the zero, then clear and check.
-    const char* pad[12] = {"one", "two", "three", "four", "five", "six", "seven", "eight", "nine", "zero", "clear", "check"};
+    const char* pad[12] = {"one",   "two",   "three", "four", "five",  "six",
+                           "seven", "eight", "nine",  "zero", "clear", "check"};
     for (int k = 1; k <= 12; ++k) said(fmt("g6_tap_%d.mp3", k), pad[k - 1], 0);
     // Animal names, as the picture's tag reads (some said more plainly than spelt).
     const std::map<std::string, std::string> sayAs = {{"ECHIDNA", "ee kidna"}};
@@ -730,9 +780,12 @@ void addSpokenClips(std::vector<Asset>& out) {
             said(a.nameClip, it == sayAs.end() ? text : it->second, 1.1, {}, "Says \"" + text + "\"");
         }
     const SpeechStyle cheer{165, 72, 95};
-    const char* praise[6][2] = {{"Awesome.mp3", "Awesome!"},          {"Congratulations.mp3", "Congratulations!"},
-                                {"How smart.mp3", "How smart!"},      {"Perfect.mp3", "Perfect!"},
-                                {"Thats amazing.mp3", "That's amazing!"}, {"You are the best.mp3", "You are the best!"}};
+    const char* praise[6][2] = {{"Awesome.mp3", "Awesome!"},
+                                {"Congratulations.mp3", "Congratulations!"},
+                                {"How smart.mp3", "How smart!"},
+                                {"Perfect.mp3", "Perfect!"},
+                                {"Thats amazing.mp3", "That's amazing!"},
+                                {"You are the best.mp3", "You are the best!"}};
     for (const auto& p : praise) said(p[0], p[1], 1.58, cheer);
     const SpeechStyle gentle{150, 55, 70};
     const char* again[5][2] = {{"Its a wrong one.mp3", "It's a wrong one."},

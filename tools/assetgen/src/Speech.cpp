@@ -33,7 +33,8 @@ void initialise() {
         std::abort();
     }
     if (espeak_ng_GetSampleRate() != 22050) {
-        std::fprintf(stderr, "assetgen: espeak-ng speaks at %d Hz, expected 22050\n", espeak_ng_GetSampleRate());
+        std::fprintf(stderr, "assetgen: espeak-ng speaks at %d Hz, expected 22050\n",
+                     espeak_ng_GetSampleRate());
         std::abort();
     }
     espeak_SetSynthCallback(onSynth);

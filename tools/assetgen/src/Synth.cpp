@@ -119,7 +119,8 @@ Pcm voice(const Voice& v) {
         const double t = double(i) / kRate;
         // Slow random wobble for a living voice.
         if (i % 64 == 0) jit = 0.8 * jit + 0.2 * wobble.next();
-        double f0 = v.f0.at(t) * (1 + v.vibratoDepth * std::sin(2 * M_PI * v.vibratoRate * t) + v.jitter * jit);
+        double f0 =
+            v.f0.at(t) * (1 + v.vibratoDepth * std::sin(2 * M_PI * v.vibratoRate * t) + v.jitter * jit);
         f0 = std::max(20.0, f0);
         phase += 2 * M_PI * f0 / kRate;
         if (phase > 2 * M_PI) phase -= 2 * M_PI;
@@ -181,7 +182,8 @@ Pcm upsample2(const std::vector<int16_t>& in) {
     double h[taps];
     for (int k = 0; k < taps; ++k) {
         const double x = k + 0.5;
-        const double win = 0.42 + 0.5 * std::cos(M_PI * x / (taps + 0.5)) + 0.08 * std::cos(2 * M_PI * x / (taps + 0.5));
+        const double win =
+            0.42 + 0.5 * std::cos(M_PI * x / (taps + 0.5)) + 0.08 * std::cos(2 * M_PI * x / (taps + 0.5));
         h[k] = std::sin(M_PI * x) / (M_PI * x) * win;
     }
     const long n = long(in.size());

@@ -63,14 +63,14 @@ double seconds(const Pcm& p);
 // A voice-like source shaped by formants: used for animal calls.
 struct Voice {
     double duration = 1;
-    Curve f0{200};             // Hz
-    Curve amp{1};              // 0..1
-    Curve f1{700}, f2{1200}, f3{2600};  // formant centres, Hz
-    double bandwidth = 90;     // formant half-width, Hz
+    Curve f0{200};                             // Hz
+    Curve amp{1};                              // 0..1
+    Curve f1{700}, f2{1200}, f3{2600};         // formant centres, Hz
+    double bandwidth = 90;                     // formant half-width, Hz
     double vibratoRate = 0, vibratoDepth = 0;  // Hz, fraction of f0
-    double jitter = 0;         // random pitch wobble, fraction of f0
-    double breath = 0;         // noise mixed in, 0..1
-    double tilt = 0.6;         // harmonic roll-off exponent
+    double jitter = 0;                         // random pitch wobble, fraction of f0
+    double breath = 0;                         // noise mixed in, 0..1
+    double tilt = 0.6;                         // harmonic roll-off exponent
     uint32_t seed = 1;
 };
 Pcm voice(const Voice& v);
@@ -78,7 +78,8 @@ Pcm voice(const Voice& v);
 // Filtered noise with an envelope.
 Pcm noiseBurst(double duration, const Curve& amp, double lowHz, double highHz, uint32_t seed);
 // A sine glide with an envelope (chirps, boings, whistles).
-Pcm glide(double duration, const Curve& freq, const Curve& amp, double vibratoRate = 0, double vibratoDepth = 0);
+Pcm glide(double duration, const Curve& freq, const Curve& amp, double vibratoRate = 0,
+          double vibratoDepth = 0);
 
 // 22.05 kHz speech up to the common rate (exact factor two, windowed sinc).
 Pcm upsample2(const std::vector<int16_t>& in);
