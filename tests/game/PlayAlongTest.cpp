@@ -3,6 +3,7 @@
 // rhythm and its stop, the instrument choice, the title and the birds.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,11 @@ TEST_F(PlayAlong, WrongKeyFlashesWithoutSound) {
     EXPECT_EQ(s->keys[4]->getFileName(), "btn_songs5.png");
     EXPECT_TRUE(notesSince(t).empty());
     EXPECT_EQ(markedKey(s), 1);
+    // The lift is logged in the layer's coordinates: the key's own centre.
+    const Vec2 p = s->keys[4]->getPosition();
+    char line[64];
+    std::snprintf(line, sizeof line, "Vec2(%.0f, %.0f)", p.x, p.y);
+    EXPECT_TRUE(logContains(line)) << line;
 }
 
 TEST_F(PlayAlong, RightKeySoundsAtOnceAndTheNextIsMarkedAFifthLater) {
@@ -338,7 +344,7 @@ TEST_P(Demonstration, SoundsEveryNoteInTheSongsRhythm) {
     EXPECT_FALSE(s->demoPlaying);
 }
 
-INSTANTIATE_TEST_SUITE_P(Songs, Demonstration, ::testing::Values(19, 22),
+INSTANTIATE_TEST_SUITE_P(Songs, Demonstration, ::testing::Values(8, 19),
                          [](const auto& info) { return "song" + std::to_string(info.param); });
 
 TEST_F(PlayAlong, DemonstrationOfSong1EndsAfter23_49sAndGuidedPlayResumes) {
