@@ -198,16 +198,17 @@ void LearningBoard::FindAnimal() {
         findRange(first, last);
         bool anyLeft = false;
         for (int i = first; i <= last; ++i) anyLeft = anyLeft || !foundFlags[size_t(i)];
+        // Everything here has been found: a new round instead of a draw that
+        // could never end. It does not open with the item just found.
+        const int avoid = !anyLeft && last > first ? targetIndex : 0;
         if (!anyLeft) {
-            // Everything here has been found: a new round instead of a draw
-            // that could never end.
             for (int i = first; i <= last; ++i) foundFlags[size_t(i)] = false;
             log("%s: all of %d..%d found, new round", typeName(), first, last);
         }
         int r = 0;
         do {
             r = Random::uniformInt(first, last);
-        } while (foundFlags[size_t(r)]);
+        } while (foundFlags[size_t(r)] || r == avoid);
         targetIndex = r;
     }
     runAction(Sequence::create(DelayTime::create(0.f), SoundAction::create(kQuestionClip, kQuestionSlot, 0),
