@@ -43,11 +43,12 @@ TEST_F(NodeHelpersTest, SoundActionFillsExactlyItsSlot) {
     engine::Layer* layer = startEmptyScene();
     // A long recording in a 1.1 s slot, then a short one: the second starts
     // when the first slot ends, whatever the first file's length.
-    SoundAction* first = SoundAction::create("praise_1.mp3", 1.1f, 0);
+    // Held: the sequence lets go of its actions once it is done.
+    engine::RefPtr<SoundAction> first = SoundAction::create("praise_1.mp3", 1.1f, 0);
     SoundAction* second = SoundAction::create("g6_tap_3.mp3", 0.5f, 0);
     ASSERT_NE(first, nullptr);
     const double t0 = now();
-    layer->runAction(engine::Sequence::create(first, second));
+    layer->runAction(engine::Sequence::create(first.get(), second));
     advance(2.0);
 
     auto effects = eventsSince(t0, "effect");
