@@ -415,9 +415,9 @@ TEST_F(PopUpSceneTest, ATouchThatClosesTheGateDoesNotReachTheMenuBelow) {
         }
     }
     tapDesign(point);
-    EXPECT_EQ(currentGate(), nullptr);
     advance(0.2);
     EXPECT_EQ(WhichLevel, 0);
-    EXPECT_EQ(screenType(), "MainScreen");
+    ASSERT_EQ(screenType(), "MainScreen");  // else `menu` is gone with its scene
+    EXPECT_EQ(currentGate(), nullptr);
     EXPECT_EQ(effectFiles(), std::vector<std::string>{"btn.mp3"});
 }
