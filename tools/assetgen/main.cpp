@@ -13,14 +13,15 @@
 namespace {
 
 void usage() {
-    std::fprintf(stderr,
-                 "usage: assetgen --out DIR            write every asset file into DIR\n"
-                 "       assetgen --list               print the manifest's file names\n"
-                 "       assetgen --describe           print each name with what it shows or says\n"
-                 "       assetgen --contact-sheet FILE draw every picture, labelled, into FILE (PNG)\n"
-                 "options: --only TEXT   only files whose name contains TEXT\n"
-                 "         --prune       with --out: delete files in DIR that the manifest does not list\n"
-                 "         --threads N   worker threads (default: all cores)\n");
+    std::fprintf(
+        stderr,
+        "usage: assetgen --out DIR            write every asset file into DIR\n"
+        "       assetgen --list               print the manifest's file names\n"
+        "       assetgen --describe           print each name, its size or slot, and what it shows or says\n"
+        "       assetgen --contact-sheet FILE draw every picture, labelled, into FILE (PNG)\n"
+        "options: --only TEXT   only files whose name contains TEXT\n"
+        "         --prune       with --out: delete files in DIR that the manifest does not list\n"
+        "         --threads N   worker threads (default: all cores)\n");
 }
 
 }  // namespace
@@ -64,7 +65,15 @@ int main(int argc, char** argv) {
     for (const assetgen::Asset& a : assetgen::manifest()) {
         if (!only.empty() && a.name.find(only) == std::string::npos) continue;
         if (list) std::printf("%s\n", a.name.c_str());
-        if (describe) std::printf("%s\t%s\n", a.name.c_str(), a.description.c_str());
+        if (describe) {
+            // Pictures with their size (their touch area), sounds with their slot.
+            char extra[64] = "";
+            if (a.kind == assetgen::AssetKind::Picture)
+                std::snprintf(extra, sizeof extra, "%dx%d", a.width, a.height);
+            else if (a.slotSeconds > 0)
+                std::snprintf(extra, sizeof extra, "slot %.2f s", a.slotSeconds);
+            std::printf("%s\t%s\t%s\n", a.name.c_str(), extra, a.description.c_str());
+        }
     }
     int failures = 0;
     if (!out.empty()) {
