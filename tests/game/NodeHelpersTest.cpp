@@ -46,7 +46,7 @@ TEST_F(NodeHelpersTest, SoundActionFillsExactlyItsSlot) {
     // Held: the sequence lets go of its actions once it is done.
     engine::RefPtr<SoundAction> first = SoundAction::create("praise_1.mp3", 1.1f, 0);
     SoundAction* second = SoundAction::create("g6_tap_3.mp3", 0.5f, 0);
-    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first.get(), nullptr);
     const double t0 = now();
     layer->runAction(engine::Sequence::create(first.get(), second));
     advance(2.0);
