@@ -107,7 +107,12 @@ void Director::replaceScene(Scene* scene) {
     }
     if (scene == next_) return;
     scene->retain();
-    if (next_) next_->release();  // a newer request wins; the old one never ran
+    if (next_) {
+        // A newer request wins; the old one never ran. Its actions and timers
+        // hold its nodes until stopped, so stop them as an exit would.
+        if (next_ != running_) next_->cleanup();
+        next_->release();
+    }
     next_ = scene;
 }
 
@@ -178,7 +183,19 @@ void Director::mainLoop() {
     actions_->update(interval_);
     if (statsOn_) stats_.updateMs = msSince(t0);
 
-    if (renderer_) {
+    if (renderer_ && !drawFrames_) {
+        // No scene pass, but passes the game queued itself (a picture being
+        // saved) still run, under the screen's matrix that render targets
+        // keeping it expect to find.
+        renderer_->resetFrameStats();
+        view_->makeCurrent();
+        view_->bindDefaultFramebuffer();
+        Size win = getWinSize();
+        renderer_->setProjection(win.width, win.height);
+        renderer_->render();
+        stats_.drawCalls = renderer_->drawCalls();
+        stats_.quads = renderer_->quadCount();
+    } else if (renderer_) {
         auto t1 = Clock::now();
         renderer_->resetFrameStats();
         view_->makeCurrent();

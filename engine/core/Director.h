@@ -91,6 +91,12 @@ public:
     Renderer* getRenderer() const { return renderer_.get(); }  // nullptr without GL
     TextureCache* getTextureCache() const;
 
+    // With drawing off a frame still runs input, scenes, timers and actions
+    // and keeps the projection set (pixel hit tests render their own pass),
+    // but queues and draws nothing: long headless runs that look at no pictures.
+    void setDrawFrames(bool on) { drawFrames_ = on; }
+    bool drawsFrames() const { return drawFrames_; }
+
     void setStatsEnabled(bool on) { statsOn_ = on; }
     const FrameStats& lastFrameStats() const { return stats_; }
     // Hook run after each frame (headless stats, monkey checks).
@@ -121,6 +127,7 @@ private:
     bool animating_ = true;
     bool quit_ = false;
     bool statsOn_ = false;
+    bool drawFrames_ = true;
     FrameStats stats_;
     struct QueuedTouch {
         TouchPhase phase;

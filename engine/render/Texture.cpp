@@ -417,6 +417,13 @@ void TextureCache::removeUnusedTextures() {
     }
 }
 
+size_t TextureCache::unusedBytes() const {
+    size_t n = 0;
+    for (const auto& [k, t] : textures_)
+        if (t->getReferenceCount() == 1) n += t->bytes();
+    return n;
+}
+
 void TextureCache::removeTexture(Texture2D* t) {
     if (!t) return;
     for (auto it = textures_.begin(); it != textures_.end(); ++it) {

@@ -65,6 +65,9 @@ public:
     void removeUnusedTextures();
     void removeTexture(Texture2D* t);
     size_t cachedCount() const { return textures_.size(); }
+    // Bytes of the cached textures that nothing but the cache holds: what
+    // removeUnusedTextures would free (leak checks look past them).
+    size_t unusedBytes() const;
     // Where pictures are looked up.
     static void setSearchPath(const std::string& dir);
     static const std::string& searchPath();

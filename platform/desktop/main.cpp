@@ -11,6 +11,7 @@
 
 #include "GameApplication.h"
 #include "HeadlessDriver.h"
+#include "Monkey.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Backends.h"
 #include "engine/core/Director.h"
@@ -29,6 +30,7 @@ namespace {
 const char* kUsage =
     "usage: wimbrel [options]\n"
     "       wimbrel --headless --script FILE [--journal FILE] [--frame WxH] [--seed N] [options]\n"
+    "       wimbrel --headless --monkey MINUTES [--seed N] [--journal FILE] [options]\n"
     "\n"
     "  --window WxH      window size in pixels (default 1024x768)\n"
     "  --fullscreen      start in full screen\n"
@@ -40,6 +42,8 @@ const char* kUsage =
     "  --journal FILE    write the journal as JSON lines\n"
     "  --frame WxH       headless frame size in pixels (default 1024x768)\n"
     "  --seed N          seed of every random source (default 1)\n"
+    "  --monkey MINUTES  random input for that much virtual time, with checks (docs/reliability.md)\n"
+    "  --monkey-draw     the monkey draws every frame (slow)\n"
     "  --help            this text\n";
 
 bool parseSize(const char* text, Size* out) {
@@ -106,6 +110,8 @@ int main(int argc, char** argv) {
     Size window(1024.f, 768.f);
     HeadlessOptions opt;
     std::string resources, settings;
+    double monkeyMinutes = -1;
+    bool monkeyDraw = false;
 
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
@@ -140,6 +146,14 @@ int main(int argc, char** argv) {
         } else if (a == "--journal") {
             if (!value(&v)) return usageError("--journal needs a file");
             opt.journalPath = v;
+        } else if (a == "--monkey") {
+            char* end = nullptr;
+            if (!value(&v)) return usageError("--monkey needs minutes");
+            monkeyMinutes = std::strtod(v, &end);
+            if (*v == '\0' || *end != '\0' || !(monkeyMinutes > 0) || monkeyMinutes > 100000)
+                return usageError("--monkey needs minutes > 0");
+        } else if (a == "--monkey-draw") {
+            monkeyDraw = true;
         } else if (a == "--seed") {
             char* end = nullptr;
             if (!value(&v)) return usageError("--seed needs a number");
