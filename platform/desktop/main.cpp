@@ -167,6 +167,18 @@ int main(int argc, char** argv) {
     }
     if (resources.empty()) resources = defaultResources();
 
+    if (headless && monkeyMinutes > 0) {
+        if (!opt.scriptPath.empty()) return usageError("--monkey and --script exclude each other");
+        MonkeyOptions m;
+        m.minutes = monkeyMinutes;
+        m.seed = opt.seed.value_or(1u);
+        m.journalPath = opt.journalPath;
+        m.resourcesDir = resources;
+        m.settingsPath = settings;
+        m.frame = opt.frame;
+        m.drawFrames = monkeyDraw;
+        return runMonkeyMain(m);
+    }
     if (headless) {
         if (opt.scriptPath.empty()) return usageError("--headless needs --script FILE");
         opt.resourcesDir = resources;
