@@ -159,7 +159,11 @@ TEST_P(DesignResolutionTest, FitsTheDesignToTheWholeFrame) {
 INSTANTIATE_TEST_SUITE_P(Frames, DesignResolutionTest,
                          ::testing::Values(FrameCase{1024, 768, 1024, 768}, FrameCase{1920, 1080, 1024, 768},
                                            FrameCase{1080, 1920, 768, 1024}, FrameCase{900, 900, 768, 1024},
-                                           FrameCase{769, 768, 1024, 768}));
+                                           FrameCase{769, 768, 1024, 768}),
+                         [](const auto& info) {
+                             return std::to_string(int(info.param.w)) + "x" +
+                                    std::to_string(int(info.param.h));
+                         });
 
 TEST_F(LaunchTest, BackgroundOnlyStopsTheFrameLoop) {
     launch();

@@ -195,7 +195,8 @@ TEST_P(LevelButtonTest, PressLeavesWithItsLevel) {
 INSTANTIATE_TEST_SUITE_P(Buttons, LevelButtonTest,
                          ::testing::Values(RouteCase{"btn_piano.png", 1}, RouteCase{"btn_songs.png", 2},
                                            RouteCase{"btn_animal.png", 3}, RouteCase{"btn_abc.png", 4},
-                                           RouteCase{"btn_123.png", 5}));
+                                           RouteCase{"btn_123.png", 5}),
+                         [](const auto& info) { return "level_" + std::to_string(info.param.level); });
 
 TEST_F(MainScreenTest, QuickDoubleTapChangesSceneOnce) {
     const Vec2 p = worldCentre(menu->pianoButton);

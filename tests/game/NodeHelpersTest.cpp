@@ -188,7 +188,11 @@ TEST_P(FShakeTest, StaysWithinStrengthAndComesBack) {
 
 INSTANTIATE_TEST_SUITE_P(Strengths, FShakeTest,
                          ::testing::Values(ShakeCase{10.f, 10.f}, ShakeCase{0.f, 0.f}, ShakeCase{0.f, 5.f},
-                                           ShakeCase{25.f, 1.f}));
+                                           ShakeCase{25.f, 1.f}),
+                         [](const auto& info) {
+                             return "x" + std::to_string(int(info.param.strengthX)) + "_y" +
+                                    std::to_string(int(info.param.strengthY));
+                         });
 
 TEST_F(NodeHelpersTest, FShakeKeepsWhatOthersMovedMeanwhile) {
     engine::Layer* layer = startEmptyScene();
