@@ -54,6 +54,14 @@ Biquad Biquad::bandpass(double f, double q) {
     return b;
 }
 
+void Biquad::retune(const Biquad& c) {
+    b0 = c.b0;
+    b1 = c.b1;
+    b2 = c.b2;
+    a1 = c.a1;
+    a2 = c.a2;
+}
+
 float Biquad::process(float x) {
     // Transposed direct form II.
     const double y = b0 * x + z1;
@@ -115,6 +123,8 @@ Pcm voice(const Voice& v) {
     Noise wobble(v.seed * 7 + 3);
     double phase = 0, jit = 0;
     Biquad b1 = Biquad::bandpass(v.f1.at(0), 6), b2 = Biquad::bandpass(v.f2.at(0), 8);
+    std::vector<double> rolloff(121);
+    for (int h = 1; h <= 120; ++h) rolloff[size_t(h)] = std::pow(h, -v.tilt);
     for (int i = 0; i < n; ++i) {
         const double t = double(i) / kRate;
         // Slow random wobble for a living voice.
@@ -137,15 +147,15 @@ Pcm voice(const Voice& v) {
                 const double d = (f - F[k]) / v.bandwidth;
                 env += G[k] / (1 + d * d);
             }
-            s += env * std::pow(h, -v.tilt) * zh.imag();
+            s += env * rolloff[size_t(h)] * zh.imag();
             zh *= z;
         }
         double x = s;
         if (v.breath > 0) {
             const float w = noise.next();
             if (i % 256 == 0) {
-                b1 = Biquad::bandpass(F[0], 4);
-                b2 = Biquad::bandpass(F[1], 5);
+                b1.retune(Biquad::bandpass(F[0], 4));
+                b2.retune(Biquad::bandpass(F[1], 5));
             }
             x = (1 - v.breath) * s + v.breath * 3 * (b1.process(w) + 0.6 * b2.process(w));
         }

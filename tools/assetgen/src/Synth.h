@@ -45,6 +45,8 @@ public:
     static Biquad highpass(double f, double q = 0.707);
     static Biquad bandpass(double f, double q);
     float process(float x);
+    // New coefficients, same state: a moving filter without clicks.
+    void retune(const Biquad& coefficients);
 
 private:
     double b0 = 1, b1 = 0, b2 = 0, a1 = 0, a2 = 0, z1 = 0, z2 = 0;
