@@ -272,7 +272,7 @@ Pcm instrument(Timbre t, double f, double dur, uint32_t seed) {
     return {};
 }
 
-struct TuneSpec {
+struct TunePlan {
     double bpm;
     int beatsPerBar, bars, root;  // root: MIDI note of the key's tonic
     std::vector<int> chords;      // scale degree of each bar's chord (0 = I)
@@ -290,7 +290,7 @@ int degreeToMidi(int root, int degree) {
 
 // A tune that repeats without a seam: every note is written into a buffer of
 // exactly the loop's length, and whatever rings past the end continues at the start.
-Pcm renderLoop(const TuneSpec& t) {
+Pcm renderLoop(const TunePlan& t) {
     const double beat = 60.0 / t.bpm;
     const double length = t.bars * t.beatsPerBar * beat;
     Pcm loop = silence(length);
@@ -371,7 +371,7 @@ Pcm renderLoop(const TuneSpec& t) {
     return loop;
 }
 
-const TuneSpec kTunes[5] = {
+const TunePlan kTunes[5] = {
     {110, 4, 8, 72, {0, 4, 5, 3, 0, 4, 3, 0}, Timbre::MusicBox, Timbre::Pluck, false, 2, 0.7f},
     {120, 4, 8, 67, {0, 3, 4, 0, 5, 3, 4, 0}, Timbre::Marimba, Timbre::Pluck, true, 3, 0.7f},
     {96, 3, 8, 65, {0, 0, 3, 0, 4, 4, 0, 0}, Timbre::Flute, Timbre::Pluck, false, 4, 0.7f},
@@ -709,7 +709,7 @@ void addSounds(std::vector<Asset>& out) {
         out.push_back(sound(fmt("3_%d.mp3", n), fmt("Drum %d: ", n) + kDrumNames[n - 1], kNoteKbps,
                             [n] { return drum(n); }));
     for (int k = 2; k <= 6; ++k) {
-        const TuneSpec& t = kTunes[k - 2];
+        const TunePlan& t = kTunes[k - 2];
         const double len = t.bars * t.beatsPerBar * 60.0 / t.bpm;
         char what[200];
         std::snprintf(what, sizeof what, "Tune %d, a seamless %.1f s loop: %s", k - 1, len,
