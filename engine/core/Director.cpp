@@ -107,6 +107,8 @@ void Director::replaceScene(Scene* scene) {
     }
     if (scene == next_) return;
     scene->retain();
+    if (statsOn_ && buildStarted_) buildBeforeFrameMs_ = msSince(buildStart_);
+    buildStarted_ = false;
     if (next_) {
         // A newer request wins; the old one never ran. Its actions and timers
         // hold its nodes until stopped, so stop them as an exit would.
@@ -177,7 +179,12 @@ void Director::mainLoop() {
         batch.swap(touches_);
         for (const auto& q : batch) dispatcher_->dispatchTouch(q.phase, q.id, q.view);
     }
-    if (next_) setNextScene();
+    stats_.buildMs = -1;
+    bool building = false;
+    if (next_) {
+        building = buildBeforeFrameMs_ >= 0;
+        setNextScene();
+    }
 
     scheduler_->update(interval_);
     actions_->update(interval_);
@@ -196,6 +203,7 @@ void Director::mainLoop() {
         stats_.drawCalls = renderer_->drawCalls();
         stats_.quads = renderer_->quadCount();
     } else if (renderer_) {
+        // GL time counts the clear too: it waits for the previous frame.
         auto t1 = Clock::now();
         renderer_->resetFrameStats();
         view_->makeCurrent();
@@ -203,16 +211,20 @@ void Director::mainLoop() {
         Size win = getWinSize();
         renderer_->setProjection(win.width, win.height);
         renderer_->clear(Color4F(0.f, 0.f, 0.f, 1.f));
+        const double clearMs = statsOn_ ? msSince(t1) : 0.0;
+        auto tv = Clock::now();
         if (running_) running_->visit(*renderer_, AffineTransform::identity(), 255);
-        if (statsOn_) stats_.visitMs = msSince(t1);
+        if (statsOn_) stats_.visitMs = msSince(tv);
         auto t2 = Clock::now();
         renderer_->render();
         view_->swapBuffers();
-        if (statsOn_) stats_.renderMs = msSince(t2);
+        if (statsOn_) stats_.renderMs = clearMs + msSince(t2);
         stats_.drawCalls = renderer_->drawCalls();
         stats_.quads = renderer_->quadCount();
     }
     stats_.frame = frames_;
+    if (building && statsOn_) stats_.buildMs = buildBeforeFrameMs_ + msSince(t0);
+    if (building) buildBeforeFrameMs_ = -1;
     stats_.textureBytes = Texture2D::liveBytes();
     if (frameHook_) frameHook_(stats_);
     AutoreleasePool::drain();
@@ -231,6 +243,12 @@ void Director::runFrames(int n) {
 void Director::stopAnimation() { animating_ = false; }
 
 void Director::startAnimation() { animating_ = true; }
+
+void Director::noteSceneCreated() {
+    if (!statsOn_ || buildStarted_) return;
+    buildStarted_ = true;
+    buildStart_ = Clock::now();
+}
 
 void Director::setAnimationInterval(float s) {
     if (!std::isfinite(s) || s <= 0.f) {

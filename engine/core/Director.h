@@ -5,6 +5,7 @@
 // engine never reads a wall clock.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -28,6 +29,9 @@ class TransitionScene;
 struct FrameStats {
     uint64_t frame = 0;
     double updateMs = 0, visitMs = 0, renderMs = 0;  // measured only when stats are on
+    // In the first frame of a newly started scene: wall time from the creation
+    // of its scene (createScene) to the end of this frame; -1 otherwise.
+    double buildMs = -1;
     int drawCalls = 0;
     int quads = 0;
     size_t textureBytes = 0;
@@ -98,6 +102,9 @@ public:
     bool drawsFrames() const { return drawFrames_; }
 
     void setStatsEnabled(bool on) { statsOn_ = on; }
+    // Called by every new Scene: with stats on, the first one since the last
+    // scene request marks the start of the next screen's build.
+    void noteSceneCreated();
     const FrameStats& lastFrameStats() const { return stats_; }
     // Hook run after each frame (headless stats, monkey checks).
     void setFrameHook(std::function<void(const FrameStats&)> hook) { frameHook_ = std::move(hook); }
@@ -127,6 +134,9 @@ private:
     bool animating_ = true;
     bool quit_ = false;
     bool statsOn_ = false;
+    bool buildStarted_ = false;
+    double buildBeforeFrameMs_ = -1;  // createScene to replaceScene, for the next scene switch
+    std::chrono::steady_clock::time_point buildStart_;
     bool drawFrames_ = true;
     FrameStats stats_;
     struct QueuedTouch {

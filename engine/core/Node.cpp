@@ -433,6 +433,7 @@ Scene* Scene::create() {
 }
 
 bool Scene::init() {
+    if (Director* d = Director::existingInstance()) d->noteSceneCreated();
     fillWindow(this);
     return true;
 }

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "GameApplication.h"
+#include "Stats.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Backends.h"
 #include "engine/core/Director.h"
@@ -274,8 +275,14 @@ int runHeadless(const HeadlessOptions& options) {
     if (!options.settingsPath.empty()) Settings::setPath(options.settingsPath);
     AudioEngine::init(false);
 
+    FrameStatsCollector stats;
+    if (options.stats) stats.attach(Director::getInstance());
     const int rc = runScript(script, options, &error);
     if (rc != 0) std::fprintf(stderr, "%s: %s\n", options.scriptPath.c_str(), error.c_str());
+    if (options.stats) {
+        stats.detach();
+        std::fputs(stats.report().c_str(), stdout);
+    }
 
     Journal::writeTo("");
     GameApplicationShutdown();

@@ -31,6 +31,7 @@ struct HeadlessOptions {
     std::string settingsPath;  // "" keeps the store's default place
     engine::Size frame{1024.f, 768.f};
     std::optional<uint32_t> seed;
+    bool stats = false;  // per-screen frame statistics on stdout at the end (Stats.h)
 };
 
 // Runs a parsed script against a freshly launched game. Leading `frame` and
