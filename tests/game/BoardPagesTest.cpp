@@ -40,6 +40,8 @@ protected:
     }
 };
 
+class BoardPagesNumbers : public BoardFixture {};
+
 TEST_P(BoardPages, ItemsAndPageButtonsAtCreation) {
     const PagedCase& c = GetParam();
     openBoard(c.kind);
@@ -173,9 +175,9 @@ TEST_P(BoardPages, PagingWhileBusyDoesNothingAndInFindModeAsksFromTheNewPage) {
 
 // Found items stay found across paging; a whole page found starts a new
 // round instead of hanging; a new visit starts with nothing found.
-TEST_P(BoardPages, FoundFlagsSurvivePagingAndAFullRoundStartsOver) {
-    const PagedCase& c = GetParam();
-    if (c.kind != BoardKind::Numbers) GTEST_SKIP() << "one board is enough for the long round";
+// One board is enough for the long round: the smaller page of numbers.
+TEST_F(BoardPagesNumbers, FoundFlagsSurvivePagingAndAFullRoundStartsOver) {
+    const PagedCase& c = kPagedCases[1];
     openBoard(c.kind);
     PagedBoard* b = paged();
     tapButton(b->findButton);
