@@ -10,6 +10,7 @@
 #include "engine/backend/Backends.h"
 #include "engine/backend/WindowMessageBox.h"
 #include "engine/core/Director.h"
+#include "engine/core/Keyboard.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 
@@ -102,7 +103,8 @@ public:
                     window(e.window, d);
                     break;
                 case SDL_KEYDOWN:
-                    if (e.key.keysym.sym == SDLK_F11 && !e.key.repeat) setFullscreen(!fullscreen_);
+                case SDL_KEYUP:
+                    key(e.key);
                     break;
                 case SDL_MOUSEBUTTONDOWN:
                     if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
@@ -157,6 +159,27 @@ private:
             default:
                 break;
         }
+    }
+
+    // Keys go to the engine's key hook first; F11 toggles full screen
+    // unless the hook took it.
+    void key(const SDL_KeyboardEvent& k) {
+        KeyEvent ev;
+        ev.key = keyOf(k.keysym.sym);
+        ev.pressed = k.type == SDL_KEYDOWN;
+        ev.repeat = k.repeat != 0;
+        if (Keyboard::deliver(ev)) return;
+        if (ev.key == Key::F11 && ev.pressed && !ev.repeat) setFullscreen(!fullscreen_);
+    }
+
+    static Key keyOf(SDL_Keycode sym) {
+        if (sym >= SDLK_F1 && sym <= SDLK_F12) return static_cast<Key>(int(Key::F1) + (sym - SDLK_F1));
+        if (sym == SDLK_ESCAPE) return Key::Escape;
+        if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return keyOfChar(char('1' + (sym - SDLK_KP_1)));
+        if (sym == SDLK_KP_0) return keyOfChar('0');
+        // SDL names printable keys by their (lower-case) character.
+        if (sym >= 32 && sym < 127) return keyOfChar(char(sym));
+        return Key::Unknown;
     }
 
     // Finger coordinates are normalised to the window; ids are reused from 1.

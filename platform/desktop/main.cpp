@@ -11,6 +11,7 @@
 
 #include "GameApplication.h"
 #include "HeadlessDriver.h"
+#include "KeyboardPlay.h"
 #include "Monkey.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Backends.h"
@@ -55,15 +56,19 @@ bool parseSize(const char* text, Size* out) {
     return true;
 }
 
+// Looked up from the binary first, so that an installed or unpacked copy
+// (bin/wimbrel with share/wimbrel/resources) uses its own files even on the
+// machine that built it.
 std::string defaultResources() {
     std::error_code ec;
-    const std::string built = WIMBREL_DEFAULT_RESOURCES;
-    if (!built.empty() && fs::is_directory(built, ec)) return built;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
-        const fs::path beside = exe.parent_path() / "resources";
-        if (fs::is_directory(beside, ec)) return beside.string();
+        for (const fs::path& dir : {exe.parent_path() / "resources",
+                                    exe.parent_path().parent_path() / "share" / "wimbrel" / "resources"})
+            if (fs::is_directory(dir, ec)) return dir.string();
     }
+    const std::string built = WIMBREL_DEFAULT_RESOURCES;
+    if (!built.empty() && fs::is_directory(built, ec)) return built;
     return "/usr/share/wimbrel/resources";
 }
 
@@ -84,6 +89,7 @@ int runWindow(Size windowSize, bool fullscreen, bool mute) {
     Director* director = Director::getInstance();
     director->setOpenGLView(std::move(view));
     app->applicationDidFinishLaunching();
+    KeyboardPlay keys;  // number and letter keys play the instruments
 
     // The director counts virtual time; pace it to the wall clock here.
     using Clock = std::chrono::steady_clock;
