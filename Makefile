@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build play test test-normal test-asan bench clean
+.PHONY: deps configure build play test test-normal test-asan bench gallery clean
 
 deps:
 	@bash scripts/install-deps
@@ -29,6 +29,10 @@ test: test-normal test-asan
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done
+
+# The README's pictures of every screen, made headless into docs/gallery/.
+gallery: build
+	@bash scripts/gallery $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)
