@@ -230,6 +230,17 @@ void Director::mainLoop() {
     AutoreleasePool::drain();
 }
 
+void Director::drawScene() {
+    if (!renderer_ || !running_ || !view_) return;
+    view_->makeCurrent();
+    view_->bindDefaultFramebuffer();
+    Size win = getWinSize();
+    renderer_->setProjection(win.width, win.height);
+    renderer_->clear(Color4F(0.f, 0.f, 0.f, 1.f));
+    running_->visit(*renderer_, AffineTransform::identity(), 255);
+    renderer_->render();
+}
+
 void Director::advance(double seconds) {
     if (!(seconds > 0)) return;
     double n = std::ceil(seconds / double(interval_) - 1e-6);

@@ -100,6 +100,9 @@ public:
     // but queues and draws nothing: long headless runs that look at no pictures.
     void setDrawFrames(bool on) { drawFrames_ = on; }
     bool drawsFrames() const { return drawFrames_; }
+    // Draws the running scene into the screen now, without advancing time:
+    // a screenshot of a run whose frames are not drawn. No-op without GL.
+    void drawScene();
 
     void setStatsEnabled(bool on) { statsOn_ = on; }
     // Called by every new Scene: with stats on, the first one since the last

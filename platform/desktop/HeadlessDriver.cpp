@@ -199,6 +199,7 @@ int runScript(const std::vector<ScriptCommand>& script, const HeadlessOptions& o
         view = std::make_unique<NullGLView>(frame);
     }
     director->setOpenGLView(std::move(view));
+    director->setDrawFrames(options.drawFrames || options.stats);
     app->applicationDidFinishLaunching();
 
     auto fail = [&](const ScriptCommand& c, const std::string& why) {
@@ -236,6 +237,7 @@ int runScript(const std::vector<ScriptCommand>& script, const HeadlessOptions& o
         } else if (c.op == "shot") {
             // The picture of the last frame; before any frame there is none yet.
             if (director->frameCount() == 0) runFrameCount(1);
+            if (!director->drawsFrames()) director->drawScene();
             if (!saveScreenshot(c.path)) return fail(c, "cannot save the screenshot " + c.path);
         } else if (c.op == "dump") {
             if (!writeFile(c.path, dumpSceneGraph(director->getRunningScene(), 1)))

@@ -32,6 +32,9 @@ struct HeadlessOptions {
     engine::Size frame{1024.f, 768.f};
     std::optional<uint32_t> seed;
     bool stats = false;  // per-screen frame statistics on stdout at the end (Stats.h)
+    // Draw every frame. Off by default: nothing a script observes depends on
+    // drawing except `shot`, which draws the scene on demand. --stats draws.
+    bool drawFrames = false;
 };
 
 // Runs a parsed script against a freshly launched game. Leading `frame` and

@@ -85,6 +85,10 @@ protected:
         hasGL_ = view != nullptr;
         if (!view) view = std::make_unique<engine::NullGLView>(frame);
         director()->setOpenGLView(std::move(view));
+        // Frames are not drawn: the software rasteriser would dominate every
+        // test, and no game logic depends on drawing. Hit tests still render
+        // their own one-pixel passes; screenshot() draws on demand.
+        director()->setDrawFrames(false);
         ASSERT_TRUE(app->applicationDidFinishLaunching());
         frames(1);
     }
@@ -103,6 +107,12 @@ protected:
         director()->runWithScene(scene);
         frames(1);
         return layer;
+    }
+
+    // Draws the scene as it stands and saves the screen as a PNG.
+    static bool screenshot(const std::string& path) {
+        director()->drawScene();
+        return engine::saveScreenshot(path);
     }
 
     static engine::Director* director() { return engine::Director::getInstance(); }

@@ -441,7 +441,7 @@ TEST_P(SharedPictureTest, ShowsTheMenuWithoutCloudsForParentsButtonOrPanel) {
 
     // What the player sees now, with the clouds, the for-parents button and the panel.
     const std::string screenPath = (tempDir() / "screen.png").string();
-    ASSERT_TRUE(engine::saveScreenshot(screenPath));
+    ASSERT_TRUE(screenshot(screenPath));
     tap(panel->shareButton);
     frames(1);
     const std::string path = sharedDir() + "my_image.jpg";
@@ -459,7 +459,7 @@ TEST_P(SharedPictureTest, ShowsTheMenuWithoutCloudsForParentsButtonOrPanel) {
     panel->setVisible(false);
     frames(1);
     const std::string menuPath = (tempDir() / "menu.png").string();
-    ASSERT_TRUE(engine::saveScreenshot(menuPath));
+    ASSERT_TRUE(screenshot(menuPath));
     engine::Image screenShot, menuShot;
     ASSERT_TRUE(screenShot.loadPNG(screenPath));
     ASSERT_TRUE(menuShot.loadPNG(menuPath));
