@@ -66,10 +66,8 @@ protected:
     }
 
     // Launches, then puts the board on show directly (touch input stays on).
-    // Half the design's pixels: the pixel tests still resolve two design
-    // units, and every frame draws a quarter of the pixels.
     void openBoard(BoardKind kind) {
-        launch(engine::Size(512.f, 384.f));
+        launch();
         if (!hasGL()) GTEST_SKIP() << "needs a GL view: the boards' taps are pixel tests";
         director()->replaceScene(makeBoardScene(kind));
         frames(1);
@@ -203,11 +201,12 @@ private:
             if (n && n->getBoundingBox().containsPoint(local)) return true;
         return false;
     }
-    // Every pixel of a 9 x 9 design-unit patch around the point is drawn
-    // (solid) or clear (transparent), wider than a screen pixel.
+    // Every pixel of an 11 x 11 design-unit patch around the point is drawn
+    // (solid) or clear (transparent), so a pixel or two of filtering at any
+    // screen size does not change the answer.
     bool patch(const engine::Sprite* s, const engine::Vec2& world, bool solid) {
-        for (int dy = -4; dy <= 4; ++dy)
-            for (int dx = -4; dx <= 4; ++dx) {
+        for (int dy = -5; dy <= 5; ++dy)
+            for (int dx = -5; dx <= 5; ++dx) {
                 const int a = alphaAt(s, world + engine::Vec2(float(dx), float(dy)));
                 if (a < 0) return false;
                 if (solid ? a < 250 : a != 0) return false;

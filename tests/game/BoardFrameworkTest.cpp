@@ -175,6 +175,10 @@ TEST_P(BoardTap, TransparentCornerDoesNothingDrawnPixelPlays) {
     ASSERT_EQ(stars.size(), 1u);
     EXPECT_EQ(stars[0]->getPosition(), b->item(c.item)->getPosition());
     EXPECT_EQ(stars[0]->getLocalZOrder(), 100);
+    EXPECT_TRUE(
+        std::set<std::string>({"StarParticles_1.plist", "StarParticles_2.plist", "StarParticles_3.plist"})
+            .count(stars[0]->getFileName()))
+        << stars[0]->getFileName();
     EXPECT_EQ(b->item(c.item)->getNumberOfRunningActions(), 1);
     // The slot ends the clip, whatever the recording's length.
     advance(c.speakSlot + 0.1);
