@@ -33,6 +33,13 @@
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
+// Picture packing is newer than the soak's memory check; where it exists
+// the soak switches it off (see runMonkey).
+#if __has_include("engine/render/TextureAtlas.h")
+#include "engine/render/TextureAtlas.h"
+#define WIMBREL_MONKEY_ATLAS 1
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 #define WIMBREL_MONKEY_SANITIZED 1
 #elif defined(__has_feature)
@@ -516,7 +523,6 @@ void Monkey::afterFrame() {
     const Node* pop = popUp(scene);
     const std::string popName = pop ? pop->typeName() : "";
     if (popName != lastPopUp_) {
-        if (popName == "PopUpScene") ++report_.gatesOpened;
         if (popName == "SoundSetting") ++report_.panelsOpened;
         if (popName != "PopUpScene") {
             gateAnswer_ = -1;
@@ -564,6 +570,7 @@ void Monkey::run() {
     const int logId = Log::addSink([this](const LogLine& l) {
         int answer = 0;
         if (std::sscanf(l.text.c_str(), "CorrctAns = %d", &answer) == 1) {
+            ++report_.gatesOpened;
             gateAnswer_ = answer;
             gateAttempted_ = false;
         }
@@ -580,11 +587,13 @@ void Monkey::run() {
     // The first main menu is on show already (launched before the listener).
     report_.screens.insert(screenName(director->getRunningScene()));
     ++report_.sceneChanges;
+    menuPending_ = true;
+    afterFrame();
 
     // Every screen once, so that the caches a first visit fills are full
     // before the baseline is taken.
     if (opt_.warmUp) {
-        const std::string missed = tourEveryScreen();
+        const std::string missed = tourEveryScreen([this] { afterFrame(); });
         if (!missed.empty()) watch_.fail(missed);
     }
     if (opt_.warmUp) report_.warmedUpAt = director->time();
@@ -657,9 +666,14 @@ const TourStep kTour[] = {
     {TourStep::Tap, "btn_home_shop.png", "MainScreen"},
 };
 
+const std::function<void()>* gTourAfterFrame = nullptr;
+
 void tourFrames(double seconds) {
     Director* d = Director::getInstance();
-    for (int i = 0, n = std::max(1, int(std::lround(seconds * 60.0))); i < n; ++i) d->mainLoop();
+    for (int i = 0, n = std::max(1, int(std::lround(seconds * 60.0))); i < n; ++i) {
+        d->mainLoop();
+        if (gTourAfterFrame && *gTourAfterFrame) (*gTourAfterFrame)();
+    }
 }
 
 void tourTouch(TouchPhase phase, const Vec2& p) {
@@ -705,7 +719,11 @@ int lastGateAnswer() {
 
 }  // namespace
 
-std::string tourEveryScreen() {
+std::string tourEveryScreen(const std::function<void()>& afterFrame) {
+    struct Hook {
+        explicit Hook(const std::function<void()>* f) { gTourAfterFrame = f; }
+        ~Hook() { gTourAfterFrame = nullptr; }
+    } hook(&afterFrame);
     int stepNo = 0;
     for (const TourStep& step : kTour) {
         ++stepNo;
@@ -784,6 +802,13 @@ MonkeyReport runMonkey(const MonkeyOptions& options) {
     Settings::setPath(settingsPath);
     AudioEngine::init(false);
     Random::seedAll(options.seed);
+#ifdef WIMBREL_MONKEY_ATLAS
+    // Packed pictures share pages across screens, so page memory depends on
+    // the order the screens came in. With a texture per picture the texture
+    // memory alive is exactly what is held: what a leak check wants.
+    const bool packing = TextureAtlas::isEnabled();
+    TextureAtlas::setEnabled(false);
+#endif
 
     Director* director = Director::getInstance();
     GameApplication* app = GameApplicationEntry();
@@ -809,6 +834,9 @@ MonkeyReport runMonkey(const MonkeyOptions& options) {
     AudioEngine::end();
     Settings::reset();
     Platform::setWritableDirectory("");
+#ifdef WIMBREL_MONKEY_ATLAS
+    TextureAtlas::setEnabled(packing);
+#endif
     if (!temp.empty()) {
         std::error_code ec;
         fs::remove_all(temp, ec);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -107,9 +108,10 @@ std::string monkeyViewName();
 // Plays the launched game from the main menu through every screen and back
 // by the shortest way, finding buttons by their pictures' file names (so it
 // also works when the pictures are missing): the warm-up of a monkey run,
-// and the walk of the missing-assets tests. Returns "" when every step
-// reached its screen, else which step did not.
-std::string tourEveryScreen();
+// and the walk of the missing-assets tests. `afterFrame` runs after each
+// frame. Returns "" when every step reached its screen, else which step did
+// not.
+std::string tourEveryScreen(const std::function<void()>& afterFrame = {});
 
 // Launches the game and plays. The process-wide game state is set up and torn
 // down here (director, audio, settings), as by the headless driver.

@@ -1,0 +1,67 @@
+// Faults the monkey soak found in the engine, kept as regression tests.
+#include <functional>
+
+#include "CoreTestFixture.h"
+#include "engine/core/Action.h"
+#include "engine/core/Scheduler.h"
+
+using namespace engine;
+
+namespace {
+
+struct Holder {
+    const char* name;
+    // Gives the node something of the director's that holds it while the
+    // scene runs (an endless action, a repeating timer).
+    std::function<void(Node*)> hold;
+};
+
+std::string holderName(const ::testing::TestParamInfo<Holder>& i) { return i.param.name; }
+
+class SupersededScene : public enginetest::CoreTest, public ::testing::WithParamInterface<Holder> {};
+
+// Two replaceScene calls in one frame (two buttons pressed together): the
+// first scene never runs. Whatever its nodes started must not keep them.
+TEST_P(SupersededScene, IsFreedWithEverythingItStarted) {
+    runScene();
+    const int64_t before = Node::liveNodes();
+
+    Scene* first = Scene::create();
+    Node* busy = Node::create();
+    first->addChild(busy);
+    GetParam().hold(busy);
+    director_->replaceScene(first);
+    Scene* second = Scene::create();
+    director_->replaceScene(second);
+    director_->runFrames(3);
+
+    EXPECT_EQ(director_->getRunningScene(), second);
+    // The old running scene went, the second came: the first left nothing.
+    EXPECT_EQ(Node::liveNodes(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Holders, SupersededScene,
+    ::testing::Values(Holder{"EndlessAction",
+                             [](Node* n) {
+                                 n->runAction(RepeatForever::create(RotateBy::create(1.f, 90.f)));
+                             }},
+                      Holder{"RepeatingTimer", [](Node* n) { n->schedule([](float) {}, 0.5f, "tick"); }},
+                      Holder{"PerFrameUpdate", [](Node* n) { n->scheduleUpdate(); }}),
+    holderName);
+
+// Asking for the running scene again and then for another: the running
+// scene is no superseded one and keeps its actions until it leaves.
+TEST_F(SupersededScene, TheRunningSceneAskedForAgainKeepsItsActionsUntilItLeaves) {
+    Scene* s = runScene();
+    Node* n = Node::create();
+    s->addChild(n);
+    n->runAction(RepeatForever::create(RotateBy::create(1.f, 90.f)));
+    director_->replaceScene(s);
+    director_->replaceScene(Scene::create());
+    EXPECT_EQ(n->getNumberOfRunningActions(), 1);
+    director_->mainLoop();
+    EXPECT_NE(director_->getRunningScene(), s);
+}
+
+}  // namespace
