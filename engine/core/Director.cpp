@@ -41,7 +41,11 @@ Director* Director::getInstance() {
 Director* Director::existingInstance() { return gInstance; }
 
 void Director::destroyInstance() {
-    if (!gInstance) return;
+    // Objects made without a director still sit in the pool; free them too.
+    if (!gInstance) {
+        AutoreleasePool::drain();
+        return;
+    }
     gInstance->teardown();
     delete gInstance;
     gInstance = nullptr;
