@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build play test test-normal test-asan bench gallery clean
+.PHONY: deps configure build play test test-normal test-asan bench gallery android-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -33,6 +33,10 @@ bench: build
 # The README's pictures of every screen, made headless into docs/gallery/.
 gallery: build
 	@bash scripts/gallery $(BUILD)
+
+# The Android sources compiled with ANDROID defined (no NDK needed); docs/android.md.
+android-check: deps
+	@bash scripts/android-check
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD)

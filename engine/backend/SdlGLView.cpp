@@ -102,6 +102,17 @@ public:
                 case SDL_WINDOWEVENT:
                     window(e.window, d);
                     break;
+                // A phone or tablet (SDL's mobile ports) sends these instead of
+                // minimise and restore.
+                case SDL_APP_WILLENTERBACKGROUND:
+                    if (!minimised_) d->enterBackground();
+                    minimised_ = true;
+                    break;
+                case SDL_APP_DIDENTERFOREGROUND:
+                    if (minimised_) d->enterForeground();
+                    minimised_ = false;
+                    updateFrame();
+                    break;
                 case SDL_KEYDOWN:
                 case SDL_KEYUP:
                     key(e.key);

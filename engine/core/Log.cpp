@@ -6,6 +6,12 @@
 #include "engine/core/Director.h"
 #include "engine/core/Journal.h"
 
+// An app's stderr goes nowhere: on Android the lines go to logcat.
+#if defined(__ANDROID__) && __has_include(<android/log.h>)
+#include <android/log.h>
+#define WIMBREL_LOGCAT 1
+#endif
+
 namespace engine {
 
 namespace detail {
@@ -81,7 +87,16 @@ void logv(LogLevel level, const char* fmt, va_list args) {
         line.text.resize(size_t(n));
     }
 
-    if (!s.quiet) std::fprintf(stderr, "[t=%.3f] %c: %s\n", line.time, levelLetter(level), line.text.c_str());
+    if (!s.quiet) {
+#ifdef WIMBREL_LOGCAT
+        static const int kPriority[] = {ANDROID_LOG_DEBUG, ANDROID_LOG_INFO, ANDROID_LOG_WARN,
+                                        ANDROID_LOG_ERROR};
+        __android_log_print(kPriority[int(level)], "Wimbrel", "[t=%.3f] %c: %s", line.time,
+                            levelLetter(level), line.text.c_str());
+#else
+        std::fprintf(stderr, "[t=%.3f] %c: %s\n", line.time, levelLetter(level), line.text.c_str());
+#endif
+    }
 
     s.lines.push_back(line);
     // Trim in batches so a long run does not shift the whole buffer per line.
