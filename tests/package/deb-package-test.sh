@@ -68,7 +68,12 @@ for line in '[Desktop Entry]' Type=Application Name=Wimbrel Exec=/usr/games/wimb
     grep -qxF "$line" "$desktop" || fail "the desktop entry lacks $line"
 done
 grep -q '^Categories=.*Game;' "$desktop" || fail "the desktop entry is not in the games menu"
-if command -v desktop-file-validate >/dev/null; then desktop-file-validate "$desktop" || fail "desktop-file-validate"; fi
+# Hints count too: a second main category would list the game twice.
+command -v desktop-file-validate >/dev/null || fail "no desktop-file-validate (scripts/install-deps installs it)"
+[ -z "$(desktop-file-validate "$desktop" 2>&1)" ] || {
+    desktop-file-validate "$desktop" >&2
+    fail "desktop-file-validate"
+}
 
 # --- run -----------------------------------------------------------------------
 # No --resources: the binary must find the unpacked folder by itself.
