@@ -60,10 +60,18 @@ bool onScreen(const Vec2& p) {
     return p.x >= 0.f && p.y >= 0.f && p.x <= win.width && p.y <= win.height;
 }
 
-// A tap must never reach the back button, whatever a layout does.
-bool onBackButton(const Node* layer, const Vec2& world) {
-    for (Sprite* s : spritesOf(layer, {"btn_back.png"}))
-        if (worldBox(s).containsPoint(world)) return true;
+// A key taps pieces only: never a button (back, instruments, play, mute,
+// tunes) or the teddy, whatever a layout does.
+bool onButton(const Node* layer, const Vec2& world) {
+    static const char* const kButtons[] = {"btn_back",        "btn_piano_option", "btn_xylophone_option",
+                                           "btn_drum_option", "btn_play",         "btn_stop",
+                                           "btn_piano_mute",  "btn_piano_music",  "piano_teddy"};
+    for (Node* child : layer->getChildren()) {
+        auto* s = dynamic_cast<Sprite*>(child);
+        if (!s || !s->isVisible()) continue;
+        for (const char* prefix : kButtons)
+            if (s->getFileName().rfind(prefix, 0) == 0 && worldBox(s).containsPoint(world)) return true;
+    }
     return false;
 }
 
@@ -114,7 +122,7 @@ std::optional<Vec2> KeyboardPlay::targetOfPiece(int piece) {
         const Rect box = worldBox(s);
         const Vec2 centre(box.getMidX(), box.getMidY());
         // Parked pieces (keys 9 and 10, other instruments' areas) are far off-screen.
-        if (!onScreen(centre) || onBackButton(layer, centre)) continue;
+        if (!onScreen(centre) || onButton(layer, centre)) continue;
         return centre;
     }
     return std::nullopt;

@@ -204,6 +204,26 @@ TEST_F(KeyboardFreePlay, KeysFollowTheInstrumentOnShow) {
     EXPECT_EQ(notes(), (std::vector<std::string>{note(1, 1), note(3, 10), note(2, 8), note(1, 6)}));
 }
 
+TEST_F(KeyboardFreePlay, AKeyNeverPressesAButtonLyingOverItsPiece) {
+    start(1);
+    // Move the back button and the teddy over keys 1 and 2: those keys must
+    // fall silent rather than leave the screen or wiggle the teddy.
+    scene->backButton->setPosition(scene->convertToNodeSpace(worldCentre(piece(1))));
+    scene->teddy->setPosition(scene->convertToNodeSpace(worldCentre(piece(2))));
+    frames(1);
+    for (char c : std::string("12")) {
+        EXPECT_FALSE(press(c)) << c;
+        frames(2);
+        EXPECT_FALSE(release(c)) << c;
+    }
+    strike('8');  // far from both: still plays
+    advance(0.5);
+    EXPECT_EQ(notes(), std::vector<std::string>{note(1, 8)});
+    EXPECT_EQ(scene->teddy->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(screenType(), "PianoMovePlayScene");
+    EXPECT_TRUE(sceneNames().empty());
+}
+
 TEST_F(KeyboardFreePlay, OtherKeysAreLeftToTheWindow) {
     start(1);
     for (Key k : {Key::F11, Key::Escape, keyOfChar('q'), keyOfChar(' '), Key::Unknown}) {
