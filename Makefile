@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build play test test-normal test-asan bench gallery android-check clean
+.PHONY: deps configure build play test test-normal test-asan bench gallery deb android-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -33,6 +33,10 @@ bench: build
 # The README's pictures of every screen, made headless into docs/gallery/.
 gallery: build
 	@bash scripts/gallery $(BUILD)
+
+# The Debian package, build/wimbrel_<version>_<arch>.deb (cmake/Packaging.cmake).
+deb: build
+	@cd $(BUILD) && cpack -G DEB
 
 # The Android sources compiled with ANDROID defined (no NDK needed); docs/android.md.
 android-check: deps
