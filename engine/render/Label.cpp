@@ -4,6 +4,7 @@
 #include FT_FREETYPE_H
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <map>
@@ -140,7 +141,11 @@ Label::Font* loadTTF(const std::string& file, float size) {
     std::string path = resolve(file);
     FT_Face face = nullptr;
     if (!lib || FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
-        logError("label: cannot load font %s: not a readable TrueType file (%s)", file.c_str(), path.c_str());
+        // One line per file, whatever sizes are asked of it.
+        static std::set<std::string> reported;
+        if (reported.insert(path).second)
+            logError("label: cannot load font %s: not a readable TrueType file (%s)", file.c_str(),
+                     path.c_str());
         return nullptr;
     }
     FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
@@ -194,6 +199,12 @@ float num(const std::map<std::string, std::string>& m, const char* k, float def 
     return end == it->second.c_str() ? def : v;
 }
 
+// A whole number in [lo, hi], else `def`: a font file may say anything, and
+// casting an out-of-range float to an integer is undefined.
+long wholeIn(float v, long lo, long hi, long def) {
+    return std::isfinite(v) && v >= float(lo) && v <= float(hi) ? long(v) : def;
+}
+
 Label::Font* loadBMFont(const std::string& file) {
     std::string key = "fnt:" + file;
     bool found = false;
@@ -226,7 +237,7 @@ Label::Font* loadBMFont(const std::string& file) {
             f->atlasW = std::max(1.f, num(kv, "scaleW", 1));
             f->atlasH = std::max(1.f, num(kv, "scaleH", 1));
         } else if (tag == "page") {
-            pageFiles[int(num(kv, "id"))] = kv["file"];
+            pageFiles[int(wholeIn(num(kv, "id", -1), -1, 1 << 20, -1))] = kv["file"];
         } else if (tag == "char") {
             Label::Font::Glyph g;
             g.x = num(kv, "x");
@@ -236,10 +247,15 @@ Label::Font* loadBMFont(const std::string& file) {
             g.xOffset = num(kv, "xoffset");
             g.yOffset = num(kv, "yoffset");
             g.advance = num(kv, "xadvance");
-            g.page = int(num(kv, "page"));
-            f->glyphs[uint32_t(num(kv, "id"))] = g;
+            g.page = int(wholeIn(num(kv, "page"), 0, 1 << 20, 0));
+            // Code points only; anything else names no character.
+            const long id = wholeIn(num(kv, "id", -1), 0, 0x10FFFF, -1);
+            if (id >= 0) f->glyphs[uint32_t(id)] = g;
         } else if (tag == "kerning") {
-            f->kerning[{uint32_t(num(kv, "first")), uint32_t(num(kv, "second"))}] = num(kv, "amount");
+            const long first = wholeIn(num(kv, "first", -1), 0, 0x10FFFF, -1);
+            const long second = wholeIn(num(kv, "second", -1), 0, 0x10FFFF, -1);
+            if (first >= 0 && second >= 0)
+                f->kerning[{uint32_t(first), uint32_t(second)}] = num(kv, "amount");
         }
     }
     if (!sawCommon || f->lineHeight <= 0 || pageFiles.empty()) {

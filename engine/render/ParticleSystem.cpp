@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <pugixml.hpp>
+#include <set>
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -40,7 +41,7 @@ namespace {
 // One plist <dict>: key -> element holding the value.
 class PlistDict {
 public:
-    PlistDict(const std::string& file, pugi::xml_node dict) : file_(file) {
+    PlistDict(const std::string& file, pugi::xml_node dict, bool report) : file_(file), report_(report) {
         for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
             pugi::xml_node v = k.next_sibling();
             if (v) values_[k.text().get()] = v;
@@ -56,13 +57,15 @@ public:
             char* end = nullptr;
             float v = std::strtof(s, &end);
             if (end != s && std::isfinite(v)) return v;
-            logError("particles: %s: %s is not a number (\"%s\"); using %g", file_.c_str(), key, s,
-                     double(def));
+            if (report_)
+                logError("particles: %s: %s is not a number (\"%s\"); using %g", file_.c_str(), key, s,
+                         double(def));
             return def;
         }
         if (type == "true" || type == "false") return type == "true" ? 1.f : 0.f;
-        logError("particles: %s: %s should be a number, found <%s>; using %g", file_.c_str(), key,
-                 type.c_str(), double(def));
+        if (report_)
+            logError("particles: %s: %s should be a number, found <%s>; using %g", file_.c_str(), key,
+                     type.c_str(), double(def));
         return def;
     }
 
@@ -70,8 +73,9 @@ public:
         auto it = values_.find(key);
         if (it == values_.end()) return {};
         if (std::string(it->second.name()) != "string") {
-            logError("particles: %s: %s should be a string, found <%s>", file_.c_str(), key,
-                     it->second.name());
+            if (report_)
+                logError("particles: %s: %s should be a string, found <%s>", file_.c_str(), key,
+                         it->second.name());
             return {};
         }
         return it->second.text().get();
@@ -79,15 +83,20 @@ public:
 
 private:
     std::string file_;
+    bool report_;
     std::map<std::string, pugi::xml_node> values_;
 };
 
 float var(float v) { return v == 0.f ? 0.f : v * Random::uniformFloat(-1.f, 1.f); }
 float clamp01(float v) { return std::min(1.f, std::max(0.f, v)); }
 
+// A blend factor as written; one no float-to-integer cast can hold reads as
+// an unknown factor (casting it would be undefined).
+uint32_t factor(float v) { return v >= 0.f && v < 65536.f ? uint32_t(v) : 0xFFFFFFFFu; }
+
 // Premultiplied textures take GL_ONE where the designer wrote GL_SRC_ALPHA.
 uint32_t sourceFactor(float v) {
-    auto f = uint32_t(v);
+    auto f = factor(v);
     return f == GL_SRC_ALPHA ? GL_ONE : f;
 }
 
@@ -109,23 +118,32 @@ bool validFactor(uint32_t f) {
     }
 }
 
+// What is wrong with a file is said when it is first read, not again by
+// every burst made from it.
+bool firstRead(const std::string& path) {
+    static std::set<std::string> read;
+    return read.insert(path).second;
+}
+
 bool parse(const std::string& file, ParticleSystemQuad::Config& c) {
     std::string path = TextureCache::fullPath(file);
+    const bool report = firstRead(path);
     pugi::xml_document doc;
     pugi::xml_parse_result r = doc.load_file(path.c_str());
     if (!r) {
-        logError("particles: cannot load %s: %s", file.c_str(), r.description());
+        if (report) logError("particles: cannot load %s: %s", file.c_str(), r.description());
         return false;
     }
     pugi::xml_node dict = doc.child("plist").child("dict");
     if (!dict) {
-        logError("particles: cannot load %s: no <plist><dict>", file.c_str());
+        if (report) logError("particles: cannot load %s: no <plist><dict>", file.c_str());
         return false;
     }
-    PlistDict d(file, dict);
+    PlistDict d(file, dict, report);
     c.duration = d.number("duration", -1.f);
-    c.maxParticles = std::clamp(int(d.number("maxParticles", 0.f)), 0, 100000);
-    c.emitterType = int(d.number("emitterType", 0.f)) == 1 ? 1 : 0;
+    // Clamped before the cast: 1e30 particles must not be undefined behaviour.
+    c.maxParticles = int(std::clamp(d.number("maxParticles", 0.f), 0.f, 100000.f));
+    c.emitterType = int(std::clamp(d.number("emitterType", 0.f), -1.f, 2.f)) == 1 ? 1 : 0;
     c.angle = d.number("angle", 90.f);
     c.angleVar = d.number("angleVariance", 0.f);
     c.speed = d.number("speed", 0.f);
@@ -162,10 +180,11 @@ bool parse(const std::string& file, ParticleSystemQuad::Config& c) {
     c.rotationEnd = d.number("rotationEnd", 0.f);
     c.rotationEndVar = d.number("rotationEndVariance", 0.f);
     uint32_t src = sourceFactor(d.number("blendFuncSource", GL_ONE));
-    uint32_t dst = uint32_t(d.number("blendFuncDestination", GL_ONE_MINUS_SRC_ALPHA));
+    uint32_t dst = factor(d.number("blendFuncDestination", GL_ONE_MINUS_SRC_ALPHA));
     if (!validFactor(src) || !validFactor(dst)) {
-        logError("particles: %s: blend factors %u/%u unknown; using premultiplied alpha", file.c_str(), src,
-                 dst);
+        if (report)
+            logError("particles: %s: blend factors %u/%u unknown; using premultiplied alpha", file.c_str(),
+                     src, dst);
         src = GL_ONE;
         dst = GL_ONE_MINUS_SRC_ALPHA;
     }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <unordered_map>
 
@@ -191,7 +192,7 @@ std::vector<Key> readKeys(const json& arr, Read read) {
 }
 
 // Throws (nlohmann) or returns an error text; the caller turns both into a log line.
-std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, SkeletonData& d) {
+std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, SkeletonData& d, bool report) {
     if (!root.is_object()) return "the top level is not an object";
     if (auto it = root.find("size"); it != root.end() && it->is_object())
         d.size = Size(num(*it, "width", 0) * scale, num(*it, "height", 0) * scale);
@@ -260,7 +261,7 @@ std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, Ske
                              (px.origin.y + px.size.height) / atlas.height};
                     ra.width = num(*at, "width", px.size.width) * scale;
                     ra.height = num(*at, "height", px.size.height) * scale;
-                } else {
+                } else if (report) {
                     logError("skeleton: %s: region '%s' is not in the atlas", d.file.c_str(),
                              ra.region.c_str());
                 }
@@ -326,41 +327,45 @@ std::shared_ptr<const SkeletonData> load(const std::string& jsonFile, const std:
     std::string key = jsonPath + "\n" + atlasPath + "\n" + std::to_string(scale);
     std::lock_guard<std::mutex> lock(mutex);
     if (auto hit = cache[key].lock()) return hit;
+    // A bad file is read again by every bird, and on every visit; what is
+    // wrong with it is said the first time.
+    static std::set<std::string> reported;
+    const bool report = reported.insert(key).second;
 
     std::string atlasText, jsonText, error;
     if (!readText(atlasPath, atlasText)) {
-        logError("skeleton: cannot read atlas %s", atlasPath.c_str());
+        if (report) logError("skeleton: cannot read atlas %s", atlasPath.c_str());
         return nullptr;
     }
     Atlas atlas;
     if (!parseAtlas(atlasText, atlas, error)) {
-        logError("skeleton: malformed atlas %s: %s", atlasPath.c_str(), error.c_str());
+        if (report) logError("skeleton: malformed atlas %s: %s", atlasPath.c_str(), error.c_str());
         return nullptr;
     }
     if (!readText(jsonPath, jsonText)) {
-        logError("skeleton: cannot read %s", jsonPath.c_str());
+        if (report) logError("skeleton: cannot read %s", jsonPath.c_str());
         return nullptr;
     }
     json root = json::parse(jsonText, nullptr, false);
     if (root.is_discarded()) {
-        logError("skeleton: malformed JSON in %s", jsonPath.c_str());
+        if (report) logError("skeleton: malformed JSON in %s", jsonPath.c_str());
         return nullptr;
     }
     auto d = std::make_shared<SkeletonData>();
     d->file = jsonFile;
     try {
-        error = parseSkeleton(root, atlas, scale, *d);
+        error = parseSkeleton(root, atlas, scale, *d, report);
     } catch (const std::exception& e) {
         error = e.what();
     }
     if (!error.empty()) {
-        logError("skeleton: malformed skeleton %s: %s", jsonPath.c_str(), error.c_str());
+        if (report) logError("skeleton: malformed skeleton %s: %s", jsonPath.c_str(), error.c_str());
         return nullptr;
     }
     std::filesystem::path page = std::filesystem::path(atlasPath).parent_path() / atlas.page;
     d->pagePath = page.string();
     std::error_code ec;
-    if (!std::filesystem::exists(page, ec))
+    if (report && !std::filesystem::exists(page, ec))
         logError("skeleton: atlas %s names missing page %s", atlasPath.c_str(), d->pagePath.c_str());
     cache[key] = d;
     return d;

@@ -1,9 +1,13 @@
 // Faults the monkey soak found in the engine, kept as regression tests.
+#include <unistd.h>
+
 #include <functional>
 
 #include "CoreTestFixture.h"
 #include "engine/core/Action.h"
 #include "engine/core/Scheduler.h"
+#include "engine/render/Label.h"
+#include "engine/skeleton/SkeletonAnimation.h"
 
 using namespace engine;
 
@@ -62,6 +66,29 @@ TEST_F(SupersededScene, TheRunningSceneAskedForAgainKeepsItsActionsUntilItLeaves
     EXPECT_EQ(n->getNumberOfRunningActions(), 1);
     director_->mainLoop();
     EXPECT_NE(director_->getRunningScene(), s);
+}
+
+// A missing file used many times over (eight birds per song, a font at two
+// sizes) is reported once, not once per use.
+using MissingFiles = enginetest::CoreTest;
+
+TEST_F(MissingFiles, AreReportedOncePerFile) {
+    const std::string base = "/nonexistent-" + std::to_string(::getpid());
+    for (int i = 0; i < 8; ++i) {
+        SkeletonAnimation* bird = SkeletonAnimation::createWithFile(base + ".json", base + ".atlas");
+        EXPECT_FALSE(bird->isValid());
+    }
+    Label::createWithTTF("9", base + ".ttf", 50.f);
+    Label::createWithTTF("LOADING...", base + ".ttf", 70.f);
+    Label::createWithTTF("LOADING...", base + ".ttf", 70.f);
+    int skeleton = 0, font = 0;
+    for (const LogLine& l : Log::lines()) {
+        skeleton += l.text.find("skeleton: cannot read atlas " + base + ".atlas") != std::string::npos;
+        font += l.text.find("label: cannot load font " + base + ".ttf") != std::string::npos;
+    }
+    EXPECT_EQ(skeleton, 1);
+    EXPECT_EQ(font, 1);
+    AutoreleasePool::drain();
 }
 
 }  // namespace
