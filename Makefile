@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build play test test-normal test-asan bench gallery deb android-check clean
+.PHONY: deps configure build play test test-normal test-asan test-fuzz soak bench gallery deb android-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -25,7 +25,19 @@ test-asan: deps
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
 
-test: test-normal test-asan
+# Every parser of outside input under libFuzzer, FUZZ_SECONDS each (clang build in build-fuzz).
+FUZZ_SECONDS ?= 60
+test-fuzz: deps
+	bash scripts/fuzz --seconds $(FUZZ_SECONDS) --resources $(BUILD)/resources --jobs $(JOBS)
+
+test: test-normal test-asan test-fuzz
+
+# The monkey soak alone, in the sanitizer build (its tests run the same five
+# seeds): make soak SOAK_MINUTES=60 SOAK_SEEDS="1 2 3 4 5 6 7 8".
+SOAK_MINUTES ?= 20
+SOAK_SEEDS ?= 1 2 3 4 5
+soak: deps
+	bash scripts/soak --build $(ASAN_BUILD) --minutes $(SOAK_MINUTES) --seeds "$(SOAK_SEEDS)" --jobs $(JOBS)
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done
@@ -43,4 +55,4 @@ android-check: deps
 	@bash scripts/android-check
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) build-fuzz

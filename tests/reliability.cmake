@@ -1,0 +1,17 @@
+# The monkey soak, as tests of their own: `wimbrel --headless --monkey`
+# (platform/desktop/Monkey.h, docs/reliability.md). Five seeds of twenty
+# virtual minutes each; a failing seed prints its replay command and the
+# last journal lines, and leaves its whole journal in the build folder.
+if(TARGET wimbrel)
+  set(WIMBREL_SOAK_MINUTES 20 CACHE STRING "Virtual minutes of each soak test")
+  set(WIMBREL_SOAK_SEEDS 1 2 3 4 5 CACHE STRING "Seeds of the soak tests")
+  foreach(seed ${WIMBREL_SOAK_SEEDS})
+    add_test(NAME soak.seed${seed}
+             COMMAND wimbrel --headless --monkey ${WIMBREL_SOAK_MINUTES} --seed ${seed}
+                     --journal ${CMAKE_BINARY_DIR}/soak-seed${seed}.jsonl)
+    set_tests_properties(soak.seed${seed} PROPERTIES
+      LABELS soak
+      TIMEOUT 1800
+      ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;ASAN_OPTIONS=detect_leaks=1;LP_NUM_THREADS=1")
+  endforeach()
+endif()
