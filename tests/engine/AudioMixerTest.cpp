@@ -82,8 +82,10 @@ TEST_F(AudioMixerTest, DecodesMp3AndPlaysAndStopsByHandle) {
     unsigned int b = AudioEngine::playEffect("tone.mp3", true);
     EXPECT_EQ(info().cachedEffects, 1);  // decoded once
     EXPECT_EQ(AudioEngine::playingEffects(), 2);
-    float both = settle().peakAfterLimiter;  // the two are not in phase
-    EXPECT_GT(both, 0.28f);
+    // Their phase offset depends on when the device callback ran, so the sum
+    // may land anywhere from cancelling to doubling; it must never exceed two
+    // voices' worth.
+    float both = settle().peakAfterLimiter;
     EXPECT_LT(both, 0.53f);
     AudioEngine::stopEffect(a);
     EXPECT_EQ(AudioEngine::playingEffects(), 1);
