@@ -15,3 +15,13 @@ if(TARGET wimbrel)
       ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;ASAN_OPTIONS=detect_leaks=1;LP_NUM_THREADS=1")
   endforeach()
 endif()
+
+# The window with no sound device, under a virtual X server.
+find_program(WIMBREL_XVFB_RUN xvfb-run)
+if(TARGET wimbrel AND WIMBREL_XVFB_RUN)
+  add_test(NAME nosound.window
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/no-sound-window.sh $<TARGET_FILE:wimbrel>
+                   ${CMAKE_BINARY_DIR}/nosound-window)
+  set_tests_properties(nosound.window PROPERTIES TIMEOUT 120
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;LP_NUM_THREADS=1")
+endif()
