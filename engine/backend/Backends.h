@@ -2,10 +2,12 @@
 // engine/backend talks to EGL and SDL2; callers see plain GLViews.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
 #include "engine/core/GLView.h"
+#include "engine/core/Keyboard.h"
 
 namespace engine {
 
@@ -21,5 +23,10 @@ std::unique_ptr<GLView> createWindowView(const std::string& title, Size framePx 
 // row first). Returns false (and logs) without a GL view or when the file
 // cannot be written.
 bool saveScreenshot(const std::string& pngPath);
+
+// The engine's key for an SDL keycode (SDL_Keycode, passed as its integer):
+// printable keys by their character, the keypad's digits as digits, F1-F12,
+// Escape; Unknown for the rest.
+Key keyOfSdlKeycode(int32_t sym);
 
 }  // namespace engine

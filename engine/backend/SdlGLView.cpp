@@ -176,21 +176,11 @@ private:
     // unless the hook took it.
     void key(const SDL_KeyboardEvent& k) {
         KeyEvent ev;
-        ev.key = keyOf(k.keysym.sym);
+        ev.key = keyOfSdlKeycode(k.keysym.sym);
         ev.pressed = k.type == SDL_KEYDOWN;
         ev.repeat = k.repeat != 0;
         if (Keyboard::deliver(ev)) return;
         if (ev.key == Key::F11 && ev.pressed && !ev.repeat) setFullscreen(!fullscreen_);
-    }
-
-    static Key keyOf(SDL_Keycode sym) {
-        if (sym >= SDLK_F1 && sym <= SDLK_F12) return static_cast<Key>(int(Key::F1) + (sym - SDLK_F1));
-        if (sym == SDLK_ESCAPE) return Key::Escape;
-        if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return keyOfChar(char('1' + (sym - SDLK_KP_1)));
-        if (sym == SDLK_KP_0) return keyOfChar('0');
-        // SDL names printable keys by their (lower-case) character.
-        if (sym >= 32 && sym < 127) return keyOfChar(char(sym));
-        return Key::Unknown;
     }
 
     // Finger coordinates are normalised to the window; ids are reused from 1.
@@ -244,6 +234,16 @@ private:
 };
 
 }  // namespace
+
+Key keyOfSdlKeycode(int32_t sym) {
+    if (sym >= SDLK_F1 && sym <= SDLK_F12) return static_cast<Key>(int(Key::F1) + (sym - SDLK_F1));
+    if (sym == SDLK_ESCAPE) return Key::Escape;
+    if (sym >= SDLK_KP_1 && sym <= SDLK_KP_9) return keyOfChar(char('1' + (sym - SDLK_KP_1)));
+    if (sym == SDLK_KP_0) return keyOfChar('0');
+    // SDL names printable keys by their (lower-case) character.
+    if (sym >= 32 && sym < 127) return keyOfChar(char(sym));
+    return Key::Unknown;
+}
 
 std::unique_ptr<GLView> createWindowView(const std::string& title, Size framePx, bool fullscreen) {
     if (framePx.width < 1.f || framePx.height < 1.f) framePx = Size(1024.f, 768.f);
