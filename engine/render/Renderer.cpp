@@ -9,6 +9,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureAtlas.h"
 
 namespace engine {
 
@@ -132,9 +133,37 @@ struct Group {
     std::function<void()> onBegin, onEnd;
 };
 
-bool sameBatch(const RenderCommand& a, const RenderCommand& b) {
-    return a.texture == b.texture && a.blend == b.blend && a.shader == b.shader;
+// What a command draws from: packed pictures of one page batch together.
+const void* sourceOf(const Texture2D* t) {
+    if (!t) return nullptr;
+    if (t->atlasPage()) return t->atlasPage();
+    return t;
 }
+
+// The batch being collected: what it draws from and how.
+struct BatchKey {
+    bool open = false;
+    const void* source = nullptr;
+    const AtlasPage* page = nullptr;
+    BlendFunc blend;
+    int shader = 0;
+
+    static BatchKey of(const RenderCommand& c) {
+        BatchKey k;
+        k.open = true;
+        k.source = sourceOf(c.texture);
+        k.page = c.texture ? c.texture->atlasPage() : nullptr;
+        k.blend = c.blend;
+        k.shader = c.shader;
+        return k;
+    }
+    // Untextured quads join a page's batch: they sample its white texel.
+    bool takes(const RenderCommand& c) const {
+        if (!open || !(c.blend == blend) || c.shader != shader) return false;
+        const void* s = sourceOf(c.texture);
+        return s == source || (!c.texture && page);
+    }
+};
 
 }  // namespace
 
@@ -154,10 +183,8 @@ struct Renderer::Impl {
 
     // The batch being collected while executing.
     std::vector<Quad> batch;
-    const RenderCommand* batchKey = nullptr;
+    BatchKey batchKey;
     Texture2D* batchTexture = nullptr;
-    BlendFunc batchBlend;
-    int batchShader = 0;
 
     Group& current() { return groups[size_t(stack.back())]; }
 
@@ -172,7 +199,7 @@ struct Renderer::Impl {
     void flush(int& drawCalls, int& quadCount) {
         if (batch.empty()) return;
         if (gl) {
-            const Program& p = programs[batchShader == 1 ? 1 : 0];
+            const Program& p = programs[batchKey.shader == 1 ? 1 : 0];
             glUseProgram(p.id);
             glUniformMatrix4fv(p.mvp, 1, GL_FALSE, projection.data());
             glUniform1i(p.texture, 0);
@@ -180,7 +207,7 @@ struct Renderer::Impl {
             GLuint tex = batchTexture && batchTexture->getName() ? batchTexture->getName() : white;
             glBindTexture(GL_TEXTURE_2D, tex);
             glEnable(GL_BLEND);
-            glBlendFunc(batchBlend.src, batchBlend.dst);
+            glBlendFunc(batchKey.blend.src, batchKey.blend.dst);
             glBindBuffer(GL_ARRAY_BUFFER, vbo);
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.size() * sizeof(Quad)), batch.data(),
                          GL_STREAM_DRAW);
@@ -204,7 +231,36 @@ struct Renderer::Impl {
             quadCount += int(n);
         }
         batch.clear();
-        batchKey = nullptr;
+        batchKey = BatchKey();
+    }
+
+    // Appends a command's quads, their texture coordinates mapped into the
+    // page for packed pictures (and onto its white texel for untextured ones).
+    void append(const RenderCommand& cmd) {
+        const size_t first = batch.size();
+        batch.insert(batch.end(), cmd.quads.begin(), cmd.quads.end());
+        const AtlasPage* page = batchKey.page;
+        if (!page || page->pixelsWide() <= 0 || page->pixelsHigh() <= 0) return;
+        const float pw = float(page->pixelsWide()), ph = float(page->pixelsHigh());
+        if (!cmd.texture || cmd.texture->isSolid()) {
+            // One texel draws it all: the page's white one, or the picture's.
+            const float u = (cmd.texture ? float(cmd.texture->atlasX()) + 0.5f : page->whiteTexelX()) / pw;
+            const float v = (cmd.texture ? float(cmd.texture->atlasY()) + 0.5f : page->whiteTexelY()) / ph;
+            for (size_t i = first; i < batch.size(); ++i)
+                for (V2F_C4B_T2F* p : {&batch[i].bl, &batch[i].br, &batch[i].tl, &batch[i].tr}) {
+                    p->u = u;
+                    p->v = v;
+                }
+            return;
+        }
+        const float sx = float(cmd.texture->getPixelsWide()) / pw,
+                    sy = float(cmd.texture->getPixelsHigh()) / ph;
+        const float ox = float(cmd.texture->atlasX()) / pw, oy = float(cmd.texture->atlasY()) / ph;
+        for (size_t i = first; i < batch.size(); ++i)
+            for (V2F_C4B_T2F* p : {&batch[i].bl, &batch[i].br, &batch[i].tl, &batch[i].tr}) {
+                p->u = ox + p->u * sx;
+                p->v = oy + p->v * sy;
+            }
     }
 
     void execute(std::vector<Group>& gs, size_t gi, int& drawCalls, int& quadCount) {
@@ -216,14 +272,12 @@ struct Renderer::Impl {
             switch (cmd.type) {
                 case CommandType::Quads:
                     if (cmd.quads.empty()) break;
-                    if (batchKey && !sameBatch(*batchKey, cmd)) flush(drawCalls, quadCount);
-                    if (!batchKey) {
-                        batchKey = &cmd;
+                    if (batchKey.open && !batchKey.takes(cmd)) flush(drawCalls, quadCount);
+                    if (!batchKey.open) {
+                        batchKey = BatchKey::of(cmd);
                         batchTexture = cmd.texture;
-                        batchBlend = cmd.blend;
-                        batchShader = cmd.shader;
                     }
-                    batch.insert(batch.end(), cmd.quads.begin(), cmd.quads.end());
+                    append(cmd);
                     break;
                 case CommandType::Custom:
                     flush(drawCalls, quadCount);
@@ -252,18 +306,18 @@ struct Renderer::Impl {
             return a->globalZ < b->globalZ;
         });
         int calls = 0;
-        const RenderCommand* key = nullptr;
+        BatchKey key;
         size_t pending = 0;
         auto close = [&] {
             if (pending) calls += int((pending + kMaxQuadsPerDraw - 1) / kMaxQuadsPerDraw);
             pending = 0;
-            key = nullptr;
+            key = BatchKey();
         };
         for (const RenderCommand* c : order) {
             if (c->type == CommandType::Quads) {
                 if (c->quads.empty()) continue;
-                if (key && !sameBatch(*key, *c)) close();
-                if (!key) key = c;
+                if (key.open && !key.takes(*c)) close();
+                if (!key.open) key = BatchKey::of(*c);
                 pending += c->quads.size();
             } else {
                 close();
@@ -401,6 +455,8 @@ void Renderer::render() {
         impl_->stack.resize(1);
     }
     // Take the queue out: commands queued by custom callbacks go to the next call.
+    // Pictures loaded since the last pass reach GL now, in one upload per page.
+    if (impl_->gl) TextureAtlas::prepareForDraw();
     std::vector<Group> gs;
     gs.swap(impl_->groups);
     impl_->groups.emplace_back();

@@ -30,8 +30,10 @@ public:
     bool isFlippedX() const { return flipX_; }
     bool isFlippedY() const { return flipY_; }
     void setBlendFunc(const BlendFunc& b) { blend_ = b; }
+    const BlendFunc& getBlendFunc() const { return blend_; }
     // Sub-rectangle of the texture in pixels (atlas regions); default whole texture.
     void setTextureRect(const Rect& r);
+    const Rect& getTextureRect() const { return rect_; }
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity) override;
 

@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <csetjmp>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -13,7 +16,9 @@
 #include <jpeglib.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/PngDecoder.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/TextureAtlas.h"
 
 namespace engine {
 
@@ -102,24 +107,6 @@ inline uint8_t mul255(unsigned c, unsigned a) {
     return uint8_t((x + (x >> 8)) >> 8);
 }
 
-std::vector<uint8_t> premultiplied(const Image& img) {
-    std::vector<uint8_t> px(img.rgba.size());
-    const uint8_t* s = img.rgba.data();
-    uint8_t* d = px.data();
-    for (size_t i = 0, n = img.rgba.size(); i + 3 < n; i += 4) {
-        unsigned a = s[i + 3];
-        if (a == 255) {
-            std::memcpy(d + i, s + i, 4);
-        } else {
-            d[i] = mul255(s[i], a);
-            d[i + 1] = mul255(s[i + 1], a);
-            d[i + 2] = mul255(s[i + 2], a);
-            d[i + 3] = uint8_t(a);
-        }
-    }
-    return px;
-}
-
 std::string& searchPathRef() {
     static std::string p;
     return p;
@@ -155,15 +142,19 @@ void jpegErrorExit(j_common_ptr cinfo) {
 bool Image::loadPNG(const std::string& path, std::string* error) {
     width = height = 0;
     rgba.clear();
-    PngSource src;
-    src.file = std::fopen(path.c_str(), "rb");
-    if (!src.file) {
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
         if (error) *error = std::strerror(errno);
         return false;
     }
-    bool ok = decodePng(src, *this, error);
-    std::fclose(src.file);
-    return ok;
+    // The whole file at once: the fast reader inflates it in one call.
+    std::vector<uint8_t> data;
+    struct stat st {};
+    if (::fstat(fileno(f), &st) == 0 && st.st_size > 0) data.resize(size_t(st.st_size));
+    const size_t got = data.empty() ? 0 : std::fread(data.data(), 1, data.size(), f);
+    std::fclose(f);
+    data.resize(got);
+    return loadPNGFromMemory(data.data(), data.size(), error);
 }
 
 bool Image::loadPNGFromMemory(const uint8_t* data, size_t size, std::string* error) {
@@ -173,6 +164,7 @@ bool Image::loadPNGFromMemory(const uint8_t* data, size_t size, std::string* err
         if (error) *error = "no data";
         return false;
     }
+    if (readPngFast(data, size, *this) == PngRead::Done) return true;
     PngSource src;
     src.data = data;
     src.size = size;
@@ -307,7 +299,10 @@ Texture2D* Texture2D::createWithImage(const Image& img) {
     t->w_ = std::max(0, img.width);
     t->h_ = std::max(0, img.height);
     if (t->w_ > 0 && t->h_ > 0 && img.rgba.size() >= t->bytes()) {
-        std::vector<uint8_t> px = premultiplied(img);
+        std::vector<uint8_t> px(t->bytes());
+        std::vector<uint8_t> alpha(size_t(t->w_) * size_t(t->h_));
+        const bool opaque = premultiplyPicture(img, px.data(), size_t(t->w_) * 4, 0, alpha.data());
+        t->keepTexels(std::move(alpha), opaque);
         t->name_ = makeTexture(t->w_, t->h_, GL_RGBA, px.data());
         t->generation_ = Renderer::contextGeneration();
     }
@@ -357,16 +352,40 @@ void Texture2D::updateAlpha(int x, int y, int w, int h, const uint8_t* data) {
 }
 
 Texture2D::~Texture2D() {
-    if (name_ && Renderer::contextAvailable() && generation_ == Renderer::contextGeneration())
+    if (page_) {
+        page_->removeMember(this);
+        page_->release();
+    } else if (name_ && Renderer::contextAvailable() && generation_ == Renderer::contextGeneration()) {
         glDeleteTextures(1, &name_);
+    }
     gLiveBytes -= accounted_;
 }
+
+uint32_t Texture2D::getName() const { return page_ ? page_->getName() : name_; }
+
+void Texture2D::keepTexels(std::vector<uint8_t> alpha, bool opaque) {
+    knowsTexels_ = true;
+    opaque_ = opaque;
+    if (opaque) {
+        alpha_.clear();
+    } else {
+        alpha_ = std::move(alpha);
+    }
+}
+
+void Texture2D::countBytes(long long delta) { gLiveBytes = size_t((long long)gLiveBytes + delta); }
 
 size_t Texture2D::liveBytes() { return gLiveBytes; }
 
 // ---------------------------------------------------------------------------
 
-TextureCache::TextureCache() = default;
+TextureCache::TextureCache() {
+#ifdef __GLIBC__
+    // Decoded pictures are big and short-lived: served by mmap, freeing one
+    // gives its memory back at once instead of leaving holes in the heap.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+}
 TextureCache::~TextureCache() { removeAllTextures(); }
 
 Texture2D* TextureCache::addImage(const std::string& file) {
@@ -382,7 +401,8 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     } else if (::stat(path.c_str(), &st) != 0) {
         why = "file not found (" + path + ")";
     } else if (img.loadPNG(path, &why)) {
-        t = Texture2D::createWithImage(img);
+        t = TextureAtlas::pack(img);
+        if (!t) t = Texture2D::createWithImage(img);
     }
     if (!t) {
         // One line per bad file, also when the cache is emptied and asks again.
@@ -403,6 +423,9 @@ void TextureCache::removeAllTextures() {
     auto old = std::move(textures_);
     textures_.clear();
     for (auto& [k, t] : old) t->release();
+    // What loads next belongs to the next screen: a page of its own, so the
+    // pages of this one go when its sprites do.
+    TextureAtlas::closePages();
 }
 
 void TextureCache::removeUnusedTextures() {

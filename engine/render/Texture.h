@@ -25,6 +25,8 @@ struct Image {
     static bool loadJPEG(const std::string& path, Image& out);
 };
 
+class AtlasPage;
+
 class Texture2D : public Ref {
 public:
     static Texture2D* createWithImage(const Image& img);
@@ -33,8 +35,31 @@ public:
     int getPixelsWide() const { return w_; }
     int getPixelsHigh() const { return h_; }
     Size getContentSize() const { return {float(w_), float(h_)}; }
-    uint32_t getName() const { return name_; }
+    // The GL texture to draw with: its page's for a packed picture.
+    uint32_t getName() const;
+    // The picture's own share: for a packed picture the page's memory is
+    // counted once, by the page (liveBytes).
     size_t bytes() const { return size_t(w_) * size_t(h_) * 4; }
+
+    // A picture packed into a shared page (TextureAtlas.h) draws from the
+    // page, its top-left texel at (atlasX, atlasY) there; texture
+    // coordinates given for the picture are mapped into the page when drawn.
+    // Null for a texture of its own.
+    AtlasPage* atlasPage() const { return page_; }
+    int atlasX() const { return pageX_; }
+    int atlasY() const { return pageY_; }
+    // A packed picture of one colour throughout: drawn from the single texel
+    // at (atlasX, atlasY), whatever the texture coordinates.
+    bool isSolid() const { return solid_; }
+
+    // What the texels hold, for answering hit tests on the CPU: known for
+    // pictures made from an image (not for render targets or glyph atlases).
+    bool knowsTexels() const { return knowsTexels_; }
+    // Every texel's alpha is 255 (then no mask is kept).
+    bool isOpaque() const { return opaque_; }
+    // Straight alpha, width x height bytes, rows top to bottom (one byte for
+    // a solid picture); empty when unknown or opaque.
+    const std::vector<uint8_t>& alphaMask() const { return alpha_; }
     bool isPlaceholder() const { return placeholder_; }
     void setPlaceholder(bool p) { placeholder_ = p; }
     // Alpha-only texture for glyph atlases.
@@ -44,11 +69,23 @@ public:
     static size_t liveBytes();
 
 private:
+    friend class AtlasPage;
+    friend class TextureAtlas;
+    // Adds to (or, negative, takes from) the process's texture memory count.
+    static void countBytes(long long delta);
+    void keepTexels(std::vector<uint8_t> alpha, bool opaque);
+    // Texels a packed picture takes in its page, border included.
+    size_t blockArea() const { return solid_ ? 9 : size_t(w_ + 2) * size_t(h_ + 2); }
+
     uint32_t name_ = 0;
     int w_ = 0, h_ = 0;
     size_t accounted_ = 0;
     uint64_t generation_ = 0;  // the GL context name_ belongs to
     bool placeholder_ = false;
+    AtlasPage* page_ = nullptr;  // retained
+    int pageX_ = 0, pageY_ = 0;
+    bool knowsTexels_ = false, opaque_ = false, solid_ = false;
+    std::vector<uint8_t> alpha_;
 };
 
 // Keyed by file name (as passed by the game). The cache holds one reference.

@@ -30,7 +30,7 @@ namespace {
 
 const char* kUsage =
     "usage: wimbrel [options]\n"
-    "       wimbrel --headless --script FILE [--journal FILE] [--frame WxH] [--seed N] [options]\n"
+    "       wimbrel --headless --script FILE [--journal FILE] [--stats] [--frame WxH] [--seed N] [options]\n"
     "       wimbrel --headless --monkey MINUTES [--seed N] [--journal FILE] [options]\n"
     "\n"
     "  --window WxH      window size in pixels (default 1024x768)\n"
@@ -41,6 +41,7 @@ const char* kUsage =
     "  --headless        no window, no sound device, virtual time; needs --script\n"
     "  --script FILE     the headless script (see docs/headless.md)\n"
     "  --journal FILE    write the journal as JSON lines\n"
+    "  --stats           draw every frame and print per-screen frame statistics at the end\n"
     "  --frame WxH       headless frame size in pixels (default 1024x768)\n"
     "  --seed N          seed of every random source (default 1)\n"
     "  --monkey MINUTES  random input for that much virtual time, with checks (docs/reliability.md)\n"
@@ -152,6 +153,8 @@ int main(int argc, char** argv) {
         } else if (a == "--journal") {
             if (!value(&v)) return usageError("--journal needs a file");
             opt.journalPath = v;
+        } else if (a == "--stats") {
+            opt.stats = true;
         } else if (a == "--monkey") {
             char* end = nullptr;
             if (!value(&v)) return usageError("--monkey needs minutes");
@@ -191,8 +194,8 @@ int main(int argc, char** argv) {
         opt.settingsPath = settings;
         return runHeadless(opt);
     }
-    if (!opt.scriptPath.empty() || !opt.journalPath.empty())
-        return usageError("--script and --journal need --headless");
+    if (!opt.scriptPath.empty() || !opt.journalPath.empty() || opt.stats)
+        return usageError("--script, --journal and --stats need --headless");
     useResourcesDir(resources);
     if (!settings.empty()) Settings::setPath(settings);
     return runWindow(window, fullscreen, mute);

@@ -36,6 +36,7 @@ void PrintTo(const PurgeCase& c, std::ostream* os) { *os << c.name; }
 class RenderResourcePurge : public RenderResource, public ::testing::WithParamInterface<PurgeCase> {};
 
 TEST_P(RenderResourcePurge, FreesBytesOfTexturesNobodyHolds) {
+    const PackingScope ownTextures(false);  // packed pages: RenderAtlasTest
     const size_t kBytes = 64 * 64 * 4;
     for (const char* f : {"a.png", "b.png", "c.png"}) solidPng(f, 64, 64, {1, 2, 3, 255});
     size_t base = Texture2D::liveBytes();

@@ -258,6 +258,7 @@ class RenderSpriteBatch : public RenderSprite, public ::testing::WithParamInterf
 
 TEST_P(RenderSpriteBatch, CountsDrawCalls) {
     const BatchCase& c = GetParam();
+    const PackingScope ownTextures(false);  // one texture per file; packed pages: RenderAtlasTest
     std::vector<std::string> files;
     for (int t = 0; t < c.textures; ++t)
         files.push_back(

@@ -21,6 +21,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureAtlas.h"
 
 namespace rendertest {
 
@@ -37,6 +38,16 @@ inline bool near(const Rgba& a, const Rgba& b, int tol) {
     return std::abs(a.r - b.r) <= tol && std::abs(a.g - b.g) <= tol && std::abs(a.b - b.b) <= tol &&
            std::abs(a.a - b.a) <= tol;
 }
+
+// Packing of cached pictures into shared atlas pages on or off for one
+// test (tests of one texture per file switch it off).
+struct PackingScope {
+    bool was = engine::TextureAtlas::isEnabled();
+    explicit PackingScope(bool on) { engine::TextureAtlas::setEnabled(on); }
+    ~PackingScope() { engine::TextureAtlas::setEnabled(was); }
+    PackingScope(const PackingScope&) = delete;
+    PackingScope& operator=(const PackingScope&) = delete;
+};
 
 // Counts log lines containing text.
 inline int logCount(const std::string& text) {

@@ -1,0 +1,22 @@
+// A PNG reader for the common kind of picture - 8 bits per channel, RGBA or
+// RGB, not interlaced - that inflates with libdeflate in one call and
+// unfilters the rows itself: about two and a half times as fast as libpng
+// on the game's pictures (bench_render). Anything else, and any file it
+// finds damaged, is left to libpng, which also words the error.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace engine {
+
+struct Image;
+
+enum class PngRead {
+    Done,        // out holds the picture, straight RGBA
+    NotHandled,  // another kind of PNG, or damaged: ask libpng
+};
+
+PngRead readPngFast(const uint8_t* data, size_t size, Image& out);
+
+}  // namespace engine

@@ -1,0 +1,507 @@
+#include "engine/render/TextureAtlas.h"
+
+#include <GLES2/gl2.h>
+
+#include <algorithm>
+#include <cstring>
+#include <numeric>
+
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+
+namespace engine {
+
+namespace {
+
+bool gEnabled = true;
+AtlasPage* gOpen = nullptr;  // where new pictures go; not retained
+
+// Pages alive, not retained (each page's pictures keep it).
+std::vector<AtlasPage*>& registry() {
+    static std::vector<AtlasPage*> pages;
+    return pages;
+}
+
+// A page not yet laid out takes pictures up to this many texels: skyline
+// packing of mixed sizes fills a little less than the whole square.
+constexpr size_t kFillLimit = size_t(AtlasPage::kMaxWidth) * AtlasPage::kMaxHeight * 4 / 5;
+
+// Rows kept below a page's pictures at its first upload, for pictures its
+// screen loads later (a pressed key, a blink); what does not fit there goes
+// into a new page.
+int spareRows(int used) { return std::max(64, used / 10); }
+
+int roundUp(int v, int step) { return (v + step - 1) / step * step; }
+
+// Exact c * a / 255, rounded.
+inline uint8_t mul255(unsigned c, unsigned a) {
+    unsigned x = c * a + 128;
+    return uint8_t((x + (x >> 8)) >> 8);
+}
+
+GLuint newPageTexture(int w, int h) {
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    glBindTexture(GL_TEXTURE_2D, name);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    return name;
+}
+
+// A picture that is one colour throughout (then 3 x 3 texels draw it exactly).
+bool isSolid(const Image& img) {
+    const size_t n = size_t(img.width) * size_t(img.height);
+    const uint8_t* p = img.rgba.data();
+    for (size_t i = 1; i < n; ++i)
+        if (std::memcmp(p, p + i * 4, 4) != 0) return false;
+    return true;
+}
+
+// Bottom-left skyline packing, shared by the layout and the spare rows.
+struct Skyline {
+    struct Segment {
+        int x, y, w;
+    };
+    int width = 0, limit = 0;
+    std::vector<Segment> segs;
+
+    Skyline(int w, int maxHeight) : width(w), limit(maxHeight) { segs.push_back({0, 0, w}); }
+
+    bool find(int w, int h, int* outX, int* outY) const {
+        int bestBottom = limit + 1, bestX = 0, bestY = 0;
+        for (size_t i = 0; i < segs.size(); ++i) {
+            const int x = segs[i].x;
+            if (x + w > width) break;
+            int y = 0, left = w;
+            for (size_t j = i; left > 0 && j < segs.size(); ++j) {
+                y = std::max(y, segs[j].y);
+                left -= segs[j].w;
+            }
+            // The lowest bottom keeps the page short.
+            if (y + h <= limit && y + h < bestBottom) {
+                bestBottom = y + h;
+                bestX = x;
+                bestY = y;
+            }
+        }
+        if (bestBottom > limit) return false;
+        *outX = bestX;
+        *outY = bestY;
+        return true;
+    }
+
+    void occupy(int x, int y, int w, int h) {
+        std::vector<Segment> out;
+        out.reserve(segs.size() + 2);
+        bool placed = false;
+        for (const Segment& s : segs) {
+            const int end = s.x + s.w;
+            if (end <= x || s.x >= x + w) {
+                if (!placed && s.x >= x + w) {
+                    out.push_back({x, y + h, w});
+                    placed = true;
+                }
+                out.push_back(s);
+                continue;
+            }
+            if (s.x < x) out.push_back({s.x, s.y, x - s.x});
+            if (!placed) {
+                out.push_back({x, y + h, w});
+                placed = true;
+            }
+            if (end > x + w) out.push_back({x + w, s.y, end - (x + w)});
+        }
+        if (!placed) out.push_back({x, y + h, w});
+        segs.clear();
+        for (const Segment& s : out) {
+            if (!segs.empty() && segs.back().y == s.y) {
+                segs.back().w += s.w;
+            } else {
+                segs.push_back(s);
+            }
+        }
+    }
+
+    int height() const {
+        int h = 0;
+        for (const Segment& s : segs) h = std::max(h, s.y);
+        return h;
+    }
+};
+
+}  // namespace
+
+bool premultiplyPicture(const Image& img, uint8_t* dst, size_t stride, int border, uint8_t* alphaOut) {
+    const int w = img.width, h = img.height;
+    bool opaque = true;
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* s = &img.rgba[size_t(y) * size_t(w) * 4];
+        uint8_t* d = dst + size_t(y + border) * stride + size_t(border) * 4;
+        uint8_t* a = alphaOut ? alphaOut + size_t(y) * size_t(w) : nullptr;
+        for (int x = 0; x < w; ++x, s += 4, d += 4) {
+            const unsigned alpha = s[3];
+            if (alpha == 255) {
+                std::memcpy(d, s, 4);
+            } else {
+                opaque = false;
+                d[0] = mul255(s[0], alpha);
+                d[1] = mul255(s[1], alpha);
+                d[2] = mul255(s[2], alpha);
+                d[3] = uint8_t(alpha);
+            }
+            if (a) a[x] = uint8_t(alpha);
+        }
+    }
+    if (border > 0 && w > 0 && h > 0) {
+        // Repeat the edges outwards, as clamp-to-edge sampling would see them.
+        for (int y = border; y < border + h; ++y) {
+            uint8_t* row = dst + size_t(y) * stride;
+            for (int b = 0; b < border; ++b) {
+                std::memcpy(row + size_t(b) * 4, row + size_t(border) * 4, 4);
+                std::memcpy(row + size_t(border + w + b) * 4, row + size_t(border + w - 1) * 4, 4);
+            }
+        }
+        const size_t rowBytes = size_t(w + 2 * border) * 4;
+        for (int b = 0; b < border; ++b) {
+            std::memcpy(dst + size_t(b) * stride, dst + size_t(border) * stride, rowBytes);
+            std::memcpy(dst + size_t(border + h + b) * stride, dst + size_t(border + h - 1) * stride,
+                        rowBytes);
+        }
+    }
+    return opaque;
+}
+
+// ---------------------------------------------------------------------------
+
+AtlasPage::AtlasPage() {
+    generation_ = Renderer::contextGeneration();
+    registry().push_back(this);
+    Block white;
+    white.w = white.h = 3;
+    white.rgba.assign(3 * 3 * 4, 255);
+    addBlock(std::move(white));
+}
+
+AtlasPage::~AtlasPage() {
+    if (gOpen == this) gOpen = nullptr;
+    auto& pages = registry();
+    pages.erase(std::remove(pages.begin(), pages.end(), this), pages.end());
+    if (name_ && Renderer::contextAvailable() && generation_ == Renderer::contextGeneration())
+        glDeleteTextures(1, &name_);
+    Texture2D::countBytes(-static_cast<long long>(accounted_));
+}
+
+bool AtlasPage::findRoom(int w, int h, int* outX, int* outY) const {
+    if (!name_) return false;
+    Skyline s(layoutW_, texH_);
+    s.segs.clear();
+    for (const Segment& g : skyline_) s.segs.push_back({g.x, g.y, g.w});
+    return s.find(w, h, outX, outY);
+}
+
+void AtlasPage::occupy(int x, int y, int w, int h) {
+    Skyline s(layoutW_, texH_);
+    s.segs.clear();
+    for (const Segment& g : skyline_) s.segs.push_back({g.x, g.y, g.w});
+    s.occupy(x, y, w, h);
+    skyline_.clear();
+    for (const Skyline::Segment& g : s.segs) skyline_.push_back({g.x, g.y, g.w});
+}
+
+void AtlasPage::addBlock(Block b) {
+    const long long n = static_cast<long long>(b.rgba.size());
+    waitingArea_ += size_t(b.w) * size_t(b.h);
+    if (b.owner) placedArea_ += size_t(b.w) * size_t(b.h);
+    waiting_.push_back(std::move(b));
+    accounted_ += size_t(n);
+    Texture2D::countBytes(n);
+}
+
+void AtlasPage::place(Texture2D* t, int x, int y) {
+    // Inside its block: past the border, or the middle of a one-colour block.
+    t->pageX_ = x + kBorder;
+    t->pageY_ = y + kBorder;
+}
+
+void AtlasPage::layOut(std::vector<Block>* spill) {
+    std::vector<size_t> order(waiting_.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+        if (waiting_[a].h != waiting_[b].h) return waiting_[a].h > waiting_[b].h;
+        return waiting_[a].w > waiting_[b].w;
+    });
+    int widest = 0;
+    for (const Block& b : waiting_) widest = std::max(widest, b.w);
+
+    // The width that holds everything in the fewest texels.
+    int bestW = 0;
+    long long bestArea = -1;
+    for (int w : {64, 128, 256, 384, 512, 640, 768, 1024, 1280, 1408, 1536, 1792, 2048}) {
+        if (w < widest) continue;
+        Skyline s(w, kMaxHeight);
+        bool all = true;
+        for (size_t i : order) {
+            int x = 0, y = 0;
+            if (!s.find(waiting_[i].w, waiting_[i].h, &x, &y)) {
+                all = false;
+                break;
+            }
+            s.occupy(x, y, waiting_[i].w, waiting_[i].h);
+        }
+        if (!all) continue;
+        const long long area = static_cast<long long>(w) * s.height();
+        if (bestArea < 0 || area < bestArea) {
+            bestArea = area;
+            bestW = w;
+        }
+    }
+    if (bestW == 0) bestW = kMaxWidth;  // some spill over into another page
+
+    Skyline s(bestW, kMaxHeight);
+    std::vector<Block> kept;
+    for (size_t i : order) {
+        Block& b = waiting_[i];
+        int x = 0, y = 0;
+        if (!s.find(b.w, b.h, &x, &y)) {
+            // Counted again by the page that takes it.
+            const long long n = static_cast<long long>(b.rgba.size());
+            accounted_ -= size_t(n);
+            Texture2D::countBytes(-n);
+            waitingArea_ -= size_t(b.w) * size_t(b.h);
+            placedArea_ -= size_t(b.w) * size_t(b.h);
+            spill->push_back(std::move(b));
+            continue;
+        }
+        s.occupy(x, y, b.w, b.h);
+        b.x = x;
+        b.y = y;
+        if (b.owner) {
+            place(b.owner, x, y);
+        } else {
+            whiteX_ = x;
+            whiteY_ = y;
+        }
+        kept.push_back(std::move(b));
+    }
+    waiting_ = std::move(kept);
+    layoutW_ = bestW;
+    skyline_.clear();
+    for (const Skyline::Segment& g : s.segs) skyline_.push_back({g.x, g.y, g.w});
+    const int used = s.height();
+    texW_ = roundUp(bestW, 16);
+    texH_ = std::min(kMaxHeight, roundUp(used + spareRows(used), 16));
+}
+
+void AtlasPage::upload() {
+    if (waiting_.empty() || !Renderer::contextAvailable() || generation_ != Renderer::contextGeneration())
+        return;
+    if (!name_) {
+        name_ = newPageTexture(texW_, texH_);
+        accounted_ += size_t(texW_) * size_t(texH_) * 4;
+        Texture2D::countBytes(static_cast<long long>(texW_) * texH_ * 4);
+    }
+    size_t waiting = 0;
+    glBindTexture(GL_TEXTURE_2D, name_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    for (Block& b : waiting_) {
+        waiting += b.rgba.size();
+        if (b.x < 0 || b.y < 0) {
+            logError("texture atlas: a picture was never placed");
+            continue;
+        }
+        glTexSubImage2D(GL_TEXTURE_2D, 0, b.x, b.y, b.w, b.h, GL_RGBA, GL_UNSIGNED_BYTE, b.rgba.data());
+        std::vector<uint8_t>().swap(b.rgba);
+    }
+    waiting_.clear();
+    waiting_.shrink_to_fit();
+    waitingArea_ = 0;
+    accounted_ -= waiting;
+    Texture2D::countBytes(-static_cast<long long>(waiting));
+}
+
+bool AtlasPage::readBlock(const Texture2D* t, std::vector<uint8_t>& out) const {
+    for (const Block& b : waiting_) {
+        if (b.owner != t) continue;
+        out = b.rgba;
+        return true;
+    }
+    if (!name_ || generation_ != Renderer::contextGeneration() || !Renderer::contextAvailable()) return false;
+    const int w = t->solid_ ? 3 : t->w_ + 2 * kBorder, h = t->solid_ ? 3 : t->h_ + 2 * kBorder;
+    out.assign(size_t(w) * size_t(h) * 4, 0);
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    GLuint fbo = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, name_, 0);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (ok) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(t->pageX_ - kBorder, t->pageY_ - kBorder, w, h, GL_RGBA, GL_UNSIGNED_BYTE, out.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    glDeleteFramebuffers(1, &fbo);
+    return ok;
+}
+
+void AtlasPage::addMember(Texture2D* t) {
+    members_.push_back(t);
+    liveArea_ += t->blockArea();
+}
+
+void AtlasPage::removeMember(Texture2D* t) {
+    auto it = std::find(members_.begin(), members_.end(), t);
+    if (it == members_.end()) return;
+    *it = members_.back();
+    members_.pop_back();
+    liveArea_ -= t->blockArea();
+    // A picture that dies before its upload takes its texels along.
+    for (size_t i = 0; i < waiting_.size(); ++i) {
+        if (waiting_[i].owner != t) continue;
+        const long long n = static_cast<long long>(waiting_[i].rgba.size());
+        waitingArea_ -= size_t(waiting_[i].w) * size_t(waiting_[i].h);
+        waiting_.erase(waiting_.begin() + long(i));
+        accounted_ -= size_t(n);
+        Texture2D::countBytes(-n);
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+void TextureAtlas::admit(Texture2D* t, int w, int h, std::vector<uint8_t> rgba) {
+    const uint64_t gen = Renderer::contextGeneration();
+    if (gOpen && (gOpen->closed_ || gOpen->generation_ != gen)) {
+        gOpen->closed_ = true;
+        gOpen = nullptr;
+    }
+    AtlasPage* page = gOpen;
+    int x = -1, y = -1;
+    bool fits = false;
+    if (page && page->isUploaded()) {
+        fits = page->findRoom(w, h, &x, &y);
+    } else if (page) {
+        fits = page->waitingArea_ + size_t(w) * size_t(h) <= kFillLimit;
+    }
+    bool fresh = false;
+    if (!fits) {
+        if (page) page->closed_ = true;
+        page = new AtlasPage();
+        gOpen = page;
+        fresh = true;
+    }
+    AtlasPage::Block b;
+    b.owner = t;
+    b.w = w;
+    b.h = h;
+    b.rgba = std::move(rgba);
+    if (x >= 0) {
+        page->occupy(x, y, w, h);
+        b.x = x;
+        b.y = y;
+        page->place(t, x, y);
+    }
+    t->page_ = page;
+    t->generation_ = gen;
+    page->retain();
+    if (fresh) page->release();  // the creator's reference: t holds the page now
+    page->addMember(t);
+    page->addBlock(std::move(b));
+}
+
+Texture2D* TextureAtlas::pack(const Image& img) {
+    if (!gEnabled || !Renderer::contextAvailable()) return nullptr;
+    const int b = AtlasPage::kBorder;
+    if (img.width <= 0 || img.height <= 0 || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4)
+        return nullptr;
+    const bool solid = isSolid(img);
+    const int bw = solid ? 3 : img.width + 2 * b, bh = solid ? 3 : img.height + 2 * b;
+    if (bw > AtlasPage::kMaxWidth || bh > AtlasPage::kMaxHeight) return nullptr;
+
+    auto* t = new Texture2D();
+    t->w_ = img.width;
+    t->h_ = img.height;
+    t->solid_ = solid;
+    std::vector<uint8_t> block(size_t(bw) * size_t(bh) * 4);
+    if (solid) {
+        Image one;
+        one.width = one.height = 1;
+        one.rgba.assign(img.rgba.begin(), img.rgba.begin() + 4);
+        premultiplyPicture(one, block.data(), size_t(bw) * 4, 1, nullptr);
+        t->keepTexels(std::vector<uint8_t>(1, img.rgba[3]), img.rgba[3] == 255);
+    } else {
+        std::vector<uint8_t> alpha(size_t(img.width) * size_t(img.height));
+        const bool opaque = premultiplyPicture(img, block.data(), size_t(bw) * 4, b, alpha.data());
+        t->keepTexels(std::move(alpha), opaque);
+    }
+    admit(t, bw, bh, std::move(block));
+    t->autorelease();
+    return t;
+}
+
+void TextureAtlas::closePages() {
+    for (AtlasPage* p : registry()) p->closed_ = true;
+    gOpen = nullptr;
+}
+
+void TextureAtlas::prepareForDraw() {
+    if (!Renderer::contextAvailable()) return;
+    const uint64_t gen = Renderer::contextGeneration();
+    // Survivors of mostly dead closed pages move into the open page, so that
+    // the memory of what died is given back.
+    const std::vector<AtlasPage*> snapshot = registry();
+    for (AtlasPage* p : snapshot) {
+        auto& pages = registry();
+        if (std::find(pages.begin(), pages.end(), p) == pages.end()) continue;
+        if (p == gOpen || !p->closed_ || p->generation_ != gen || p->members_.empty()) continue;
+        if (p->liveArea_ * 2 > p->placedArea_) continue;
+        RefPtr<AtlasPage> hold(p);
+        const std::vector<Texture2D*> movers = p->members_;
+        for (Texture2D* t : movers) {
+            std::vector<uint8_t> block;
+            if (!p->readBlock(t, block)) continue;
+            const int w = t->solid_ ? 3 : t->w_ + 2 * AtlasPage::kBorder;
+            const int h = t->solid_ ? 3 : t->h_ + 2 * AtlasPage::kBorder;
+            p->removeMember(t);
+            admit(t, w, h, std::move(block));
+            p->release();  // t's reference; `hold` keeps p until the loop ends
+        }
+    }
+    // Lay out and upload; what a full page cannot take goes on to a new one.
+    for (size_t i = 0; i < registry().size(); ++i) {
+        AtlasPage* p = registry()[i];
+        if (p->generation_ != gen || p->waiting_.empty()) continue;
+        if (!p->isUploaded()) {
+            RefPtr<AtlasPage> hold(p);
+            std::vector<AtlasPage::Block> spill;
+            p->layOut(&spill);
+            if (!spill.empty()) p->closed_ = true;  // full: the rest opens a new page
+            for (AtlasPage::Block& b : spill) {
+                Texture2D* t = b.owner;
+                if (!t) continue;
+                p->removeMember(t);
+                const int w = b.w, h = b.h;
+                admit(t, w, h, std::move(b.rgba));
+                p->release();
+            }
+        }
+        p->upload();
+    }
+}
+
+void TextureAtlas::setEnabled(bool on) {
+    gEnabled = on;
+    if (!on) closePages();
+}
+
+bool TextureAtlas::isEnabled() { return gEnabled; }
+
+size_t TextureAtlas::pageCount() { return registry().size(); }
+
+std::vector<const AtlasPage*> TextureAtlas::pages() { return {registry().begin(), registry().end()}; }
+
+}  // namespace engine
