@@ -16,6 +16,7 @@
 
 #include "GameApplication.h"
 #include "HeadlessDriver.h"
+#include "HitDetectHelper.h"
 #include "MainScreen.h"
 #include "PopUpScene.h"
 #include "engine/audio/AudioEngine.h"
@@ -30,6 +31,7 @@
 #include "engine/core/Touch.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Menu.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
@@ -347,7 +349,7 @@ Vec2 Monkey::aim() {
     std::vector<double> weights;
     for (const Target& t : targets) {
         const bool button = t.file.rfind("btn", 0) == 0;
-        weights.push_back(t.file == "btn_back.png" ? 10.0 : button ? 4.0 : 1.5);
+        weights.push_back(t.file == "btn_back.png" ? 16.0 : button ? 4.0 : 1.5);
     }
     const Target& t = targets[std::discrete_distribution<size_t>(weights.begin(), weights.end())(rng_)];
     Vec2 p = t.centre;
@@ -541,9 +543,18 @@ void Monkey::afterFrame() {
         // alone still holds of the last level: the process-wide caches, and
         // anything leaked.
         TextureCache* cache = d->getTextureCache();
-        const size_t beyond =
+        size_t beyond =
             Texture2D::liveBytes() - (cache ? cache->unusedBytes() : 0) - sceneTextureBytes(scene);
-        watch_.mainMenu(Node::liveNodes(), beyond, report_.warmedUpAt >= 0, d->time());
+        // The hit test's shared target and read node live for the process
+        // from the first touch too close to call from the picture alone,
+        // which may come at any time.
+        int64_t nodes = Node::liveNodes();
+        if (RenderTexture* rt = HitDetectHelper::sharedRenderTexture()) {
+            --nodes;
+            if (rt->getTexture()) beyond -= rt->getTexture()->bytes();
+        }
+        if (HitDetectHelper::helperNode()) --nodes;
+        watch_.mainMenu(nodes, beyond, report_.warmedUpAt >= 0, d->time());
     }
 }
 
