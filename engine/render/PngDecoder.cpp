@@ -20,11 +20,15 @@ uint32_t be32(const uint8_t* p) {
     return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-// One decompressor for the process: allocating one costs more than a small
-// picture's inflate.
+// One decompressor per thread (pictures are decoded on worker threads too):
+// allocating one costs more than a small picture's inflate.
 libdeflate_decompressor* decompressor() {
-    static libdeflate_decompressor* d = libdeflate_alloc_decompressor();
-    return d;
+    struct Holder {
+        libdeflate_decompressor* d = libdeflate_alloc_decompressor();
+        ~Holder() { libdeflate_free_decompressor(d); }
+    };
+    thread_local Holder holder;
+    return holder.d;
 }
 
 inline uint8_t paeth(int a, int b, int c) {
@@ -115,51 +119,73 @@ bool unfilter(uint8_t type, const uint8_t* src, uint8_t* dst, const uint8_t* pre
 
 }  // namespace
 
-PngRead readPngFast(const uint8_t* data, size_t size, Image& out) {
-    static const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
-    if (!data || size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return PngRead::NotHandled;
+namespace {
 
+struct Layout {
     uint32_t width = 0, height = 0;
-    bool sawHeader = false, sawEnd = false;
     int channels = 0;
-    std::vector<uint8_t> compressed;
+};
+
+// Walks the chunks: the header of a kind we read, every checksum right, an
+// end chunk. With `compressed` it gathers the pixel data as well.
+bool walkChunks(const uint8_t* data, size_t size, Layout& out, std::vector<uint8_t>* compressed) {
+    static const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    if (!data || size < 8 + 25 || std::memcmp(data, kSignature, 8) != 0) return false;
+    bool sawHeader = false, sawData = false;
     size_t pos = 8;
     while (pos + 12 <= size) {
         const uint32_t len = be32(data + pos);
-        if (len > size - pos - 12) return PngRead::NotHandled;  // truncated
+        if (len > size - pos - 12) return false;  // truncated
         const uint8_t* type = data + pos + 4;
         const uint8_t* body = data + pos + 8;
         // Chunk checksums over type and body, as libpng checks them.
-        if (libdeflate_crc32(0, type, len + 4) != be32(body + len)) return PngRead::NotHandled;
+        if (libdeflate_crc32(0, type, len + 4) != be32(body + len)) return false;
         if (std::memcmp(type, "IHDR", 4) == 0) {
-            if (sawHeader || len != 13) return PngRead::NotHandled;
-            width = be32(body);
-            height = be32(body + 4);
+            if (sawHeader || len != 13) return false;
+            out.width = be32(body);
+            out.height = be32(body + 4);
             const uint8_t depth = body[8], colour = body[9];
             const uint8_t method = body[10], filter = body[11], interlace = body[12];
-            if (depth != 8 || method != 0 || filter != 0 || interlace != 0) return PngRead::NotHandled;
+            if (depth != 8 || method != 0 || filter != 0 || interlace != 0) return false;
             if (colour == 6) {
-                channels = 4;
+                out.channels = 4;
             } else if (colour == 2) {
-                channels = 3;
+                out.channels = 3;
             } else {
-                return PngRead::NotHandled;
+                return false;
             }
             sawHeader = true;
         } else if (!sawHeader) {
-            return PngRead::NotHandled;
+            return false;
         } else if (std::memcmp(type, "IDAT", 4) == 0) {
-            compressed.insert(compressed.end(), body, body + len);
+            sawData = true;
+            if (compressed) compressed->insert(compressed->end(), body, body + len);
         } else if (std::memcmp(type, "tRNS", 4) == 0 || std::memcmp(type, "PLTE", 4) == 0) {
-            return PngRead::NotHandled;  // transparency from a key colour: libpng's job
+            return false;  // transparency from a key colour: libpng's job
         } else if (std::memcmp(type, "IEND", 4) == 0) {
-            sawEnd = true;
-            break;
+            return sawData && out.width > 0 && out.height > 0 && out.width <= 16384 && out.height <= 16384;
         }
         pos += size_t(len) + 12;
     }
-    if (!sawHeader || !sawEnd || compressed.empty()) return PngRead::NotHandled;
-    if (width == 0 || height == 0 || width > 16384 || height > 16384) return PngRead::NotHandled;
+    return false;
+}
+
+}  // namespace
+
+bool pngReadsFast(const uint8_t* data, size_t size, int* width, int* height) {
+    Layout l;
+    if (!walkChunks(data, size, l, nullptr)) return false;
+    *width = int(l.width);
+    *height = int(l.height);
+    return true;
+}
+
+PngRead readPngFast(const uint8_t* data, size_t size, Image& out) {
+    Layout layout;
+    std::vector<uint8_t> compressed;
+    if (!walkChunks(data, size, layout, &compressed)) return PngRead::NotHandled;
+    const uint32_t width = layout.width, height = layout.height;
+    const int channels = layout.channels;
 
     const size_t stride = size_t(width) * size_t(channels);
     std::vector<uint8_t> raw((stride + 1) * size_t(height));

@@ -19,4 +19,9 @@ enum class PngRead {
 
 PngRead readPngFast(const uint8_t* data, size_t size, Image& out);
 
+// Whether readPngFast takes this file - its kind, chunk layout and
+// checksums, the pixel data itself not inflated - and the picture's size.
+// Cheap: the texture cache asks it before handing the decoding to a worker.
+bool pngReadsFast(const uint8_t* data, size_t size, int* width, int* height);
+
 }  // namespace engine

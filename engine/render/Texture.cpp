@@ -139,21 +139,31 @@ void jpegErrorExit(j_common_ptr cinfo) {
 
 }  // namespace
 
-bool Image::loadPNG(const std::string& path, std::string* error) {
-    width = height = 0;
-    rgba.clear();
+namespace {
+
+// The whole file at once: the fast reader inflates it in one call.
+bool readWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string* error) {
+    data.clear();
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) {
         if (error) *error = std::strerror(errno);
         return false;
     }
-    // The whole file at once: the fast reader inflates it in one call.
-    std::vector<uint8_t> data;
     struct stat st {};
     if (::fstat(fileno(f), &st) == 0 && st.st_size > 0) data.resize(size_t(st.st_size));
     const size_t got = data.empty() ? 0 : std::fread(data.data(), 1, data.size(), f);
     std::fclose(f);
     data.resize(got);
+    return true;
+}
+
+}  // namespace
+
+bool Image::loadPNG(const std::string& path, std::string* error) {
+    width = height = 0;
+    rgba.clear();
+    std::vector<uint8_t> data;
+    if (!readWholeFile(path, data, error)) return false;
     return loadPNGFromMemory(data.data(), data.size(), error);
 }
 
@@ -352,6 +362,7 @@ void Texture2D::updateAlpha(int x, int y, int w, int h, const uint8_t* data) {
 }
 
 Texture2D::~Texture2D() {
+    if (job_) TextureAtlas::forget(this);  // a worker still decoding drops its result
     if (page_) {
         page_->removeMember(this);
         page_->release();
@@ -362,6 +373,26 @@ Texture2D::~Texture2D() {
 }
 
 uint32_t Texture2D::getName() const { return page_ ? page_->getName() : name_; }
+
+bool Texture2D::knowsTexels() const {
+    if (job_) TextureAtlas::settle(const_cast<Texture2D*>(this));
+    return knowsTexels_;
+}
+
+bool Texture2D::isOpaque() const {
+    if (job_) TextureAtlas::settle(const_cast<Texture2D*>(this));
+    return opaque_;
+}
+
+const std::vector<uint8_t>& Texture2D::alphaMask() const {
+    if (job_) TextureAtlas::settle(const_cast<Texture2D*>(this));
+    return alpha_;
+}
+
+bool Texture2D::isSolid() const {
+    if (job_) TextureAtlas::settle(const_cast<Texture2D*>(this));
+    return solid_;
+}
 
 void Texture2D::keepTexels(std::vector<uint8_t> alpha, bool opaque) {
     knowsTexels_ = true;
@@ -400,9 +431,20 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         why = "no file name";
     } else if (::stat(path.c_str(), &st) != 0) {
         why = "file not found (" + path + ")";
-    } else if (img.loadPNG(path, &why)) {
-        t = TextureAtlas::pack(img);
-        if (!t) t = Texture2D::createWithImage(img);
+    } else {
+        std::vector<uint8_t> data;
+        int w = 0, h = 0;
+        if (readWholeFile(path, data, &why)) {
+            // A file the fast reader takes is decoded by a worker while the
+            // screen goes on loading the rest; anything else here and now.
+            // packFile takes the bytes only when it takes the picture.
+            if (pngReadsFast(data.data(), data.size(), &w, &h))
+                t = TextureAtlas::packFile(std::move(data), w, h, file);
+            if (!t && img.loadPNGFromMemory(data.data(), data.size(), &why)) {
+                t = TextureAtlas::pack(img);
+                if (!t) t = Texture2D::createWithImage(img);
+            }
+        }
     }
     if (!t) {
         // One line per bad file, also when the cache is emptied and asks again.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -26,6 +27,7 @@ struct Image {
 };
 
 class AtlasPage;
+struct PictureJob;
 
 class Texture2D : public Ref {
 public:
@@ -50,16 +52,17 @@ public:
     int atlasY() const { return pageY_; }
     // A packed picture of one colour throughout: drawn from the single texel
     // at (atlasX, atlasY), whatever the texture coordinates.
-    bool isSolid() const { return solid_; }
+    bool isSolid() const;
 
     // What the texels hold, for answering hit tests on the CPU: known for
     // pictures made from an image (not for render targets or glyph atlases).
-    bool knowsTexels() const { return knowsTexels_; }
+    // Each of these waits for the picture's decoding if it is still going on.
+    bool knowsTexels() const;
     // Every texel's alpha is 255 (then no mask is kept).
-    bool isOpaque() const { return opaque_; }
+    bool isOpaque() const;
     // Straight alpha, width x height bytes, rows top to bottom (one byte for
     // a solid picture); empty when unknown or opaque.
-    const std::vector<uint8_t>& alphaMask() const { return alpha_; }
+    const std::vector<uint8_t>& alphaMask() const;
     bool isPlaceholder() const { return placeholder_; }
     void setPlaceholder(bool p) { placeholder_ = p; }
     // Alpha-only texture for glyph atlases.
@@ -86,6 +89,7 @@ private:
     int pageX_ = 0, pageY_ = 0;
     bool knowsTexels_ = false, opaque_ = false, solid_ = false;
     std::vector<uint8_t> alpha_;
+    std::shared_ptr<PictureJob> job_;  // decoding on a worker, until settled
 };
 
 // Keyed by file name (as passed by the game). The cache holds one reference.

@@ -3,10 +3,16 @@
 #include <GLES2/gl2.h>
 
 #include <algorithm>
+#include <atomic>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 #include "engine/core/Log.h"
+#include "engine/render/PngDecoder.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -60,6 +66,118 @@ bool isSolid(const Image& img) {
         if (std::memcmp(p, p + i * 4, 4) != 0) return false;
     return true;
 }
+
+}  // namespace
+
+// What a worker makes of a picture file: its block (texels with border,
+// premultiplied) and what the hit test needs to know of its alpha.
+struct PictureJob {
+    std::string name;
+    std::vector<uint8_t> file;
+    int width = 0, height = 0;
+    std::atomic<bool> cancelled{false};
+    // Filled by the worker.
+    bool ok = false, solid = false, opaque = false;
+    int blockW = 0, blockH = 0;
+    std::vector<uint8_t> block, alpha;
+    std::string why;
+};
+
+namespace {
+
+// Decodes the block of a picture of w x h texels (img may be changed).
+void makeBlock(Image& img, PictureJob& job);
+
+void runJob(PictureJob& job) {
+    if (job.cancelled) return;
+    Image img;
+    if (readPngFast(job.file.data(), job.file.size(), img) != PngRead::Done &&
+        !img.loadPNGFromMemory(job.file.data(), job.file.size(), &job.why)) {
+        std::vector<uint8_t>().swap(job.file);
+        return;
+    }
+    std::vector<uint8_t>().swap(job.file);
+    if (img.width != job.width || img.height != job.height) {
+        job.why = "the picture's size differs from its header's";
+        return;
+    }
+    makeBlock(img, job);
+    job.ok = true;
+}
+
+// A few threads that decode pictures while the main thread builds the
+// screen. Pure computation on buffers of their own: they touch no engine
+// state. A job still queued when someone waits for it runs on the waiting
+// thread instead.
+class DecodePool {
+public:
+    static DecodePool& get() {
+        static DecodePool pool;
+        return pool;
+    }
+
+    void submit(const std::shared_ptr<PictureJob>& job) {
+        std::lock_guard<std::mutex> lock(m_);
+        if (threads_.empty()) {
+            const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+            const unsigned n = std::clamp(cores - 1, 1u, 3u);
+            for (unsigned i = 0; i < n; ++i) threads_.emplace_back([this] { work(); });
+        }
+        queue_.push_back(job);
+        ready_.notify_one();
+    }
+
+    void wait(const std::shared_ptr<PictureJob>& job) {
+        std::unique_lock<std::mutex> lock(m_);
+        auto it = std::find(queue_.begin(), queue_.end(), job);
+        if (it != queue_.end()) {
+            queue_.erase(it);
+            lock.unlock();
+            runJob(*job);
+            return;
+        }
+        done_.wait(lock,
+                   [&] { return std::find(running_.begin(), running_.end(), job.get()) == running_.end(); });
+    }
+
+    ~DecodePool() {
+        {
+            std::lock_guard<std::mutex> lock(m_);
+            stop_ = true;
+            queue_.clear();
+        }
+        ready_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+
+private:
+    void work() {
+        for (;;) {
+            std::shared_ptr<PictureJob> job;
+            {
+                std::unique_lock<std::mutex> lock(m_);
+                ready_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+                if (stop_) return;
+                job = queue_.front();
+                queue_.pop_front();
+                running_.push_back(job.get());
+            }
+            runJob(*job);
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                running_.erase(std::find(running_.begin(), running_.end(), job.get()));
+            }
+            done_.notify_all();
+        }
+    }
+
+    std::mutex m_;
+    std::condition_variable ready_, done_;
+    std::deque<std::shared_ptr<PictureJob>> queue_;
+    std::vector<PictureJob*> running_;
+    std::vector<std::thread> threads_;
+    bool stop_ = false;
+};
 
 // Bottom-left skyline packing, shared by the layout and the spare rows.
 struct Skyline {
@@ -176,6 +294,31 @@ bool premultiplyPicture(const Image& img, uint8_t* dst, size_t stride, int borde
 }
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+void makeBlock(Image& img, PictureJob& job) {
+    const int b = AtlasPage::kBorder;
+    job.solid = isSolid(img);
+    if (job.solid) {
+        job.blockW = job.blockH = 3;
+        job.block.assign(3 * 3 * 4, 0);
+        Image one;
+        one.width = one.height = 1;
+        one.rgba.assign(img.rgba.begin(), img.rgba.begin() + 4);
+        premultiplyPicture(one, job.block.data(), 3 * 4, 1, nullptr);
+        job.alpha.assign(1, img.rgba[3]);
+        job.opaque = img.rgba[3] == 255;
+        return;
+    }
+    job.blockW = img.width + 2 * b;
+    job.blockH = img.height + 2 * b;
+    job.block.resize(size_t(job.blockW) * size_t(job.blockH) * 4);
+    job.alpha.resize(size_t(img.width) * size_t(img.height));
+    job.opaque = premultiplyPicture(img, job.block.data(), size_t(job.blockW) * 4, b, job.alpha.data());
+}
+
+}  // namespace
 
 AtlasPage::AtlasPage() {
     generation_ = Renderer::contextGeneration();
@@ -443,6 +586,72 @@ Texture2D* TextureAtlas::pack(const Image& img) {
     return t;
 }
 
+Texture2D* TextureAtlas::packFile(std::vector<uint8_t>&& file, int w, int h, const std::string& name) {
+    if (!gEnabled || !Renderer::contextAvailable() || w <= 0 || h <= 0) return nullptr;
+    const int bw = w + 2 * AtlasPage::kBorder, bh = h + 2 * AtlasPage::kBorder;
+    if (bw > AtlasPage::kMaxWidth || bh > AtlasPage::kMaxHeight) return nullptr;
+    auto job = std::make_shared<PictureJob>();
+    job->name = name;
+    job->file = std::move(file);
+    job->width = w;
+    job->height = h;
+    auto* t = new Texture2D();
+    t->w_ = w;
+    t->h_ = h;
+    t->job_ = job;
+    // Its place in the page is taken now, in load order, at its full size;
+    // the texels follow when the worker is done.
+    admit(t, bw, bh, {});
+    DecodePool::get().submit(job);
+    t->autorelease();
+    return t;
+}
+
+void TextureAtlas::settle(Texture2D* t) {
+    if (!t || !t->job_) return;
+    const std::shared_ptr<PictureJob> job = std::move(t->job_);
+    t->job_.reset();
+    DecodePool::get().wait(job);
+    if (!job->ok) {
+        logError("texture: cannot load %s: %s", job->name.c_str(), job->why.c_str());
+        // Magenta, as a missing picture draws.
+        job->solid = true;
+        job->opaque = true;
+        job->blockW = job->blockH = 3;
+        job->block.assign(3 * 3 * 4, 255);
+        for (size_t i = 1; i < job->block.size(); i += 4) job->block[i] = 0;
+        job->alpha.assign(1, 255);
+        t->placeholder_ = true;
+    }
+    AtlasPage* p = t->page_;
+    const size_t before = t->blockArea();
+    t->solid_ = job->solid;
+    t->keepTexels(std::move(job->alpha), job->opaque);
+    const size_t after = t->blockArea();
+    if (!p) return;
+    p->liveArea_ = p->liveArea_ - before + after;
+    p->placedArea_ = p->placedArea_ - before + after;
+    for (AtlasPage::Block& b : p->waiting_) {
+        if (b.owner != t) continue;
+        p->waitingArea_ =
+            p->waitingArea_ - size_t(b.w) * size_t(b.h) + size_t(job->blockW) * size_t(job->blockH);
+        // A spot taken in the spare rows stays where it is, a solid block in its corner.
+        b.w = job->blockW;
+        b.h = job->blockH;
+        const long long n = static_cast<long long>(job->block.size());
+        b.rgba = std::move(job->block);
+        p->accounted_ += size_t(n);
+        Texture2D::countBytes(n);
+        break;
+    }
+}
+
+void TextureAtlas::forget(Texture2D* t) {
+    if (!t || !t->job_) return;
+    t->job_->cancelled = true;
+    t->job_.reset();
+}
+
 void TextureAtlas::closePages() {
     for (AtlasPage* p : registry()) p->closed_ = true;
     gOpen = nullptr;
@@ -451,6 +660,13 @@ void TextureAtlas::closePages() {
 void TextureAtlas::prepareForDraw() {
     if (!Renderer::contextAvailable()) return;
     const uint64_t gen = Renderer::contextGeneration();
+    // The workers' pictures first (the main thread takes any still queued).
+    for (size_t i = 0; i < registry().size(); ++i) {
+        std::vector<Texture2D*> decoding;
+        for (const AtlasPage::Block& b : registry()[i]->waiting_)
+            if (b.owner && b.owner->job_) decoding.push_back(b.owner);
+        for (Texture2D* t : decoding) settle(t);
+    }
     // Survivors of mostly dead closed pages move into the open page, so that
     // the memory of what died is given back.
     const std::vector<AtlasPage*> snapshot = registry();

@@ -24,6 +24,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/core/Ref.h"
@@ -102,12 +104,27 @@ private:
     std::vector<Texture2D*> members_;  // not retained: each member retains the page
 };
 
+// A picture handed to a worker thread for decoding (TextureAtlas::packFile).
+struct PictureJob;
+
 class TextureAtlas {
 public:
     // A packed texture for the picture (autoreleased, like Texture2D's
     // factories), or null when it needs a texture of its own: bigger than a
     // page, no GL context, or packing switched off.
     static Texture2D* pack(const Image& img);
+    // The same for a PNG file of w x h that the fast reader takes
+    // (pngReadsFast): a worker thread decodes it while the screen goes on
+    // being built, the next draw (or the first question about its texels)
+    // waits for it. `name` words an error should the pixel data turn out
+    // damaged; the picture then shows magenta.
+    // Takes (moves from) `file` only when it returns a texture.
+    static Texture2D* packFile(std::vector<uint8_t>&& file, int w, int h, const std::string& name);
+    // Waits for a texture's decoding worker, if it has one, and takes in
+    // what it made.
+    static void settle(Texture2D* t);
+    // A texture going away before its decoding finished: the work is dropped.
+    static void forget(Texture2D* t);
     // Pictures loaded from now on go into a new page.
     static void closePages();
     // Run before the render queue executes: moves the survivors of mostly
@@ -126,7 +143,8 @@ public:
 
 private:
     // Puts a block (a picture's texels with border) for t into the open page,
-    // opening a new one when it is full; t then holds the page.
+    // opening a new one when it is full; t then holds the page. The texels
+    // may come later (settle).
     static void admit(Texture2D* t, int w, int h, std::vector<uint8_t> rgba);
 };
 

@@ -3,7 +3,10 @@
 // lives as long as a picture in it, emptying the cache starts a new one, a
 // mostly dead page hands its survivors on, and the byte count follows the
 // pages' real size.
+#include <libdeflate.h>
+
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -289,6 +292,65 @@ TEST_F(RenderAtlas, LaterPicturesFillTheSpareRowsOrOpenAnotherPage) {
     EXPECT_NE(pageOf(tall), nullptr);
     EXPECT_NE(pageOf(tall), page);
     EXPECT_EQ(director()->lastFrameStats().drawCalls, 2);
+}
+
+TEST_F(RenderAtlas, PicturesDecodedOnWorkersAreThereWhenFirstAskedFor) {
+    const PackingScope scope(true);
+    const size_t base = Texture2D::liveBytes();
+    std::vector<Sprite*> sprites;
+    for (int i = 0; i < 24; ++i)
+        sprites.push_back(add(gradient("w" + std::to_string(i) + ".png", 23, 19, i), float(10 + i * 7), 75));
+    // Asked before any draw: the alpha is the file's (rim clear, inside not).
+    const Texture2D* t = sprites[5]->getTexture();
+    ASSERT_TRUE(t->knowsTexels());
+    ASSERT_EQ(t->alphaMask().size(), size_t(23 * 19));
+    EXPECT_EQ(t->alphaMask()[0], 0);
+    EXPECT_EQ(t->alphaMask()[size_t(5 * 23 + 7)], 200 + (7 + 5) % 56);
+    // Some go before their decoding is done; the rest draw.
+    for (int i = 0; i < 24; i += 2) sprites[size_t(i)]->removeFromParent();
+    frame();
+    EXPECT_GT(screen(10 + 7, 75).a, 0);
+    for (int i = 1; i < 24; i += 2) sprites[size_t(i)]->removeFromParent();
+    frame();
+    cache().removeUnusedTextures();
+    EXPECT_EQ(Texture2D::liveBytes(), base);
+}
+
+TEST_F(RenderAtlas, AStreamDamagedUnderGoodChecksumsShowsMagentaAndSaysSo) {
+    const PackingScope scope(true);
+    gradient("spoilt.png", 40, 30, 4);
+    // One byte of the pixel data changed, its chunk's checksum made to match:
+    // only inflating the data can tell.
+    const std::string path = dir_ + "/spoilt.png";
+    std::vector<uint8_t> b;
+    {
+        std::ifstream in(path, std::ios::binary);
+        b.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    size_t at = 8;
+    while (at + 8 < b.size() && std::string(b.begin() + long(at) + 4, b.begin() + long(at) + 8) != "IDAT") {
+        const uint32_t len =
+            (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+        at += len + 12;
+    }
+    ASSERT_LT(at + 8, b.size());
+    const uint32_t len =
+        (uint32_t(b[at]) << 24) | (uint32_t(b[at + 1]) << 16) | (uint32_t(b[at + 2]) << 8) | b[at + 3];
+    for (size_t i = at + 8 + 2; i < at + 8 + len; i += 7) b[i] ^= 0x5a;
+    const uint32_t crc = libdeflate_crc32(0, &b[at + 4], len + 4);
+    for (int i = 0; i < 4; ++i) b[at + 8 + len + size_t(i)] = uint8_t(crc >> (24 - 8 * i));
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(b.data()), long(b.size()));
+    }
+
+    Log::clear();
+    Sprite* s = add("spoilt.png", 100, 75);
+    frame();
+    EXPECT_TRUE(s->getTexture()->isPlaceholder());
+    EXPECT_EQ(s->getContentSize(), Size(40, 30)) << "the size from its header";
+    EXPECT_EQ(screen(100, 75), (Rgba{255, 0, 255, 255}));
+    EXPECT_EQ(logCount("cannot load spoilt.png"), 1);
 }
 
 TEST_F(RenderAtlas, APictureWiderThanAPageKeepsATextureOfItsOwn) {
