@@ -5,10 +5,9 @@
 // input afresh this target compiles the label source itself, which gives it
 // the cache to empty after each input (the engine library's own copy of that
 // source is then never linked in).
-#include "engine/render/Label.cpp"
-
 #include "FuzzSupport.h"
 #include "engine/core/Ref.h"
+#include "engine/render/Label.cpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quietEngine();

@@ -64,13 +64,12 @@ inline std::string writeScratch(const std::string& name, const std::string& text
 }
 
 // A broken promise of the parser: the fuzzer reports it like a crash.
-#define FUZZ_CHECK(cond)                                                   \
-    do {                                                                   \
-        if (!(cond)) {                                                     \
-            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, \
-                         __FILE__, __LINE__);                              \
-            std::abort();                                                  \
-        }                                                                  \
+#define FUZZ_CHECK(cond)                                                                        \
+    do {                                                                                        \
+        if (!(cond)) {                                                                          \
+            std::fprintf(stderr, "fuzz check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
+            std::abort();                                                                       \
+        }                                                                                       \
     } while (0)
 
 }  // namespace fuzz

@@ -34,13 +34,7 @@
 #include "engine/render/RenderTexture.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
-
-// Picture packing is newer than the soak's memory check; where it exists
-// the soak switches it off (see runMonkey).
-#if __has_include("engine/render/TextureAtlas.h")
 #include "engine/render/TextureAtlas.h"
-#define WIMBREL_MONKEY_ATLAS 1
-#endif
 
 #if defined(__SANITIZE_ADDRESS__)
 #define WIMBREL_MONKEY_SANITIZED 1
@@ -813,13 +807,11 @@ MonkeyReport runMonkey(const MonkeyOptions& options) {
     Settings::setPath(settingsPath);
     AudioEngine::init(false);
     Random::seedAll(options.seed);
-#ifdef WIMBREL_MONKEY_ATLAS
     // Packed pictures share pages across screens, so page memory depends on
     // the order the screens came in. With a texture per picture the texture
     // memory alive is exactly what is held: what a leak check wants.
     const bool packing = TextureAtlas::isEnabled();
     TextureAtlas::setEnabled(false);
-#endif
 
     Director* director = Director::getInstance();
     GameApplication* app = GameApplicationEntry();
@@ -845,9 +837,7 @@ MonkeyReport runMonkey(const MonkeyOptions& options) {
     AudioEngine::end();
     Settings::reset();
     Platform::setWritableDirectory("");
-#ifdef WIMBREL_MONKEY_ATLAS
     TextureAtlas::setEnabled(packing);
-#endif
     if (!temp.empty()) {
         std::error_code ec;
         fs::remove_all(temp, ec);
