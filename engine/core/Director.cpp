@@ -10,6 +10,7 @@
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
 #include "engine/core/Transition.h"
+#include "engine/render/Label.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -79,6 +80,7 @@ void Director::teardown() {
     actions_->removeAll();
     scheduler_->unscheduleAll();
     AutoreleasePool::drain();
+    Label::releaseFonts();
     textures_.reset();
     renderer_.reset();
     AutoreleasePool::drain();

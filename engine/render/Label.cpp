@@ -71,27 +71,27 @@ FT_Library freetype() {
     return lib;
 }
 
-// Fonts live for the process: one per TTF file and size, one per .fnt file.
-std::map<std::string, std::unique_ptr<Label::Font>>& fontCache() {
-    static std::map<std::string, std::unique_ptr<Label::Font>> cache;
+// One font per TTF file and size, one per .fnt file, for as long as the GL
+// context lives. Labels share their font, so one made for an older context
+// lives on only while a label still shows it.
+std::map<std::string, std::shared_ptr<Label::Font>>& fontCache() {
+    static std::map<std::string, std::shared_ptr<Label::Font>> cache;
     return cache;
 }
 
 // The cached font for key, unless it was made for an older GL context: then
-// it is set aside (labels may still point at it) and the caller makes anew.
-Label::Font* cachedFont(const std::string& key, bool& found) {
-    static std::vector<std::unique_ptr<Label::Font>> stale;
+// the cache lets go of it and the caller makes anew.
+std::shared_ptr<Label::Font> cachedFont(const std::string& key, bool& found) {
     auto& cache = fontCache();
     auto it = cache.find(key);
     found = false;
     if (it == cache.end()) return nullptr;
     if (it->second->generation != Renderer::contextGeneration()) {
-        stale.push_back(std::move(it->second));
         cache.erase(it);
         return nullptr;
     }
     found = true;
-    return it->second->ok ? it->second.get() : nullptr;
+    return it->second->ok ? it->second : nullptr;
 }
 
 constexpr int kAtlasSize = 512;
@@ -126,17 +126,17 @@ uint32_t nextCodepoint(const std::string& s, size_t& i) {
 
 std::string resolve(const std::string& file) { return TextureCache::fullPath(file); }
 
-Label::Font* loadTTF(const std::string& file, float size) {
+std::shared_ptr<Label::Font> loadTTF(const std::string& file, float size) {
     int px = std::max(1, int(std::lround(size)));
     std::string key = "ttf:" + file + "@" + std::to_string(px);
     bool found = false;
-    Label::Font* cached = cachedFont(key, found);
+    std::shared_ptr<Label::Font> cached = cachedFont(key, found);
     if (found) return cached;
     auto& cache = fontCache();
 
-    auto font = std::make_unique<Label::Font>();
+    auto font = std::make_shared<Label::Font>();
     Label::Font* f = font.get();
-    cache[key] = std::move(font);
+    cache[key] = font;
     FT_Library lib = freetype();
     std::string path = resolve(file);
     FT_Face face = nullptr;
@@ -161,7 +161,7 @@ Label::Font* loadTTF(const std::string& file, float size) {
     t->retain();
     f->pages.push_back(t);
     f->ok = true;
-    return f;
+    return font;
 }
 
 // "key=value key="quoted value"" into a map.
@@ -205,15 +205,15 @@ long wholeIn(float v, long lo, long hi, long def) {
     return std::isfinite(v) && v >= float(lo) && v <= float(hi) ? long(v) : def;
 }
 
-Label::Font* loadBMFont(const std::string& file) {
+std::shared_ptr<Label::Font> loadBMFont(const std::string& file) {
     std::string key = "fnt:" + file;
     bool found = false;
-    Label::Font* cached = cachedFont(key, found);
+    std::shared_ptr<Label::Font> cached = cachedFont(key, found);
     if (found) return cached;
     auto& cache = fontCache();
-    auto font = std::make_unique<Label::Font>();
+    auto font = std::make_shared<Label::Font>();
     Label::Font* f = font.get();
-    cache[key] = std::move(font);
+    cache[key] = font;
 
     std::string path = resolve(file);
     std::ifstream in(path);
@@ -280,7 +280,7 @@ Label::Font* loadBMFont(const std::string& file) {
         f->pages.push_back(t);
     }
     f->ok = true;
-    return f;
+    return font;
 }
 
 }  // namespace
@@ -358,6 +358,8 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
 }
 
 Label::~Label() = default;
+
+void Label::releaseFonts() { fontCache().clear(); }
 
 void Label::setString(const std::string& text) {
     if (text == text_) return;

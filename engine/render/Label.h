@@ -3,6 +3,7 @@
 // anchored at their centre; setString updates the content size.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "engine/core/Node.h"
@@ -29,11 +30,14 @@ public:
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity) override;
 
     struct Font;  // implementation detail
+    // The font cache lets go of every font (and so of their pictures); labels
+    // keep theirs. The director does this as it goes, with its GL context.
+    static void releaseFonts();
 
 private:
     void layout();
     std::string text_;
-    Font* font_ = nullptr;  // owned by the font cache
+    std::shared_ptr<Font> font_;  // shared with the font cache
     TextHAlignment h_ = TextHAlignment::LEFT;
     TextVAlignment v_ = TextVAlignment::TOP;
     std::vector<Quad> quads_;     // in label space

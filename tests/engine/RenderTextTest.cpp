@@ -170,6 +170,28 @@ TEST_F(RenderText, BitmapFontLaysOutGlyphsFromItsPage) {
     EXPECT_EQ(logCount("label:"), 0);
 }
 
+// A font's page picture is held by the font cache only while the GL context
+// lives: when the director goes, so does the picture (and the atlas page it
+// pins). A label still on screen keeps its font through a release.
+TEST_F(RenderText, FontsLetGoOfTheirPicturesWithTheDirector) {
+    writeTinyFont("tiny.fnt", "tiny.png");
+    Label* l = Label::createWithBMFont("tiny.fnt", "AB");
+    l->setPosition(100, 75);
+    scene_->addChild(l);
+    frame();
+    Label::releaseFonts();
+    director()->getTextureCache()->removeAllTextures();
+    frame();
+    EXPECT_EQ(screen(95, 75), (Rgba{255, 0, 0, 255})) << "the label keeps its font";
+    EXPECT_GT(Texture2D::liveBytes(), 0u);
+
+    Label* again = Label::createWithBMFont("tiny.fnt", "AB");
+    EXPECT_EQ(again->getContentSize(), Size(18, 10));
+    engine::Director::destroyInstance();
+    EXPECT_EQ(Texture2D::liveBytes(), 0u);
+    EXPECT_EQ(TextureAtlas::pageCount(), 0u);
+}
+
 struct BadFontCase {
     const char* name;
     std::string fnt;  // file contents; empty: the file does not exist
