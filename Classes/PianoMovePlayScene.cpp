@@ -13,6 +13,7 @@
 #include "engine/core/Transition.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureAtlas.h"
 
 using namespace engine;
 
@@ -205,6 +206,10 @@ void PianoMovePlayScene::PianoScene(float) {
     isSwitching = false;
     for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(255);
     xylophoneFrame->setVisible(false);
+    // The pieces get an atlas page of their own: the next switch then frees
+    // their texels whole instead of leaving holes in a page the rest of the
+    // scene keeps.
+    TextureAtlas::closePages();
     for (int n = 1; n <= 10; ++n) {
         Sprite* key = pieces[n - 1];
         const KeyPlace& k = kKeys[n - 1];
@@ -217,6 +222,7 @@ void PianoMovePlayScene::PianoScene(float) {
         key->setVisible(true);
         drumHitAreas[n - 1]->setPosition(kParked);
     }
+    TextureAtlas::closePages();
     for (int n = 1; n <= 8; ++n) {
         Sprite* lit = pressedKeys[n - 1];
         const KeyPlace& k = kKeys[n - 1];
@@ -243,6 +249,7 @@ void PianoMovePlayScene::InstrumentScene(float) {
     isSwitching = false;
     for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(255);
     xylophoneFrame->setVisible(true);
+    TextureAtlas::closePages();  // a page of their own, as in PianoScene
     for (int n = 1; n <= 10; ++n) {
         Sprite* bar = pieces[n - 1];
         bar->setTexture(fmt("xylophone_btn%d.png", n));
@@ -253,6 +260,7 @@ void PianoMovePlayScene::InstrumentScene(float) {
         bar->setVisible(true);
         drumHitAreas[n - 1]->setPosition(kParked);
     }
+    TextureAtlas::closePages();
     for (Sprite* lit : pressedKeys) lit->setVisible(false);
     HidePianoDecor();
 }
@@ -262,6 +270,7 @@ void PianoMovePlayScene::DrumScene(float) {
     isSwitching = false;
     for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(255);
     xylophoneFrame->setVisible(false);
+    TextureAtlas::closePages();  // a page of their own, as in PianoScene
     for (int n = 1; n <= 10; ++n) {
         Sprite* drum = pieces[n - 1];
         Sprite* area = drumHitAreas[n - 1];
@@ -283,6 +292,7 @@ void PianoMovePlayScene::DrumScene(float) {
         area->setLocalZOrder(d.z);
         drum->setVisible(true);
     }
+    TextureAtlas::closePages();
     for (Sprite* lit : pressedKeys) lit->setVisible(false);
     HidePianoDecor();
 }

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "LoadingScreen.h"
 #include "PianoSceneFixture.h"
@@ -269,6 +270,41 @@ TEST_F(PianoScene, SwitchingLetsThePreviousInstrumentsPicturesGo) {
     // The new layout loaded its pictures again by name.
     EXPECT_NE(cache->getTextureForKey("xylophone_btn1.png"), nullptr);
     EXPECT_EQ(piece(1)->getContentSize(), cache->getTextureForKey("xylophone_btn1.png")->getContentSize());
+}
+
+// The pictures share atlas pages, so letting go of the cache entries is not
+// enough: the bytes must go too. The texture memory of an instrument on show
+// does not depend on which instruments were shown before it (within a
+// fiftieth, for page rounding; the pieces are about a tenth of it).
+TEST_F(PianoScene, SwitchingReleasesThePreviousInstrumentsTextureBytes) {
+    // Texture bytes alive once the instruments in `path` were shown in turn
+    // and the last one drawn; each call starts the game afresh.
+    auto bytesAfter = [this](const std::vector<int>& path) {
+        enterFreePlay();
+        for (int which : path)
+            if (which != WhichObject) switchTo(which);
+        director()->drawScene();  // pages are laid out, compacted and uploaded when drawn
+        director()->drawScene();
+        const size_t bytes = Texture2D::liveBytes();
+        HitDetectHelper::releaseShared();
+        GameFixture::TearDown();
+        GameFixture::SetUp();
+        return bytes;
+    };
+    const std::vector<std::vector<int>> endingIn[] = {
+        {{1, 2, 1}, {1, 3, 1}, {1, 2, 3, 1}},
+        {{1, 2}, {1, 3, 2}, {1, 2, 3, 1, 2}},
+        {{1, 3}, {1, 2, 3}, {1, 3, 2, 1, 3}},
+    };
+    for (const auto& paths : endingIn) {
+        SCOPED_TRACE(testing::Message() << "ending on instrument " << paths.front().back());
+        const size_t first = bytesAfter(paths.front());
+        for (size_t i = 1; i < paths.size(); ++i) {
+            const size_t bytes = bytesAfter(paths[i]);
+            EXPECT_LE(bytes > first ? bytes - first : first - bytes, first / 50)
+                << "path " << i << ": " << bytes << " bytes against " << first;
+        }
+    }
 }
 
 TEST_F(PianoScene, TheLoadingScreenOpensItForLevelOneWithoutAFade) {
