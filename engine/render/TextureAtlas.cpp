@@ -136,6 +136,18 @@ public:
             runJob(*job);
             return;
         }
+        // While a worker finishes this one, the waiting thread decodes what
+        // is still queued rather than sit idle: it would wait for those next.
+        while (std::find(running_.begin(), running_.end(), job.get()) != running_.end() && !queue_.empty()) {
+            std::shared_ptr<PictureJob> other = queue_.front();
+            queue_.pop_front();
+            running_.push_back(other.get());
+            lock.unlock();
+            runJob(*other);
+            lock.lock();
+            running_.erase(std::find(running_.begin(), running_.end(), other.get()));
+            done_.notify_all();
+        }
         done_.wait(lock,
                    [&] { return std::find(running_.begin(), running_.end(), job.get()) == running_.end(); });
     }
@@ -507,6 +519,8 @@ void AtlasPage::removeMember(Texture2D* t) {
         if (waiting_[i].owner != t) continue;
         const long long n = static_cast<long long>(waiting_[i].rgba.size());
         waitingArea_ -= size_t(waiting_[i].w) * size_t(waiting_[i].h);
+        // Not laid out yet: it never takes room in the page either.
+        if (waiting_[i].x < 0) placedArea_ -= size_t(waiting_[i].w) * size_t(waiting_[i].h);
         waiting_.erase(waiting_.begin() + long(i));
         accounted_ -= size_t(n);
         Texture2D::countBytes(-n);

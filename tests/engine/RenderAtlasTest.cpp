@@ -252,6 +252,22 @@ TEST_F(RenderAtlas, AMostlyDeadPageHandsItsSurvivorsOnAndGivesItsBytesBack) {
     EXPECT_EQ(director()->lastFrameStats().drawCalls, 1);
 }
 
+// A picture dropped before any draw never takes room: its page does not
+// count it among the dead, which would later move the survivors for nothing.
+TEST_F(RenderAtlas, APictureGoneBeforeTheFirstDrawLeavesNoDeadTexels) {
+    const PackingScope scope(true);
+    Sprite* stays = add(gradient("stays.png", 30, 20, 1), 50, 50);
+    Texture2D* goes = cache().addImage(gradient("goes.png", 60, 50, 2));
+    AutoreleasePool::drain();
+    ASSERT_EQ(goes->getReferenceCount(), 1u) << "the cache's reference only";
+    cache().removeTexture(goes);
+    frame();
+    const AtlasPage* page = pageOf(stays);
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->pictureCount(), 1u);
+    EXPECT_EQ(page->liveArea(), page->placedArea());
+}
+
 TEST_F(RenderAtlas, APictureOfOneColourTakesNineTexels) {
     const PackingScope scope(true);
     const size_t base = Texture2D::liveBytes();
