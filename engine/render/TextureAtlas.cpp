@@ -11,6 +11,10 @@
 #include <numeric>
 #include <thread>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/Log.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/Renderer.h"
@@ -272,7 +276,37 @@ bool premultiplyPicture(const Image& img, uint8_t* dst, size_t stride, int borde
         const uint8_t* s = &img.rgba[size_t(y) * size_t(w) * 4];
         uint8_t* d = dst + size_t(y + border) * stride + size_t(border) * 4;
         uint8_t* a = alphaOut ? alphaOut + size_t(y) * size_t(w) : nullptr;
-        for (int x = 0; x < w; ++x, s += 4, d += 4) {
+        int x = 0;
+#if defined(__SSE2__)
+        // Four pixels a step, in 16-bit lanes, with the scalar rounding:
+        // c * a + 128 stays below 65536, and so does that plus its high byte.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+        const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+        const __m128i alphaBytes = _mm_set1_epi32(int(0xFF000000u));
+        auto times = [&](__m128i px) {  // two pixels, widened
+            __m128i m = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
+            m = _mm_or_si128(_mm_andnot_si128(alphaLanes, m), _mm_and_si128(alphaLanes, full));
+            __m128i t = _mm_add_epi16(_mm_mullo_epi16(px, m), half);
+            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+        };
+        for (; x + 4 <= w; x += 4, s += 16, d += 16) {
+            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alphaBytes), alphaBytes)) == 0xFFFF) {
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), px);
+            } else {
+                opaque = false;
+                const __m128i lo = times(_mm_unpacklo_epi8(px, zero)), hi = times(_mm_unpackhi_epi8(px, zero));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+            }
+            if (a) {
+                const __m128i al = _mm_srli_epi32(px, 24);
+                const int four = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(al, al), zero));
+                std::memcpy(a + x, &four, 4);
+            }
+        }
+#endif
+        for (; x < w; ++x, s += 4, d += 4) {
             const unsigned alpha = s[3];
             if (alpha == 255) {
                 std::memcpy(d, s, 4);

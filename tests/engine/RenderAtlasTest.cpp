@@ -3,6 +3,7 @@
 // lives as long as a picture in it, emptying the cache starts a new one, a
 // mostly dead page hands its survivors on, and the byte count follows the
 // pages' real size.
+#include <cstring>
 #include <libdeflate.h>
 
 #include <algorithm>
@@ -379,3 +380,50 @@ TEST_F(RenderAtlas, APictureWiderThanAPageKeepsATextureOfItsOwn) {
 }
 
 }  // namespace
+
+// Premultiplying rounds c * a / 255 to nearest for every colour and alpha,
+// on rows whose widths leave a remainder after the four-pixel steps, keeps
+// the straight alpha and the border, and says whether all was opaque.
+TEST(RenderPremultiply, EveryColourAndAlphaRoundsToNearestAtAnyRowWidth) {
+    for (int w : {1, 3, 4, 7, 256}) {
+        SCOPED_TRACE(testing::Message() << "width " << w);
+        const int h = 256 * 256 / w + 1;
+        Image img;
+        img.width = w;
+        img.height = h;
+        img.rgba.resize(size_t(w) * size_t(h) * 4);
+        for (size_t i = 0; i < size_t(w) * size_t(h); ++i) {
+            const unsigned c = unsigned(i % 256), a = unsigned(i / 256 % 256);
+            uint8_t* p = &img.rgba[i * 4];
+            p[0] = uint8_t(c);
+            p[1] = uint8_t(255 - c);
+            p[2] = uint8_t(c * 7);
+            p[3] = uint8_t(a);
+        }
+        const int b = 1;
+        const size_t stride = size_t(w + 2 * b) * 4;
+        std::vector<uint8_t> out(stride * size_t(h + 2 * b)), alpha(size_t(w) * size_t(h));
+        EXPECT_FALSE(premultiplyPicture(img, out.data(), stride, b, alpha.data()));
+        int wrong = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const uint8_t* s = &img.rgba[(size_t(y) * size_t(w) + size_t(x)) * 4];
+                const uint8_t* d = &out[size_t(y + b) * stride + size_t(x + b) * 4];
+                for (int k = 0; k < 3; ++k) wrong += d[k] != (2 * s[k] * s[3] + 255) / 510;
+                wrong += d[3] != s[3];
+                wrong += alpha[size_t(y) * size_t(w) + size_t(x)] != s[3];
+            }
+        EXPECT_EQ(wrong, 0);
+        // The border repeats the edge texels.
+        EXPECT_EQ(std::memcmp(&out[0], &out[stride], stride), 0);
+        EXPECT_EQ(std::memcmp(&out[stride], &out[stride + 4], 4), 0);
+        EXPECT_EQ(std::memcmp(&out[stride * 2 - 4], &out[stride * 2 - 8], 4), 0);
+    }
+    Image opaque;
+    opaque.width = 9;
+    opaque.height = 2;
+    opaque.rgba.assign(9 * 2 * 4, 255);
+    std::vector<uint8_t> out(9 * 2 * 4);
+    EXPECT_TRUE(premultiplyPicture(opaque, out.data(), 9 * 4, 0, nullptr));
+    EXPECT_EQ(out, opaque.rgba);
+}
