@@ -16,6 +16,7 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureAtlas.h"
 
 using namespace engine;
 
@@ -150,6 +151,8 @@ void BM_TextureFromPng1024x768(benchmark::State& state) {
     for (auto _ : state) {
         TextureCache cache;
         benchmark::DoNotOptimize(cache.addImage(path));
+        // The picture decodes on a worker; this waits for it and uploads.
+        TextureAtlas::prepareForDraw();
         AutoreleasePool::drain();
     }
     Director::destroyInstance();
