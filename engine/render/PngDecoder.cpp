@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -180,53 +181,69 @@ bool pngReadsFast(const uint8_t* data, size_t size, int* width, int* height) {
     return true;
 }
 
-PngRead readPngFast(const uint8_t* data, size_t size, Image& out) {
+PngRead readPngFastBordered(const uint8_t* data, size_t size, int border, std::vector<uint8_t>& out,
+                            int* outWidth, int* outHeight) {
     Layout layout;
     std::vector<uint8_t> compressed;
-    if (!walkChunks(data, size, layout, &compressed)) return PngRead::NotHandled;
+    if (border < 0 || !walkChunks(data, size, layout, &compressed)) return PngRead::NotHandled;
     const uint32_t width = layout.width, height = layout.height;
     const int channels = layout.channels;
 
+    // The inflated rows go at the end of the one buffer and are undone from
+    // the top into their places in the bordered layout, which always lie
+    // before what is still to be read (rows grow by at most 7 bytes plus the
+    // border, and the buffer has the border's rows of room ahead).
     const size_t stride = size_t(width) * size_t(channels);
-    std::vector<uint8_t> raw((stride + 1) * size_t(height));
+    const size_t rawSize = (stride + 1) * size_t(height);
+    const size_t outStride = (size_t(width) + 2 * size_t(border)) * 4;
+    const size_t outSize = outStride * (size_t(height) + 2 * size_t(border));
+    const size_t total = std::max(rawSize, outSize);
+    out.resize(total);
+    uint8_t* raw = out.data() + (total - rawSize);
     size_t got = 0;
-    if (libdeflate_zlib_decompress(decompressor(), compressed.data(), compressed.size(), raw.data(),
-                                   raw.size(), &got) != LIBDEFLATE_SUCCESS ||
-        got != raw.size())
+    if (libdeflate_zlib_decompress(decompressor(), compressed.data(), compressed.size(), raw, rawSize, &got) !=
+            LIBDEFLATE_SUCCESS ||
+        got != rawSize)
         return PngRead::NotHandled;
     std::vector<uint8_t>().swap(compressed);
 
-    // Rows are undone in place, each against the one above, and moved down
-    // over the filter bytes: the inflated buffer becomes the picture.
+    // Three-byte rows are undone into a row of their own (the next row's
+    // filter needs them as they are), then widened into place.
+    std::vector<uint8_t> rows;
+    if (channels == 3) rows.resize(2 * stride);
     const uint8_t* prev = nullptr;
-    std::vector<uint8_t> wide;
-    if (channels == 3) wide.resize(size_t(width) * size_t(height) * 4);
     for (uint32_t y = 0; y < height; ++y) {
-        const uint8_t* src = &raw[size_t(y) * (stride + 1)];
-        uint8_t* dst = &raw[size_t(y) * stride];
+        const uint8_t* src = raw + size_t(y) * (stride + 1);
+        uint8_t* dst = out.data() + (size_t(y) + size_t(border)) * outStride + size_t(border) * 4;
         const uint8_t type = src[0];
-        const bool ok = channels == 4 ? unfilter<4>(type, src + 1, dst, prev, stride)
-                                      : unfilter<3>(type, src + 1, dst, prev, stride);
-        if (!ok) return PngRead::NotHandled;
-        if (channels == 3) {
-            uint8_t* out4 = &wide[size_t(y) * size_t(width) * 4];
+        if (channels == 4) {
+            if (!unfilter<4>(type, src + 1, dst, prev, stride)) return PngRead::NotHandled;
+            prev = dst;
+        } else {
+            uint8_t* row = rows.data() + (y % 2) * stride;
+            if (!unfilter<3>(type, src + 1, row, prev, stride)) return PngRead::NotHandled;
             for (uint32_t x = 0; x < width; ++x) {
-                out4[x * 4] = dst[x * 3];
-                out4[x * 4 + 1] = dst[x * 3 + 1];
-                out4[x * 4 + 2] = dst[x * 3 + 2];
-                out4[x * 4 + 3] = 255;
+                dst[x * 4] = row[x * 3];
+                dst[x * 4 + 1] = row[x * 3 + 1];
+                dst[x * 4 + 2] = row[x * 3 + 2];
+                dst[x * 4 + 3] = 255;
             }
+            prev = row;
         }
-        prev = dst;
     }
-    out.width = int(width);
-    out.height = int(height);
-    if (channels == 4) {
-        raw.resize(stride * size_t(height));
-        out.rgba = std::move(raw);
-    } else {
-        out.rgba = std::move(wide);
-    }
+    out.resize(outSize);
+    *outWidth = int(width);
+    *outHeight = int(height);
+    return PngRead::Done;
+}
+
+PngRead readPngFast(const uint8_t* data, size_t size, Image& out) {
+    std::vector<uint8_t> px;
+    int w = 0, h = 0;
+    if (readPngFastBordered(data, size, 0, px, &w, &h) != PngRead::Done) return PngRead::NotHandled;
+    out.width = w;
+    out.height = h;
+    out.rgba = std::move(px);
     return PngRead::Done;
 }
 

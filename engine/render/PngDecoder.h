@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -18,6 +19,12 @@ enum class PngRead {
 };
 
 PngRead readPngFast(const uint8_t* data, size_t size, Image& out);
+
+// The same picture, straight RGBA, into `out` laid out with `border` texels
+// of room on every side (rows (w + 2 * border) * 4 bytes apart; the border
+// left as it comes), without a second picture-sized buffer.
+PngRead readPngFastBordered(const uint8_t* data, size_t size, int border, std::vector<uint8_t>& out,
+                            int* width, int* height);
 
 // Whether readPngFast takes this file - its kind, chunk layout and
 // checksums, the pixel data itself not inflated - and the picture's size.

@@ -92,8 +92,46 @@ namespace {
 // Decodes the block of a picture of w x h texels (img may be changed).
 void makeBlock(Image& img, PictureJob& job);
 
+// The fast reader's picture, decoded straight into its block.
+bool makeBlockFast(PictureJob& job) {
+    const int b = AtlasPage::kBorder;
+    std::vector<uint8_t> block;
+    int w = 0, h = 0;
+    if (readPngFastBordered(job.file.data(), job.file.size(), b, block, &w, &h) != PngRead::Done) return false;
+    std::vector<uint8_t>().swap(job.file);
+    if (w != job.width || h != job.height) {
+        job.why = "the picture's size differs from its header's";
+        return true;
+    }
+    const size_t stride = size_t(w + 2 * b) * 4;
+    const uint8_t* first = block.data() + size_t(b) * stride + size_t(b) * 4;
+    bool solid = true;
+    for (int y = 0; y < h && solid; ++y) {
+        const uint8_t* row = block.data() + size_t(y + b) * stride + size_t(b) * 4;
+        for (int x = 0; x < w; ++x)
+            if (std::memcmp(first, row + size_t(x) * 4, 4) != 0) {
+                solid = false;
+                break;
+            }
+    }
+    if (solid) {
+        Image one;
+        one.width = one.height = 1;
+        one.rgba.assign(first, first + 4);
+        makeBlock(one, job);
+    } else {
+        job.blockW = w + 2 * b;
+        job.blockH = h + 2 * b;
+        job.opaque = premultiplyBlockInPlace(block.data(), w, h, b, job.alpha);
+        job.block = std::move(block);
+    }
+    job.ok = true;
+    return true;
+}
+
 void runJob(PictureJob& job) {
     if (job.cancelled) return;
+    if (makeBlockFast(job)) return;
     Image img;
     if (readPngFast(job.file.data(), job.file.size(), img) != PngRead::Done &&
         !img.loadPNGFromMemory(job.file.data(), job.file.size(), &job.why)) {
@@ -269,6 +307,78 @@ struct Skyline {
 
 }  // namespace
 
+namespace {
+
+// One row of w texels, straight to premultiplied (s may be d); the straight
+// alpha goes to a (may be null). Returns true when every alpha is 255.
+bool premultiplyRow(const uint8_t* s, uint8_t* d, int w, uint8_t* a) {
+    bool opaque = true;
+    int x = 0;
+#if defined(__SSE2__)
+    // Four pixels a step, in 16-bit lanes, with the scalar rounding:
+    // c * a + 128 stays below 65536, and so does that plus its high byte.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
+    const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
+    const __m128i alphaBytes = _mm_set1_epi32(int(0xFF000000u));
+    auto times = [&](__m128i px) {  // two pixels, widened
+        __m128i m = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
+        m = _mm_or_si128(_mm_andnot_si128(alphaLanes, m), _mm_and_si128(alphaLanes, full));
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(px, m), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    for (; x + 4 <= w; x += 4, s += 16, d += 16) {
+        const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alphaBytes), alphaBytes)) == 0xFFFF) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), px);
+        } else {
+            opaque = false;
+            const __m128i lo = times(_mm_unpacklo_epi8(px, zero)), hi = times(_mm_unpackhi_epi8(px, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
+        }
+        if (a) {
+            const __m128i al = _mm_srli_epi32(px, 24);
+            const int four = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(al, al), zero));
+            std::memcpy(a + x, &four, 4);
+        }
+    }
+#endif
+    for (; x < w; ++x, s += 4, d += 4) {
+        const unsigned alpha = s[3];
+        if (alpha == 255) {
+            std::memmove(d, s, 4);
+        } else {
+            opaque = false;
+            d[0] = mul255(s[0], alpha);
+            d[1] = mul255(s[1], alpha);
+            d[2] = mul255(s[2], alpha);
+            d[3] = uint8_t(alpha);
+        }
+        if (a) a[x] = uint8_t(alpha);
+    }
+    return opaque;
+}
+
+// Repeats the edges of the w x h picture inside dst outwards over its
+// border, as clamp-to-edge sampling would see them.
+void fillBorder(uint8_t* dst, int w, int h, size_t stride, int border) {
+    if (border <= 0 || w <= 0 || h <= 0) return;
+    for (int y = border; y < border + h; ++y) {
+        uint8_t* row = dst + size_t(y) * stride;
+        for (int b = 0; b < border; ++b) {
+            std::memcpy(row + size_t(b) * 4, row + size_t(border) * 4, 4);
+            std::memcpy(row + size_t(border + w + b) * 4, row + size_t(border + w - 1) * 4, 4);
+        }
+    }
+    const size_t rowBytes = size_t(w + 2 * border) * 4;
+    for (int b = 0; b < border; ++b) {
+        std::memcpy(dst + size_t(b) * stride, dst + size_t(border) * stride, rowBytes);
+        std::memcpy(dst + size_t(border + h + b) * stride, dst + size_t(border + h - 1) * stride, rowBytes);
+    }
+}
+
+}  // namespace
+
 bool premultiplyPicture(const Image& img, uint8_t* dst, size_t stride, int border, uint8_t* alphaOut) {
     const int w = img.width, h = img.height;
     bool opaque = true;
@@ -276,66 +386,31 @@ bool premultiplyPicture(const Image& img, uint8_t* dst, size_t stride, int borde
         const uint8_t* s = &img.rgba[size_t(y) * size_t(w) * 4];
         uint8_t* d = dst + size_t(y + border) * stride + size_t(border) * 4;
         uint8_t* a = alphaOut ? alphaOut + size_t(y) * size_t(w) : nullptr;
-        int x = 0;
-#if defined(__SSE2__)
-        // Four pixels a step, in 16-bit lanes, with the scalar rounding:
-        // c * a + 128 stays below 65536, and so does that plus its high byte.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i alphaLanes = _mm_set_epi16(-1, 0, 0, 0, -1, 0, 0, 0);
-        const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(128);
-        const __m128i alphaBytes = _mm_set1_epi32(int(0xFF000000u));
-        auto times = [&](__m128i px) {  // two pixels, widened
-            __m128i m = _mm_shufflehi_epi16(_mm_shufflelo_epi16(px, 0xFF), 0xFF);
-            m = _mm_or_si128(_mm_andnot_si128(alphaLanes, m), _mm_and_si128(alphaLanes, full));
-            __m128i t = _mm_add_epi16(_mm_mullo_epi16(px, m), half);
-            return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-        };
-        for (; x + 4 <= w; x += 4, s += 16, d += 16) {
-            const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(px, alphaBytes), alphaBytes)) == 0xFFFF) {
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), px);
-            } else {
-                opaque = false;
-                const __m128i lo = times(_mm_unpacklo_epi8(px, zero)), hi = times(_mm_unpackhi_epi8(px, zero));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_packus_epi16(lo, hi));
-            }
-            if (a) {
-                const __m128i al = _mm_srli_epi32(px, 24);
-                const int four = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(al, al), zero));
-                std::memcpy(a + x, &four, 4);
-            }
-        }
-#endif
-        for (; x < w; ++x, s += 4, d += 4) {
-            const unsigned alpha = s[3];
-            if (alpha == 255) {
-                std::memcpy(d, s, 4);
-            } else {
-                opaque = false;
-                d[0] = mul255(s[0], alpha);
-                d[1] = mul255(s[1], alpha);
-                d[2] = mul255(s[2], alpha);
-                d[3] = uint8_t(alpha);
-            }
-            if (a) a[x] = uint8_t(alpha);
-        }
+        opaque = premultiplyRow(s, d, w, a) && opaque;
     }
-    if (border > 0 && w > 0 && h > 0) {
-        // Repeat the edges outwards, as clamp-to-edge sampling would see them.
-        for (int y = border; y < border + h; ++y) {
-            uint8_t* row = dst + size_t(y) * stride;
-            for (int b = 0; b < border; ++b) {
-                std::memcpy(row + size_t(b) * 4, row + size_t(border) * 4, 4);
-                std::memcpy(row + size_t(border + w + b) * 4, row + size_t(border + w - 1) * 4, 4);
-            }
+    fillBorder(dst, w, h, stride, border);
+    return opaque;
+}
+
+bool premultiplyBlockInPlace(uint8_t* block, int w, int h, int border, std::vector<uint8_t>& alpha) {
+    const size_t stride = size_t(w + 2 * border) * 4;
+    alpha.clear();
+    bool opaque = true;
+    for (int y = 0; y < h; ++y) {
+        uint8_t* row = block + size_t(y + border) * stride + size_t(border) * 4;
+        if (!opaque) {
+            premultiplyRow(row, row, w, alpha.data() + size_t(y) * size_t(w));
+            continue;
         }
-        const size_t rowBytes = size_t(w + 2 * border) * 4;
-        for (int b = 0; b < border; ++b) {
-            std::memcpy(dst + size_t(b) * stride, dst + size_t(border) * stride, rowBytes);
-            std::memcpy(dst + size_t(border + h + b) * stride, dst + size_t(border + h - 1) * stride,
-                        rowBytes);
-        }
+        if (premultiplyRow(row, row, w, nullptr)) continue;
+        // The first row that is not opaque: the mask starts here (the rows
+        // above are all 255; premultiplying keeps each texel's alpha).
+        opaque = false;
+        alpha.assign(size_t(w) * size_t(h), 255);
+        uint8_t* a = alpha.data() + size_t(y) * size_t(w);
+        for (int x = 0; x < w; ++x) a[x] = row[size_t(x) * 4 + 3];
     }
+    fillBorder(block, w, h, stride, border);
     return opaque;
 }
 

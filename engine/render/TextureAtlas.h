@@ -154,4 +154,10 @@ private:
 // alpha is 255.
 bool premultiplyPicture(const Image& img, uint8_t* dst, size_t stride, int border, uint8_t* alphaOut);
 
+// The same in place, for a w x h picture already laid out with its border
+// (rows (w + 2 * border) * 4 bytes apart), which is then filled. The
+// straight alpha goes to `alpha` only if some texel is not opaque (else it
+// is left empty). Returns true when every alpha is 255.
+bool premultiplyBlockInPlace(uint8_t* block, int w, int h, int border, std::vector<uint8_t>& alpha);
+
 }  // namespace engine

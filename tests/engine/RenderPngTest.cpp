@@ -12,6 +12,7 @@
 
 #include "engine/render/PngDecoder.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureAtlas.h"
 
 using namespace engine;
 
@@ -143,6 +144,62 @@ TEST(RenderPng, EveryFilterAndLayoutReadsAsLibpngReadsIt) {
             }
         }
     }
+}
+
+// Decoded straight into a bordered block and premultiplied there, a picture
+// comes out byte for byte as premultiplying the plain picture into a block
+// does, with the same mask (none when opaque).
+TEST(RenderPng, DecodingIntoABorderedBlockMatchesThePlainPicture) {
+    for (const FilterCase& f : kFilters) {
+        for (const SizeCase& s : kSizes) {
+            for (int channels : {4, 3}) {
+                for (int border : {0, 1, 2}) {
+                    SCOPED_TRACE(testing::Message() << f.name << " " << s.w << "x" << s.h << " channels "
+                                                    << channels << " border " << border);
+                    PngFile png = makePng(s.w, s.h, channels, f.filterOf, uint32_t(s.w * 17 + channels));
+                    std::vector<uint8_t> block;
+                    int w = 0, h = 0;
+                    ASSERT_EQ(readPngFastBordered(png.bytes.data(), png.bytes.size(), border, block, &w, &h),
+                              PngRead::Done);
+                    ASSERT_EQ(w, s.w);
+                    ASSERT_EQ(h, s.h);
+                    const size_t stride = size_t(w + 2 * border) * 4;
+                    ASSERT_EQ(block.size(), stride * size_t(h + 2 * border));
+                    for (int y = 0; y < h; ++y)
+                        ASSERT_EQ(std::memcmp(&block[size_t(y + border) * stride + size_t(border) * 4],
+                                              &png.rgba[size_t(y) * size_t(w) * 4], size_t(w) * 4),
+                                  0)
+                            << "straight row " << y;
+
+                    Image plain;
+                    plain.width = w;
+                    plain.height = h;
+                    plain.rgba = png.rgba;
+                    std::vector<uint8_t> expect(block.size()), expectAlpha(size_t(w) * size_t(h));
+                    const bool opaque = premultiplyPicture(plain, expect.data(), stride, border, expectAlpha.data());
+                    std::vector<uint8_t> alpha;
+                    EXPECT_EQ(premultiplyBlockInPlace(block.data(), w, h, border, alpha), opaque);
+                    EXPECT_EQ(block, expect);
+                    EXPECT_EQ(alpha, opaque ? std::vector<uint8_t>() : expectAlpha);
+                }
+            }
+        }
+    }
+}
+
+// The mask starts with the first row that is not opaque; the rows above it
+// read 255.
+TEST(RenderPng, APictureOpaqueAtTheTopHasItsMaskFromTheFirstRow) {
+    const int w = 5, h = 4, b = 1;
+    const size_t stride = size_t(w + 2 * b) * 4;
+    std::vector<uint8_t> block(stride * size_t(h + 2 * b), 200);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) block[size_t(y + b) * stride + size_t(x + b) * 4 + 3] = y >= 2 ? 100 : 255;
+    std::vector<uint8_t> alpha;
+    EXPECT_FALSE(premultiplyBlockInPlace(block.data(), w, h, b, alpha));
+    ASSERT_EQ(alpha.size(), size_t(w * h));
+    for (int y = 0; y < h; ++y) EXPECT_EQ(alpha[size_t(y * w)], y >= 2 ? 100 : 255) << "row " << y;
+    EXPECT_EQ(block[size_t(3 + b) * stride + size_t(b) * 4], (200 * 100 * 2 + 255) / 510);
 }
 
 enum class Libpng { Rejects, Reads, MayRead };
