@@ -125,6 +125,15 @@ void checkOne(const uint8_t* data, size_t size) {
             FUZZ_CHECK(rw == fast.width && rh == fast.height);
             FUZZ_CHECK(reference == fast.rgba);
         }
+        // Decoded into a bordered block, the same rows land in place.
+        std::vector<uint8_t> block;
+        int bw = 0, bh = 0;
+        FUZZ_CHECK(engine::readPngFastBordered(data, size, 1, block, &bw, &bh) == engine::PngRead::Done);
+        FUZZ_CHECK(bw == fast.width && bh == fast.height);
+        const size_t stride = size_t(bw + 2) * 4;
+        for (int y = 0; y < bh; ++y)
+            FUZZ_CHECK(std::memcmp(&block[size_t(y + 1) * stride + 4], &fast.rgba[size_t(y) * size_t(bw) * 4],
+                                   size_t(bw) * 4) == 0);
     }
 
     engine::Texture2D* t = engine::Texture2D::createWithImage(img);
