@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace engine {
@@ -25,6 +26,11 @@ PngRead readPngFast(const uint8_t* data, size_t size, Image& out);
 // left as it comes), without a second picture-sized buffer.
 PngRead readPngFastBordered(const uint8_t* data, size_t size, int border, std::vector<uint8_t>& out,
                             int* width, int* height);
+
+// libpng's reading of any PNG to straight RGBA8, the way the texture
+// loader sets it up (what readPngFast leaves to it). On failure returns
+// false, leaves `out` empty and says why in `error`.
+bool readPngWithLibpng(const uint8_t* data, size_t size, Image& out, std::string* error);
 
 // Whether readPngFast takes this file - its kind, chunk layout and
 // checksums, the pixel data itself not inflated - and the picture's size.

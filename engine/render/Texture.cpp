@@ -101,12 +101,6 @@ bool decodePng(PngSource& src, Image& out, std::string* error) {
     return true;
 }
 
-// Exact c * a / 255, rounded.
-inline uint8_t mul255(unsigned c, unsigned a) {
-    unsigned x = c * a + 128;
-    return uint8_t((x + (x >> 8)) >> 8);
-}
-
 std::string& searchPathRef() {
     static std::string p;
     return p;
@@ -175,10 +169,16 @@ bool Image::loadPNGFromMemory(const uint8_t* data, size_t size, std::string* err
         return false;
     }
     if (readPngFast(data, size, *this) == PngRead::Done) return true;
+    return readPngWithLibpng(data, size, *this, error);
+}
+
+bool readPngWithLibpng(const uint8_t* data, size_t size, Image& out, std::string* error) {
+    out.width = out.height = 0;
+    out.rgba.clear();
     PngSource src;
     src.data = data;
     src.size = size;
-    return decodePng(src, *this, error);
+    return decodePng(src, out, error);
 }
 
 bool Image::savePNG(const std::string& path) const {
@@ -286,9 +286,7 @@ bool Image::loadJPEG(const std::string& path, Image& out) {
 
 // ---------------------------------------------------------------------------
 
-namespace {
-
-GLuint makeTexture(int w, int h, GLenum format, const void* data) {
+uint32_t makeGLTexture(int w, int h, uint32_t format, const void* data) {
     if (!Renderer::contextAvailable()) return 0;
     GLuint name = 0;
     glGenTextures(1, &name);
@@ -302,8 +300,6 @@ GLuint makeTexture(int w, int h, GLenum format, const void* data) {
     return name;
 }
 
-}  // namespace
-
 Texture2D* Texture2D::createWithImage(const Image& img) {
     auto* t = new Texture2D();
     t->w_ = std::max(0, img.width);
@@ -313,7 +309,7 @@ Texture2D* Texture2D::createWithImage(const Image& img) {
         std::vector<uint8_t> alpha(size_t(t->w_) * size_t(t->h_));
         const bool opaque = premultiplyPicture(img, px.data(), size_t(t->w_) * 4, 0, alpha.data());
         t->keepTexels(std::move(alpha), opaque);
-        t->name_ = makeTexture(t->w_, t->h_, GL_RGBA, px.data());
+        t->name_ = makeGLTexture(t->w_, t->h_, GL_RGBA, px.data());
         t->generation_ = Renderer::contextGeneration();
     }
     t->accounted_ = t->bytes();
@@ -328,7 +324,7 @@ Texture2D* Texture2D::createEmpty(int w, int h) {
     t->h_ = std::max(0, h);
     if (t->w_ > 0 && t->h_ > 0) {
         std::vector<uint8_t> zero(t->bytes(), 0);
-        t->name_ = makeTexture(t->w_, t->h_, GL_RGBA, zero.data());
+        t->name_ = makeGLTexture(t->w_, t->h_, GL_RGBA, zero.data());
         t->generation_ = Renderer::contextGeneration();
     }
     t->accounted_ = t->bytes();
@@ -344,7 +340,7 @@ Texture2D* Texture2D::createAlpha(int w, int h, const uint8_t* data) {
     if (t->w_ > 0 && t->h_ > 0) {
         std::vector<uint8_t> zero;
         if (!data) zero.assign(size_t(t->w_) * size_t(t->h_), 0);
-        t->name_ = makeTexture(t->w_, t->h_, GL_ALPHA, data ? data : zero.data());
+        t->name_ = makeGLTexture(t->w_, t->h_, GL_ALPHA, data ? data : zero.data());
         t->generation_ = Renderer::contextGeneration();
     }
     t->accounted_ = size_t(t->w_) * size_t(t->h_);

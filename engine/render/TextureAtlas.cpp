@@ -44,30 +44,14 @@ int spareRows(int used) { return std::max(64, used / 10); }
 
 int roundUp(int v, int step) { return (v + step - 1) / step * step; }
 
-// Exact c * a / 255, rounded.
-inline uint8_t mul255(unsigned c, unsigned a) {
-    unsigned x = c * a + 128;
-    return uint8_t((x + (x >> 8)) >> 8);
-}
-
-GLuint newPageTexture(int w, int h) {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    glBindTexture(GL_TEXTURE_2D, name);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    return name;
-}
-
-// A picture that is one colour throughout (then 3 x 3 texels draw it exactly).
-bool isSolid(const Image& img) {
-    const size_t n = size_t(img.width) * size_t(img.height);
-    const uint8_t* p = img.rgba.data();
-    for (size_t i = 1; i < n; ++i)
-        if (std::memcmp(p, p + i * 4, 4) != 0) return false;
+// A w x h picture whose first texel is at `first`, rows `stride` bytes
+// apart, that is one colour throughout (then 3 x 3 texels draw it exactly).
+bool isSolid(const uint8_t* first, int w, int h, size_t stride) {
+    for (int y = 0; y < h; ++y) {
+        const uint8_t* row = first + size_t(y) * stride;
+        for (int x = 0; x < w; ++x)
+            if (std::memcmp(first, row + size_t(x) * 4, 4) != 0) return false;
+    }
     return true;
 }
 
@@ -89,8 +73,13 @@ struct PictureJob {
 
 namespace {
 
-// Decodes the block of a picture of w x h texels (img may be changed).
-void makeBlock(Image& img, PictureJob& job);
+// The block of a picture: 3 x 3 texels if it is one colour, else its
+// texels with their border.
+void makeBlock(const Image& img, PictureJob& job);
+// The 3 x 3 block of a picture whose every texel is `px` (straight RGBA).
+void makeSolidBlock(const uint8_t* px, PictureJob& job);
+// The block of a picture that is not one colour.
+void makePictureBlock(const Image& img, PictureJob& job);
 
 // The fast reader's picture, decoded straight into its block.
 bool makeBlockFast(PictureJob& job) {
@@ -105,20 +94,8 @@ bool makeBlockFast(PictureJob& job) {
     }
     const size_t stride = size_t(w + 2 * b) * 4;
     const uint8_t* first = block.data() + size_t(b) * stride + size_t(b) * 4;
-    bool solid = true;
-    for (int y = 0; y < h && solid; ++y) {
-        const uint8_t* row = block.data() + size_t(y + b) * stride + size_t(b) * 4;
-        for (int x = 0; x < w; ++x)
-            if (std::memcmp(first, row + size_t(x) * 4, 4) != 0) {
-                solid = false;
-                break;
-            }
-    }
-    if (solid) {
-        Image one;
-        one.width = one.height = 1;
-        one.rgba.assign(first, first + 4);
-        makeBlock(one, job);
+    if (isSolid(first, w, h, stride)) {
+        makeSolidBlock(first, job);
     } else {
         job.blockW = w + 2 * b;
         job.blockH = h + 2 * b;
@@ -132,9 +109,10 @@ bool makeBlockFast(PictureJob& job) {
 void runJob(PictureJob& job) {
     if (job.cancelled) return;
     if (makeBlockFast(job)) return;
+    // Damaged under good checksums, as far as the fast reader goes: libpng
+    // reads it if it can and words the error if not.
     Image img;
-    if (readPngFast(job.file.data(), job.file.size(), img) != PngRead::Done &&
-        !img.loadPNGFromMemory(job.file.data(), job.file.size(), &job.why)) {
+    if (!readPngWithLibpng(job.file.data(), job.file.size(), img, &job.why)) {
         std::vector<uint8_t>().swap(job.file);
         return;
     }
@@ -418,20 +396,28 @@ bool premultiplyBlockInPlace(uint8_t* block, int w, int h, int border, std::vect
 
 namespace {
 
-void makeBlock(Image& img, PictureJob& job) {
-    const int b = AtlasPage::kBorder;
-    job.solid = isSolid(img);
-    if (job.solid) {
-        job.blockW = job.blockH = 3;
-        job.block.assign(3 * 3 * 4, 0);
-        Image one;
-        one.width = one.height = 1;
-        one.rgba.assign(img.rgba.begin(), img.rgba.begin() + 4);
-        premultiplyPicture(one, job.block.data(), 3 * 4, 1, nullptr);
-        job.alpha.assign(1, img.rgba[3]);
-        job.opaque = img.rgba[3] == 255;
-        return;
+void makeSolidBlock(const uint8_t* px, PictureJob& job) {
+    job.solid = true;
+    job.blockW = job.blockH = 3;
+    job.block.assign(3 * 3 * 4, 0);
+    Image one;
+    one.width = one.height = 1;
+    one.rgba.assign(px, px + 4);
+    premultiplyPicture(one, job.block.data(), 3 * 4, 1, nullptr);
+    job.alpha.assign(1, px[3]);
+    job.opaque = px[3] == 255;
+}
+
+void makeBlock(const Image& img, PictureJob& job) {
+    if (isSolid(img.rgba.data(), img.width, img.height, size_t(img.width) * 4)) {
+        makeSolidBlock(img.rgba.data(), job);
+    } else {
+        makePictureBlock(img, job);
     }
+}
+
+void makePictureBlock(const Image& img, PictureJob& job) {
+    const int b = AtlasPage::kBorder;
     job.blockW = img.width + 2 * b;
     job.blockH = img.height + 2 * b;
     job.block.resize(size_t(job.blockW) * size_t(job.blockH) * 4);
@@ -564,7 +550,7 @@ void AtlasPage::upload() {
     if (waiting_.empty() || !Renderer::contextAvailable() || generation_ != Renderer::contextGeneration())
         return;
     if (!name_) {
-        name_ = newPageTexture(texW_, texH_);
+        name_ = makeGLTexture(texW_, texH_, GL_RGBA, nullptr);
         accounted_ += size_t(texW_) * size_t(texH_) * 4;
         Texture2D::countBytes(static_cast<long long>(texW_) * texH_ * 4);
     }
@@ -684,27 +670,22 @@ Texture2D* TextureAtlas::pack(const Image& img) {
     const int b = AtlasPage::kBorder;
     if (img.width <= 0 || img.height <= 0 || img.rgba.size() < size_t(img.width) * size_t(img.height) * 4)
         return nullptr;
-    const bool solid = isSolid(img);
-    const int bw = solid ? 3 : img.width + 2 * b, bh = solid ? 3 : img.height + 2 * b;
-    if (bw > AtlasPage::kMaxWidth || bh > AtlasPage::kMaxHeight) return nullptr;
+    const bool solid = isSolid(img.rgba.data(), img.width, img.height, size_t(img.width) * 4);
+    if (!solid && (img.width + 2 * b > AtlasPage::kMaxWidth || img.height + 2 * b > AtlasPage::kMaxHeight))
+        return nullptr;
+    PictureJob made;
+    if (solid) {
+        makeSolidBlock(img.rgba.data(), made);
+    } else {
+        makePictureBlock(img, made);
+    }
 
     auto* t = new Texture2D();
     t->w_ = img.width;
     t->h_ = img.height;
     t->solid_ = solid;
-    std::vector<uint8_t> block(size_t(bw) * size_t(bh) * 4);
-    if (solid) {
-        Image one;
-        one.width = one.height = 1;
-        one.rgba.assign(img.rgba.begin(), img.rgba.begin() + 4);
-        premultiplyPicture(one, block.data(), size_t(bw) * 4, 1, nullptr);
-        t->keepTexels(std::vector<uint8_t>(1, img.rgba[3]), img.rgba[3] == 255);
-    } else {
-        std::vector<uint8_t> alpha(size_t(img.width) * size_t(img.height));
-        const bool opaque = premultiplyPicture(img, block.data(), size_t(bw) * 4, b, alpha.data());
-        t->keepTexels(std::move(alpha), opaque);
-    }
-    admit(t, bw, bh, std::move(block));
+    t->keepTexels(std::move(made.alpha), made.opaque);
+    admit(t, made.blockW, made.blockH, std::move(made.block));
     t->autorelease();
     return t;
 }

@@ -148,6 +148,16 @@ private:
     static void admit(Texture2D* t, int w, int h, std::vector<uint8_t> rgba);
 };
 
+// Exact c * a / 255, rounded: a colour channel times its alpha.
+inline uint8_t mul255(unsigned c, unsigned a) {
+    const unsigned x = c * a + 128;
+    return uint8_t((x + (x >> 8)) >> 8);
+}
+
+// A linear-filtered, edge-clamped GL texture of w x h in `format` (a GL
+// enum), from data (null: contents undefined); 0 without a GL context.
+uint32_t makeGLTexture(int w, int h, uint32_t format, const void* data);
+
 // Premultiplies img's straight RGBA into dst (rows `stride` bytes apart)
 // with `border` texels of repeated edge around it; the straight alpha goes
 // to alphaOut (width x height bytes, may be null). Returns true when every
