@@ -2,11 +2,10 @@
 // reader for the common kind, libpng for the rest), then the premultiplied
 // texture made from it. Where the fast reader takes a file, its pixels must
 // be libpng's, set up the way the texture loader sets it up.
-#include <png.h>
 #include <zlib.h>
 
-#include <csetjmp>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -15,59 +14,6 @@
 #include "engine/render/Texture.h"
 
 namespace {
-
-struct Source {
-    const uint8_t* data;
-    size_t size, pos = 0;
-};
-
-void readFrom(png_structp png, png_bytep out, png_size_t n) {
-    auto* s = static_cast<Source*>(png_get_io_ptr(png));
-    if (s->size - s->pos < n) png_error(png, "short");
-    std::memcpy(out, s->data + s->pos, n);
-    s->pos += n;
-}
-
-void quietError(png_structp png, png_const_charp) { png_longjmp(png, 1); }
-void quietWarning(png_structp, png_const_charp) {}
-
-// libpng's straight RGBA8 of the file, or false when libpng refuses it.
-bool libpngRgba(const uint8_t* data, size_t size, int* w, int* h, std::vector<uint8_t>* px) {
-    Source src{data, size};
-    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, quietError, quietWarning);
-    if (!png) return false;
-    png_infop info = png_create_info_struct(png);
-    // Everything below is set before the jump can come back here, or not used after it.
-    static std::vector<png_bytep> rows;
-    if (!info || setjmp(png_jmpbuf(png))) {
-        png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
-        return false;
-    }
-    png_set_read_fn(png, &src, readFrom);
-    png_read_info(png, info);
-    const png_uint_32 width = png_get_image_width(png, info), height = png_get_image_height(png, info);
-    if (width == 0 || height == 0 || width > 16384 || height > 16384) png_error(png, "size");
-    const int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
-    if (depth == 16) png_set_strip_16(png);
-    if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
-    if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
-    if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
-    if (type == PNG_COLOR_TYPE_GRAY || type == PNG_COLOR_TYPE_GRAY_ALPHA) png_set_gray_to_rgb(png);
-    if (!(type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_filler(png, 0xff, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != size_t(width) * 4) png_error(png, "layout");
-    px->assign(size_t(width) * height * 4, 0);
-    rows.resize(height);
-    for (png_uint_32 y = 0; y < height; ++y) rows[y] = px->data() + size_t(y) * width * 4;
-    png_read_image(png, rows.data());
-    png_read_end(png, nullptr);
-    png_destroy_read_struct(&png, &info, nullptr);
-    *w = int(width);
-    *h = int(height);
-    return true;
-}
 
 // The input with every chunk's checksum made right: most changes the
 // fuzzer makes would otherwise stop at the first checksum.
@@ -119,11 +65,11 @@ void checkOne(const uint8_t* data, size_t size) {
     engine::Image fast;
     if (engine::readPngFast(data, size, fast) == engine::PngRead::Done) {
         FUZZ_CHECK(fastSaysYes && w == fast.width && h == fast.height);
-        std::vector<uint8_t> reference;
-        int rw = 0, rh = 0;
-        if (libpngRgba(data, size, &rw, &rh, &reference)) {
-            FUZZ_CHECK(rw == fast.width && rh == fast.height);
-            FUZZ_CHECK(reference == fast.rgba);
+        engine::Image reference;
+        std::string why;
+        if (engine::readPngWithLibpng(data, size, reference, &why)) {
+            FUZZ_CHECK(reference.width == fast.width && reference.height == fast.height);
+            FUZZ_CHECK(reference.rgba == fast.rgba);
         }
         // Decoded into a bordered block, the same rows land in place.
         std::vector<uint8_t> block;
