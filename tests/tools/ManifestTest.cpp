@@ -53,20 +53,43 @@ TEST(Manifest, ListPrintsEveryNameInOrder) {
     EXPECT_EQ(out, expected);
 }
 
-// A second generation, on a different number of threads, gives the very same bytes.
+// Generations made under different conditions give the very same bytes as the
+// build's folder. One runs as on a machine's very first run (a fresh HOME, so
+// the sound server's client library makes its runtime folder and draws from
+// rand() before any speech), the other with another thread count and a big
+// environment. Comparing with the build's folder, not only with each other,
+// means a folder the generator no longer makes cannot pass.
 TEST(Manifest, GenerationIsDeterministic) {
     char tmpl[] = "/tmp/wimbrel-assets-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     const std::string dir = tmpl;
+    fs::create_directories(dir + "/home");
+    const std::string gen = std::string("'") + WIMBREL_ASSETGEN + "'";
     int status = -1;
-    run(std::string("'") + WIMBREL_ASSETGEN + "' --threads 2 --out '" + dir + "' 2>&1", &status);
+    run("env -u XDG_CONFIG_HOME -u XDG_RUNTIME_DIR HOME='" + dir + "/home' " + gen + " --threads 2 --out '" +
+            dir + "/a' 2>&1",
+        &status);
+    ASSERT_EQ(status, 0);
+    run("env WIMBREL_PADDING=" + std::string(20000, 'x') + " " + gen + " --threads 7 --out '" + dir + "/b' 2>&1",
+        &status);
     ASSERT_EQ(status, 0);
     int differing = 0;
     for (const assetgen::Asset& a : assetgen::manifest()) {
-        if (readFile(dir + "/" + a.name) != readFile(path(a.name))) {
-            ADD_FAILURE() << a.name << " differs between two generations";
-            if (++differing > 10) break;
+        const std::string built = readFile(path(a.name));
+        ASSERT_FALSE(built.empty()) << a.name << " is missing from " << resources();
+        for (const char* run : {"/a/", "/b/"}) {
+            if (readFile(dir + run + a.name) != built) {
+                ADD_FAILURE() << a.name << " differs between the build's folder and generation " << run;
+                ++differing;
+            }
         }
+        if (differing > 10) break;
+    }
+    // The client library's runtime folder lives in /tmp; do not leave it behind.
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir + "/home/.config/pulse", ec)) {
+        const fs::path target = fs::read_symlink(e.path(), ec);
+        if (!ec && target.string().rfind("/tmp/pulse-", 0) == 0) fs::remove_all(target, ec);
     }
     fs::remove_all(dir);
 }

@@ -13,6 +13,8 @@
 namespace assetgen {
 namespace {
 
+constexpr unsigned kNoiseSeed = 1;
+
 std::mutex gMutex;
 std::vector<int16_t>* gSink = nullptr;
 
@@ -50,6 +52,11 @@ std::vector<int16_t> synth(const std::string& text, const SpeechStyle& s, int ra
     espeak_SetParameter(espeakRATE, rate, 0);
     espeak_SetParameter(espeakPITCH, s.pitch, 0);
     espeak_SetParameter(espeakRANGE, s.range, 0);
+    // The wave generator draws its breath noise from the C library's rand(),
+    // which anything else in the process may have drawn from first (libpulse
+    // does, through espeak-ng's audio layer, on a machine's very first run).
+    // Seeding it per utterance makes each clip depend on its text alone.
+    std::srand(kNoiseSeed);
     gSink = &out;
     espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
     espeak_Synchronize();
@@ -88,14 +95,24 @@ void registerSpeech(const std::string& key, const std::string& text, double maxS
     requests().push_back({key, text, maxSeconds, style});
 }
 
-Pcm spokenClip(const std::string& key) {
-    static std::map<std::string, Pcm> bank;
+namespace {
+
+std::map<std::string, Pcm>& bank() {
+    static std::map<std::string, Pcm> clips;
     static std::once_flag once;
     std::call_once(once, [] {
-        for (const Request& r : requests()) bank[r.key] = speak(r.text, r.maxSeconds, r.style);
+        for (const Request& r : requests()) clips[r.key] = speak(r.text, r.maxSeconds, r.style);
     });
-    const auto it = bank.find(key);
-    if (it == bank.end()) {
+    return clips;
+}
+
+}  // namespace
+
+void prepareSpeech() { bank(); }
+
+Pcm spokenClip(const std::string& key) {
+    const auto it = bank().find(key);
+    if (it == bank().end()) {
         std::fprintf(stderr, "assetgen: no spoken clip %s\n", key.c_str());
         std::abort();
     }

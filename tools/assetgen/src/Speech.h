@@ -23,5 +23,8 @@ void registerSpeech(const std::string& key, const std::string& text, double maxS
 // trimmed; when `maxSeconds` > 0, spoken faster until it fits. Aborts if
 // espeak-ng cannot start or the key was never registered.
 Pcm spokenClip(const std::string& key);
+// Speaks every registered clip now. The generator calls it before its worker
+// threads start, so no other thread can draw from rand() while espeak-ng does.
+void prepareSpeech();
 
 }  // namespace assetgen
