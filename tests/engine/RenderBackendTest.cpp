@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "NeedsGL.h"
 #include "RenderTestSupport.h"
 #include "engine/render/Sprite.h"
 
@@ -33,7 +34,7 @@ protected:
 
 TEST_F(RenderBackend, HeadlessFrameOfAnySizeStretchesTheDesign) {
     auto view = createHeadlessView(Size(64, 48));
-    if (!view) GTEST_SKIP() << "headless EGL/GLES2 context unavailable";
+    if (!view) SKIP_WITHOUT_GL("headless EGL/GLES2 context unavailable");
     EXPECT_EQ(view->getFrameSize(), Size(64, 48));
     view->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
     Director* d = Director::getInstance();

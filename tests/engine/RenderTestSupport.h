@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "NeedsGL.h"
 #include "engine/backend/Backends.h"
 #include "engine/core/Director.h"
 #include "engine/core/Journal.h"
@@ -68,7 +69,7 @@ protected:
         auto view = engine::createHeadlessView(engine::Size(W, H));
         if (!view) {
             std::string why = engine::Log::lines().empty() ? "" : engine::Log::lines().back().text;
-            GTEST_SKIP() << "headless EGL/GLES2 context unavailable: " << why;
+            SKIP_WITHOUT_GL("headless EGL/GLES2 context unavailable: " << why);
         }
         view->setDesignResolutionSize(W, H, engine::ResolutionPolicy::ExactFit);
         director()->setOpenGLView(std::move(view));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "NeedsGL.h"
 #include "AlphabetScreen.h"
 #include "AnimalBoard.h"
 #include "FarmAnimal.h"
@@ -68,7 +69,7 @@ protected:
     // Launches, then puts the board on show directly (touch input stays on).
     void openBoard(BoardKind kind) {
         launch();
-        if (!hasGL()) GTEST_SKIP() << "needs a GL view: the boards' taps are pixel tests";
+        if (!hasGL()) SKIP_WITHOUT_GL("needs a GL view: the boards' taps are pixel tests");
         director()->replaceScene(makeBoardScene(kind));
         frames(1);
         ASSERT_EQ(screenType(), boardName(kind));

@@ -64,6 +64,7 @@ protected:
     }
 
     void TearDown() override {
+        failOnUnexpectedErrorLines();
         GameApplicationShutdown();
         engine::Director::destroyInstance();
         engine::AudioEngine::end();
@@ -253,6 +254,18 @@ protected:
             if (l.text.find(text) != std::string::npos) return true;
         return false;
     }
+    // A test that means to cause error lines says so, by a part of their text;
+    // any other error line fails the test when it ends.
+    void expectErrorLine(const std::string& text) { expectedErrors_.push_back(text); }
+    void failOnUnexpectedErrorLines() const {
+        if (IsSkipped()) return;
+        for (const auto& l : engine::Log::lines()) {
+            if (l.level != engine::LogLevel::Error) continue;
+            bool expected = false;
+            for (const std::string& e : expectedErrors_) expected = expected || l.text.find(e) != std::string::npos;
+            if (!expected) ADD_FAILURE() << "unexpected error line: " << l.text;
+        }
+    }
     static int errorLines() {
         int n = 0;
         for (const auto& l : engine::Log::lines())
@@ -284,4 +297,5 @@ private:
     std::filesystem::path tempDir_;
     std::string settingsPath_;
     bool hasGL_ = false;
+    std::vector<std::string> expectedErrors_;
 };

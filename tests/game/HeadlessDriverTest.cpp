@@ -2,6 +2,7 @@
 // `wimbrel --headless` binary run end to end.
 #include <nlohmann/json.hpp>
 
+#include "NeedsGL.h"
 #include "GameFixture.h"
 #include "HeadlessDriver.h"
 #include "LoadingScreen.h"
@@ -243,7 +244,7 @@ TEST_F(WimbrelBinaryTest, AFailingLineStopsTheRunWithItsNumber) {
 TEST_F(WimbrelBinaryTest, ShotWritesAPngOfTheFrame) {
     const Run r = run("wait 0.2\nshot menu.png\n", "--frame 320x240");
     if (r.exitCode == 1 && r.err.find("line 2") != std::string::npos)
-        GTEST_SKIP() << "no EGL context on this machine: " << r.err;
+        SKIP_WITHOUT_GL("no EGL context on this machine: " << r.err);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const std::string png = readText(tempDir() / "menu.png");
     ASSERT_GT(png.size(), 24u);

@@ -83,6 +83,7 @@ std::string subjectOf(const std::string& line) {
 }
 
 TEST_P(DamagedAssets, TheGameStartsReachesEveryScreenAndReportsEachFileOnce) {
+    expectErrorLine("");  // every error line is what this test counts, below
     const std::string dir = makeResources();
     TextureCache::setSearchPath(dir);
     AudioEngine::setSearchPath(dir);

@@ -185,6 +185,7 @@ std::string plantedName(const ::testing::TestParamInfo<Planted>& i) { return i.p
 class MonkeyPlantedFault : public MonkeyRun, public ::testing::WithParamInterface<Planted> {};
 
 TEST_P(MonkeyPlantedFault, IsCaughtWithTheSeedAndTheJournal) {
+    expectErrorLine("songs: the list is empty");  // the fault planted on the song list
     std::vector<Node*> leaked;
     const Planted& p = GetParam();
     const int id = Journal::addListener([&](const JournalEvent& e) {
@@ -250,7 +251,6 @@ TEST_F(MonkeyRun, TheTourVisitsEveryScreenAndEndsOnTheMainMenu) {
         EXPECT_NE(std::find(names.begin(), names.end(), s), names.end()) << s;
     EXPECT_TRUE(logContains("Ans IS Right"));
     EXPECT_FALSE(effectFiles().empty());
-    EXPECT_EQ(errorLines(), 0);
 }
 
 // ---- two level buttons in one frame ------------------------------------------

@@ -29,6 +29,7 @@ protected:
 };
 
 TEST_F(NoSoundDevice, IsReportedOnceAndTheGamePlaysSilently) {
+    expectErrorLine("audio: no sound device");
     AudioEngine::init(true);
     ASSERT_NE(AudioEngine::backend(), nullptr);
     EXPECT_STREQ(AudioEngine::backend()->name(), "null");

@@ -10,6 +10,7 @@ using engine::Vec2;
 using NodeHelpersTest = GameFixture;
 
 TEST_F(NodeHelpersTest, CreateSpritePlacesAddsAndTags) {
+    expectErrorLine("createSprite: parent is null");
     engine::Layer* layer = startEmptyScene();
     engine::Sprite* s = createSprite(layer, "btn_rate.png", Vec2(637.25f, 517.984f), 3, 7);
     ASSERT_NE(s, nullptr);
@@ -25,6 +26,7 @@ TEST_F(NodeHelpersTest, CreateSpritePlacesAddsAndTags) {
 }
 
 TEST_F(NodeHelpersTest, CreateLabelWithTTFSetsTextColourTagAndZ) {
+    expectErrorLine("createLabelWithTTF: parent is null");
     engine::Layer* layer = startEmptyScene();
     engine::Label* l = createLabelWithTTF(layer, "LOADING...", "ARLRDBD.TTF", Vec2(512.f, 80.f), 70.f,
                                           engine::Color3B(10, 20, 30), 4, 999);
@@ -40,6 +42,7 @@ TEST_F(NodeHelpersTest, CreateLabelWithTTFSetsTextColourTagAndZ) {
 }
 
 TEST_F(NodeHelpersTest, SoundActionFillsExactlyItsSlot) {
+    expectErrorLine("audio: missing file");
     engine::Layer* layer = startEmptyScene();
     // A long recording in a 1.1 s slot, then a short one: the second starts
     // when the first slot ends, whatever the first file's length.

@@ -134,7 +134,6 @@ TEST_F(PianoScene, AFreshSceneShowsThePianoWhateverWasChosenBefore) {
     expectNear(scene->xylophoneOption->getPosition(), Vec2(888.f, 687.981f), "xylophone button");
     expectNear(scene->drumOption->getPosition(), Vec2(1030.f, 687.981f), "drum button");
     EXPECT_EQ(scene->touchMarker->getLocalZOrder(), -1);
-    EXPECT_EQ(errorLines(), 0) << errorText();
 }
 
 class PianoSceneLayout : public PianoScene, public ::testing::WithParamInterface<int> {};
@@ -191,7 +190,6 @@ TEST_P(PianoSceneLayout, PlacesEveryPiece) {
         }
     }
     for (Sprite* lit : scene->pressedKeys) EXPECT_FALSE(lit->isVisible());
-    EXPECT_EQ(errorLines(), 0) << errorText();
 }
 
 std::string instrumentName(const ::testing::TestParamInfo<int>& info) {

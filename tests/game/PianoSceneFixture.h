@@ -89,13 +89,6 @@ protected:
         for (const std::string& f : effectFiles()) n += f == "btn_1.mp3";
         return n;
     }
-    // The error lines of the log, one a line, for failure messages.
-    static std::string errorText() {
-        std::string out;
-        for (const engine::LogLine& l : engine::Log::lines())
-            if (l.level == engine::LogLevel::Error) out += l.text + "\n";
-        return out;
-    }
     static std::vector<double> musicVolumes() {
         std::vector<double> out;
         for (const engine::JournalEvent& e : events("music-volume")) out.push_back(e.getNumber("value"));

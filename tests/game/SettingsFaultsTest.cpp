@@ -70,6 +70,7 @@ std::string damageName(const ::testing::TestParamInfo<DamageCase>& i) { return i
 class SettingsDamaged : public SettingsFaults, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(SettingsDamaged, IsSetAsideOnceAndTheLaunchWritesAFreshStore) {
+    expectErrorLine("settings: damaged file");
     const std::string& bytes = GetParam().bytes;
     writeAll(settingsPath(), bytes);
     reread(settingsPath());
@@ -121,6 +122,8 @@ private:
 };
 
 TEST_F(SettingsFaults, AReadOnlyFolderLosesTheWritesButNotTheGame) {
+    expectErrorLine("cannot write");
+    expectErrorLine("render texture: cannot save");
     const fs::path dir = tempDir() / "readonly";
     fs::create_directories(dir);
     ::chmod(tempDir().c_str(), 0755);
