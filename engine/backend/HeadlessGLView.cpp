@@ -25,6 +25,12 @@ bool hasExtension(const char* list, const char* name) {
     return false;
 }
 
+// Views share the process's one EGL display. The last view to go terminates
+// it, which stops the driver's threads (llvmpipe's rasterisers, the shader
+// cache's writer): left running at exit, they are what the leak checker's
+// tracer trips over.
+int gViewsOnDisplay = 0;
+
 class HeadlessGLView : public GLView {
 public:
     ~HeadlessGLView() override { shutdown(); }
@@ -48,6 +54,7 @@ public:
             display_ = EGL_NO_DISPLAY;
             return false;
         }
+        ++gViewsOnDisplay;
         if (!eglBindAPI(EGL_OPENGL_ES_API)) {
             why = "no OpenGL ES API";
             return false;
@@ -151,8 +158,12 @@ private:
             eglDestroyContext(display_, context_);
             context_ = EGL_NO_CONTEXT;
         }
-        // The display stays initialised: EGL displays are shared per process,
-        // and terminating one under another view would pull its context away.
+        // Terminating the display under another view would pull its context
+        // away, so only the last one does.
+        if (display_ != EGL_NO_DISPLAY && --gViewsOnDisplay == 0) {
+            eglTerminate(display_);
+            eglReleaseThread();
+        }
         display_ = EGL_NO_DISPLAY;
     }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 #include "NeedsGL.h"
 #include "RenderTestSupport.h"
@@ -88,6 +89,35 @@ TEST_F(RenderBackend, HeadlessFrameOfAnySizeStretchesTheDesign) {
     // Touches map through the same stretch: view (64, 16) is the design centre.
     EXPECT_EQ(d->convertToGL(Vec2(64, 16)), Vec2(512, 384));
     std::filesystem::remove_all(dir);
+}
+
+// The driver's threads (llvmpipe's rasterisers, the shader cache's writer)
+// must be gone once the last view is: threads left running at exit are what
+// the leak checker's tracer trips over.
+TEST_F(RenderBackend, TheLastViewTakesTheDriversThreadsWithIt) {
+    const auto threads = [] {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator("/proc/self/task")) n += e.is_directory();
+        return n;
+    };
+    const size_t before = threads();
+    for (int round = 0; round < 2; ++round) {
+        auto first = createHeadlessView(Size(32, 32));
+        if (!first) SKIP_WITHOUT_GL("headless EGL/GLES2 context unavailable");
+        auto second = createHeadlessView(Size(16, 16));
+        ASSERT_NE(second, nullptr);
+        first.reset();
+        // The other view still draws after the first one went.
+        second->makeCurrent();
+        second->bindDefaultFramebuffer();
+        glClearColor(0, 1, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        uint8_t p[4] = {0, 0, 0, 0};
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+        EXPECT_EQ(p[1], 255) << "round " << round;
+        second.reset();
+        EXPECT_EQ(threads(), before) << "round " << round;
+    }
 }
 
 TEST_F(RenderBackend, WindowViewWithoutAWindowSystemReturnsNullAndSaysWhy) {
