@@ -5,6 +5,9 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstring>
 #include <string>
 
@@ -23,6 +26,22 @@ bool hasExtension(const char* list, const char* name) {
         if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
     }
     return false;
+}
+
+// Mesa's DRI driver keeps allocations reachable only from its own globals,
+// and eglTerminate unloads it, which turns them into leaks. Pinning the
+// loaded driver keeps it mapped for the life of the process, as it would be
+// had the display never been terminated.
+void pinLoadedDriDrivers() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) {
+            const char* name = info->dlpi_name;
+            const size_t n = name ? std::strlen(name) : 0;
+            if (n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0 && std::strstr(name, "/dri/"))
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }
 
 // Views share the process's one EGL display. The last view to go terminates
@@ -92,6 +111,7 @@ public:
             why = "surfaceless eglMakeCurrent failed (error 0x" + hex(eglGetError()) + ")";
             return false;
         }
+        pinLoadedDriDrivers();
         Renderer::setContextAvailable(true);
         if (!makeTarget(framePx)) {
             why = "framebuffer of " + std::to_string(int(framePx.width)) + "x" +
