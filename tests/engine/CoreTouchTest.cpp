@@ -187,7 +187,6 @@ TEST_F(TouchTest, LocationsConvertFromViewPixelsToDesignUnits) {
     Node* n = Node::create();
     scene_->addChild(n);
     listen(n, "n");
-    Vec2 began;
     tap(1, {400, 100});  // ends at (410, 110) in pixels
     EXPECT_NEAR(lastEnd_.x, 205, 1e-4f);
     EXPECT_NEAR(lastEnd_.y, 658, 1e-4f);
