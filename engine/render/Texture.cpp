@@ -15,6 +15,7 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/Renderer.h"
@@ -135,20 +136,14 @@ void jpegErrorExit(j_common_ptr cinfo) {
 
 namespace {
 
+// The game's pictures are compressed files of a few megabytes at most.
+constexpr size_t kMaxPictureFileBytes = size_t(64) << 20;
+
 // The whole file at once: the fast reader inflates it in one call.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string* error) {
-    data.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (error) *error = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fileno(f), &st) == 0 && st.st_size > 0) data.resize(size_t(st.st_size));
-    const size_t got = data.empty() ? 0 : std::fread(data.data(), 1, data.size(), f);
-    std::fclose(f);
-    data.resize(got);
-    return true;
+bool readPictureFile(const std::string& path, std::vector<uint8_t>& data, std::string* error) {
+    const FileReadResult r = readWholeFile(path, data, kMaxPictureFileBytes);
+    if (!r && error) *error = r.why;
+    return bool(r);
 }
 
 }  // namespace
@@ -157,7 +152,7 @@ bool Image::loadPNG(const std::string& path, std::string* error) {
     width = height = 0;
     rgba.clear();
     std::vector<uint8_t> data;
-    if (!readWholeFile(path, data, error)) return false;
+    if (!readPictureFile(path, data, error)) return false;
     return loadPNGFromMemory(data.data(), data.size(), error);
 }
 
@@ -244,6 +239,7 @@ bool Image::saveJPEG(const std::string& path, int quality) const {
 bool Image::loadJPEG(const std::string& path, Image& out) {
     out.width = out.height = 0;
     out.rgba.clear();
+    if (!checkReadable(path)) return false;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     jpeg_decompress_struct cinfo;
@@ -430,7 +426,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     } else {
         std::vector<uint8_t> data;
         int w = 0, h = 0;
-        if (readWholeFile(path, data, &why)) {
+        if (readPictureFile(path, data, &why)) {
             // A file the fast reader takes is decoded by a worker while the
             // screen goes on loading the rest; anything else here and now.
             // packFile takes the bytes only when it takes the picture.
