@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #ifdef __GLIBC__
@@ -16,6 +17,7 @@
 #include <jpeglib.h>
 
 #include "engine/core/FileRead.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/Renderer.h"
@@ -184,19 +186,28 @@ bool Image::savePNG(const std::string& path) const {
     img.width = png_uint_32(width);
     img.height = png_uint_32(height);
     img.format = PNG_FORMAT_RGBA;
-    int ok = png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr);
-    if (!ok) logError("image: cannot write %s: %s", path.c_str(), img.message);
+    std::string why;
+    const bool ok = replaceFileWhole(
+        path,
+        [&](int fd) {
+            FILE* f = ::fdopen(::dup(fd), "wb");
+            if (!f) return false;
+            const bool written = png_image_write_to_stdio(&img, f, 0, rgba.data(), 0, nullptr) != 0;
+            if (!written) why = img.message;
+            return std::fclose(f) == 0 && written;
+        },
+        &why);
+    if (!ok) logError("image: cannot write %s: %s", path.c_str(), why.c_str());
     png_image_free(&img);
-    return ok != 0;
+    return ok;
 }
 
-bool Image::saveJPEG(const std::string& path, int quality) const {
-    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        logError("image: cannot write %s: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
+namespace {
+
+// The picture as a JPEG into `f`; false when libjpeg gives up.
+bool writeJpeg(const Image& img, FILE* f, int quality) {
+    const int width = img.width, height = img.height;
+    const std::vector<uint8_t>& rgba = img.rgba;
     jpeg_compress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -204,8 +215,6 @@ bool Image::saveJPEG(const std::string& path, int quality) const {
     std::vector<uint8_t> row(size_t(width) * 3);
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        std::fclose(f);
-        logError("image: JPEG encoding of %s failed", path.c_str());
         return false;
     }
     jpeg_create_compress(&cinfo);
@@ -231,8 +240,30 @@ bool Image::saveJPEG(const std::string& path, int quality) const {
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    bool ok = std::fclose(f) == 0;
-    if (!ok) logError("image: cannot finish %s", path.c_str());
+    return std::fflush(f) == 0;
+}
+
+}  // namespace
+
+bool Image::saveJPEG(const std::string& path, int quality) const {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;
+    // Written beside the file and renamed over it: a link planted under the
+    // name is replaced, never written through, and a reader never sees half.
+    std::string why;
+    const bool ok = replaceFileWhole(
+        path,
+        [&](int fd) {
+            FILE* f = ::fdopen(::dup(fd), "wb");
+            if (!f) return false;
+            if (!writeJpeg(*this, f, quality)) {
+                std::fclose(f);
+                errno = EIO;
+                return false;
+            }
+            return std::fclose(f) == 0;
+        },
+        &why);
+    if (!ok) logError("image: cannot write %s: %s", path.c_str(), why.c_str());
     return ok;
 }
 
