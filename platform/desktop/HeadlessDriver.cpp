@@ -302,9 +302,15 @@ int runHeadless(const HeadlessOptions& options) {
         std::fputs(stats.report().c_str(), stdout);
     }
 
-    Journal::writeTo("");
+    int result = rc;
+    // A journal with lines missing (a full disk) is no record of the run.
+    if (!options.journalPath.empty() && !Journal::writeTo("")) {
+        std::fprintf(stderr, "wimbrel: cannot write the journal %s: %s\n", options.journalPath.c_str(),
+                     Journal::writeError().c_str());
+        if (result == 0) result = 1;
+    }
     GameApplicationShutdown();
     Director::destroyInstance();
     AudioEngine::end();
-    return rc;
+    return result;
 }

@@ -831,7 +831,8 @@ MonkeyReport runMonkey(const MonkeyOptions& options) {
     report.virtualSeconds = director->time();
     report.frames = director->frameCount();
 
-    Journal::writeTo("");
+    if (!Journal::writeTo("") && report.failure.empty())
+        report.failure = "cannot write the journal " + options.journalPath + ": " + Journal::writeError();
     GameApplicationShutdown();
     Director::destroyInstance();
     AudioEngine::end();

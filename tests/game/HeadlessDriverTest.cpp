@@ -2,6 +2,9 @@
 // `wimbrel --headless` binary run end to end.
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 #include "GameFixture.h"
@@ -271,6 +274,20 @@ TEST_F(WimbrelBinaryTest, AScriptThatIsNotAFileIsRefused) {
         EXPECT_NE(readText(tempDir() / "stderr.txt").find(std::string("cannot read the script ") + name),
                   std::string::npos);
     }
+}
+
+// A journal that loses lines is no record of the run: the run fails and says why.
+TEST_F(WimbrelBinaryTest, AJournalThatCannotBeWrittenFailsTheRun) {
+    writeText(tempDir() / "script.txt", "wait 0.5\n");
+    const std::string cmd = std::string("cd '") + tempDir().string() + "' && '" + WIMBREL_EXE +
+                            "' --headless --script script.txt --journal /dev/full --settings settings.txt" +
+                            " --resources '" + WIMBREL_TEST_RESOURCES + "' 2> stderr.txt";
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_NE(readText(tempDir() / "stderr.txt")
+                  .find(std::string("cannot write the journal /dev/full: ") + std::strerror(ENOSPC)),
+              std::string::npos)
+        << readText(tempDir() / "stderr.txt");
 }
 
 TEST_F(WimbrelBinaryTest, AFailingLineStopsTheRunWithItsNumber) {
