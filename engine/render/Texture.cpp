@@ -79,7 +79,7 @@ bool decodePng(PngSource& src, Image& out, std::string* error) {
     }
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "picture size out of range");
+    if (!pictureSizeAllowed(w, h)) png_error(png, "picture size out of range");
     int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
     // Everything becomes 8-bit RGBA.
     if (depth == 16) png_set_strip_16(png);
@@ -92,8 +92,14 @@ bool decodePng(PngSource& src, Image& out, std::string* error) {
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unsupported pixel layout");
-    st->px.resize(size_t(w) * size_t(h) * 4);
-    st->rows.resize(h);
+    bool outOfMemory = false;
+    try {
+        st->px.resize(size_t(w) * size_t(h) * 4);
+        st->rows.resize(h);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;  // no longjmp out of a handler: libpng is told below
+    }
+    if (outOfMemory) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < h; ++y) st->rows[y] = &st->px[size_t(y) * size_t(w) * 4];
     png_read_image(png, st->rows.data());
     png_read_end(png, nullptr);
@@ -165,13 +171,22 @@ bool Image::loadPNGFromMemory(const uint8_t* data, size_t size, std::string* err
         if (error) *error = "no data";
         return false;
     }
-    if (readPngFast(data, size, *this) == PngRead::Done) return true;
+    if (!pngClaimFitsFile(data, size, error)) return false;
+    try {
+        if (readPngFast(data, size, *this) == PngRead::Done) return true;
+    } catch (const std::bad_alloc&) {
+        width = height = 0;
+        rgba.clear();
+        if (error) *error = "out of memory";
+        return false;
+    }
     return readPngWithLibpng(data, size, *this, error);
 }
 
 bool readPngWithLibpng(const uint8_t* data, size_t size, Image& out, std::string* error) {
     out.width = out.height = 0;
     out.rgba.clear();
+    if (!pngClaimFitsFile(data, size, error)) return false;
     PngSource src;
     src.data = data;
     src.size = size;
@@ -287,6 +302,11 @@ bool Image::loadJPEG(const std::string& path, Image& out) {
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, f);
     jpeg_read_header(&cinfo, TRUE);
+    if (!pictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(f);
+        return false;
+    }
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     out.width = int(cinfo.output_width);
@@ -457,16 +477,22 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     } else {
         std::vector<uint8_t> data;
         int w = 0, h = 0;
-        if (readPictureFile(path, data, &why)) {
-            // A file the fast reader takes is decoded by a worker while the
-            // screen goes on loading the rest; anything else here and now.
-            // packFile takes the bytes only when it takes the picture.
-            if (pngReadsFast(data.data(), data.size(), &w, &h))
-                t = TextureAtlas::packFile(std::move(data), w, h, file);
-            if (!t && img.loadPNGFromMemory(data.data(), data.size(), &why)) {
-                t = TextureAtlas::pack(img);
-                if (!t) t = Texture2D::createWithImage(img);
+        // Out of memory is one more reason a picture cannot load, not an abort.
+        try {
+            if (readPictureFile(path, data, &why)) {
+                // A file the fast reader takes is decoded by a worker while the
+                // screen goes on loading the rest; anything else here and now.
+                // packFile takes the bytes only when it takes the picture.
+                if (pngReadsFast(data.data(), data.size(), &w, &h))
+                    t = TextureAtlas::packFile(std::move(data), w, h, file);
+                if (!t && img.loadPNGFromMemory(data.data(), data.size(), &why)) {
+                    t = TextureAtlas::pack(img);
+                    if (!t) t = Texture2D::createWithImage(img);
+                }
             }
+        } catch (const std::bad_alloc&) {
+            t = nullptr;
+            why = "out of memory";
         }
     }
     if (!t) {
