@@ -190,7 +190,8 @@ TEST_F(SettingsTest, AStoreThatIsNotARegularFileIsLeftAlone) {
     const Case cases[] = {
         {"folder", [](const std::string& p) { fs::create_directories(p + "/inside"); }},
         {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
-        {"device", [](const std::string& p) { ASSERT_EQ(::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0); }},
+        // A null device of our own in the scratch folder: only root may make one.
+        {"device", [](const std::string& p) { (void)::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,6 +199,10 @@ TEST_F(SettingsTest, AStoreThatIsNotARegularFileIsLeftAlone) {
         fs::create_directories(fs::path(path).parent_path());
         c.make(path);
         if (::testing::Test::HasFatalFailure()) return;
+        if (!fs::exists(fs::symlink_status(path))) {
+            ASSERT_NE(::geteuid(), 0u) << "root could not make the " << c.name;
+            continue;  // not root: no device node to test with
+        }
         struct stat before {};
         ASSERT_EQ(::lstat(path.c_str(), &before), 0);
         Settings::reset();
