@@ -201,6 +201,8 @@ void load() {
     s.writable = true;
     s.values.clear();
     const std::string& path = resolvedPath();
+    // What crashed writers left beside it, long enough ago to be dead.
+    removeStaleReplacements(path);
     std::string text;
     const FileReadResult read = readWholeFile(path, text, kMaxStoreBytes);
     if (read.error == FileReadError::Missing) return;  // no file yet: an empty store
@@ -212,8 +214,6 @@ void load() {
                  read.why.c_str());
         return;
     }
-    // What crashed writers left beside it, long enough ago to be dead.
-    removeStaleReplacements(path);
     if (read && parse(text, s.values)) return;
     s.values.clear();
     std::string aside = path + ".damaged";
