@@ -30,7 +30,8 @@ bool invisibleDriverNotAskedFor(std::string& why) {
     if (asked && std::string(asked).find(driver) != std::string::npos) return false;
     why = "no display to show it on (SDL fell back to its " + driver +
           " video driver, which shows nothing; set DISPLAY or WAYLAND_DISPLAY, use --headless, or set "
-          "SDL_VIDEODRIVER=" + driver + " to run invisibly anyway)";
+          "SDL_VIDEODRIVER=" +
+          driver + " to run invisibly anyway)";
     return true;
 }
 

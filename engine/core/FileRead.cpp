@@ -65,7 +65,8 @@ FileReadResult readInto(const std::string& path, Buffer& out, size_t maxBytes) {
                     const ssize_t more = ::read(fd, &probe, 1);
                     if (more == 0) break;
                     ::close(fd);
-                    return failWith(FileReadError::TooLarge, "larger than " + std::to_string(maxBytes) + " bytes");
+                    return failWith(FileReadError::TooLarge,
+                                    "larger than " + std::to_string(maxBytes) + " bytes");
                 }
                 size_t grow = std::max<size_t>(4096, out.size() / 2);
                 if (maxBytes) grow = std::min(grow, maxBytes - got);

@@ -13,10 +13,10 @@ namespace engine {
 
 enum class FileReadError {
     None,
-    Missing,      // no such file (or a dangling link)
-    NotRegular,   // a folder, a FIFO, a device, a socket
-    Unreadable,   // permission, or an I/O error while reading
-    TooLarge,     // longer than the caller allows
+    Missing,     // no such file (or a dangling link)
+    NotRegular,  // a folder, a FIFO, a device, a socket
+    Unreadable,  // permission, or an I/O error while reading
+    TooLarge,    // longer than the caller allows
 };
 
 struct FileReadResult {

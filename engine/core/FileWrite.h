@@ -15,7 +15,8 @@ namespace engine {
 // went wrong, in words for a log line, and nothing is left behind.
 bool replaceFileWhole(const std::string& path, const std::function<bool(int fd)>& write, std::string* why,
                       unsigned mode = 0644);
-bool replaceFileWhole(const std::string& path, const std::string& bytes, std::string* why, unsigned mode = 0644);
+bool replaceFileWhole(const std::string& path, const std::string& bytes, std::string* why,
+                      unsigned mode = 0644);
 
 // The prefix of every temporary name that replaceFileWhole uses for `path`.
 std::string replacementPrefix(const std::string& path);

@@ -2,9 +2,9 @@
 
 #include <cerrno>
 #include <charconv>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/Director.h"
@@ -189,7 +189,8 @@ void Journal::record(std::string ev, std::vector<JournalField> fields) {
         line += '\n';
         // A crashed run still leaves its journal: flushed line by line.
         errno = 0;
-        const bool ok = std::fwrite(line.data(), 1, line.size(), s.file) == line.size() && std::fflush(s.file) == 0;
+        const bool ok =
+            std::fwrite(line.data(), 1, line.size(), s.file) == line.size() && std::fflush(s.file) == 0;
         if (!ok && s.writeError.empty()) s.writeError = errno ? std::strerror(errno) : "write failed";
     }
     s.events.push_back(std::move(e));

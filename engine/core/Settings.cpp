@@ -210,8 +210,8 @@ void load() {
         // Not ours to set aside or replace: a folder, a device, a file we may
         // not read. Writing there would destroy what it holds.
         s.writable = false;
-        logError("settings: cannot use %s (%s); defaults for this run, nothing is written there", path.c_str(),
-                 read.why.c_str());
+        logError("settings: cannot use %s (%s); defaults for this run, nothing is written there",
+                 path.c_str(), read.why.c_str());
         return;
     }
     if (read && parse(text, s.values)) return;

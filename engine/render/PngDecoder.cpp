@@ -146,8 +146,9 @@ bool pngClaimFitsFile(const uint8_t* data, size_t size, std::string* why) {
     const unsigned depth = h[8], colour = h[9];
     if (!pictureSizeAllowed(width, height)) {
         if (why)
-            *why = "picture size " + std::to_string(width) + " x " + std::to_string(height) + " out of range (at most " +
-                   std::to_string(kMaxPictureSide) + " a side, " + std::to_string(kMaxPicturePixels) + " pixels)";
+            *why = "picture size " + std::to_string(width) + " x " + std::to_string(height) +
+                   " out of range (at most " + std::to_string(kMaxPictureSide) + " a side, " +
+                   std::to_string(kMaxPicturePixels) + " pixels)";
         return false;
     }
     const unsigned channels = colour == 0 ? 1 : colour == 2 ? 3 : colour == 3 ? 1 : colour == 4 ? 2 : 4;
@@ -256,8 +257,8 @@ PngRead readPngFastBordered(const uint8_t* data, size_t size, int border, std::v
     out.resize(total);
     uint8_t* raw = out.data() + (total - rawSize);
     size_t got = 0;
-    if (libdeflate_zlib_decompress(decompressor(), compressed.data(), compressed.size(), raw, rawSize, &got) !=
-            LIBDEFLATE_SUCCESS ||
+    if (libdeflate_zlib_decompress(decompressor(), compressed.data(), compressed.size(), raw, rawSize,
+                                   &got) != LIBDEFLATE_SUCCESS ||
         got != rawSize)
         return PngRead::NotHandled;
     std::vector<uint8_t>().swap(compressed);

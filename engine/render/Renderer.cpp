@@ -18,7 +18,9 @@ namespace {
 
 // GL takes an offset into the bound buffer as a pointer. Made from the
 // integer, not by arithmetic on a null pointer (undefined behaviour).
-const void* bufferOffset(size_t bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
+const void* bufferOffset(size_t bytes) {
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes));
+}
 
 }  // namespace
 

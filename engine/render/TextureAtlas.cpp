@@ -86,7 +86,8 @@ bool makeBlockFast(PictureJob& job) {
     const int b = AtlasPage::kBorder;
     std::vector<uint8_t> block;
     int w = 0, h = 0;
-    if (readPngFastBordered(job.file.data(), job.file.size(), b, block, &w, &h) != PngRead::Done) return false;
+    if (readPngFastBordered(job.file.data(), job.file.size(), b, block, &w, &h) != PngRead::Done)
+        return false;
     std::vector<uint8_t>().swap(job.file);
     if (w != job.width || h != job.height) {
         job.why = "the picture's size differs from its header's";

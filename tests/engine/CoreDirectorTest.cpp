@@ -292,9 +292,17 @@ TEST_F(CoreTest, JournalTextIsAlwaysUtf8) {
         std::string in, out;
     } cases[] = {
         {"plain", "abc", "abc"},
-        {"two three four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9"},
-        {"latin-1 file name", "shot-\xe9" "t\xe9" ".png", "shot-" + bad + "t" + bad + ".png"},
-        {"lone continuation", "a\x80" "b", "a" + bad + "b"},
+        {"two three four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9",
+         "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9"},
+        {"latin-1 file name",
+         "shot-\xe9"
+         "t\xe9"
+         ".png",
+         "shot-" + bad + "t" + bad + ".png"},
+        {"lone continuation",
+         "a\x80"
+         "b",
+         "a" + bad + "b"},
         {"cut at the end", "a\xe2\x82", "a" + bad + bad},
         {"overlong slash", "\xc0\xaf", bad + bad},
         {"overlong three bytes", "\xe0\x80\xaf", bad + bad + bad},

@@ -1,9 +1,8 @@
 // Settings store: round trip, atomic replacement, damaged files, defaults.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <sys/sysmacros.h>
 
 #include <cerrno>
 #include <chrono>
@@ -63,7 +62,8 @@ protected:
         std::vector<std::string> out;
         std::error_code ec;
         for (const auto& e : fs::directory_iterator(fs::path(file_).parent_path(), ec))
-            if (e.path().filename().string().rfind("settings.txt.tmp-", 0) == 0) out.push_back(e.path().string());
+            if (e.path().filename().string().rfind("settings.txt.tmp-", 0) == 0)
+                out.push_back(e.path().string());
         return out;
     }
 
@@ -217,7 +217,8 @@ TEST_F(SettingsTest, AStoreThatIsNotARegularFileIsLeftAlone) {
         EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_FALSE(fs::exists(path + ".damaged"));
-        EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1)
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1)
             << "something was written beside it";
         EXPECT_EQ(errorLines(), 1);
         int named = 0;

@@ -37,7 +37,9 @@ protected:
     fs::path dir_;
 };
 
-void writeText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeText(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 TEST_P(FileRead, GivesTheBytesOrSaysWhy) {
     const ReadCase& c = GetParam();
@@ -69,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Regular", [](const std::string& p) { writeText(p, "hello\n"); }, 0, FileReadError::None,
                  "hello\n"},
         ReadCase{"Empty", [](const std::string& p) { writeText(p, ""); }, 0, FileReadError::None, ""},
-        ReadCase{"LargerThanOneRead", [](const std::string& p) { writeText(p, kBig); }, 0, FileReadError::None,
-                 kBig},
+        ReadCase{"LargerThanOneRead", [](const std::string& p) { writeText(p, kBig); }, 0,
+                 FileReadError::None, kBig},
         ReadCase{"ExactlyTheBound", [](const std::string& p) { writeText(p, "12345"); }, 5,
                  FileReadError::None, "12345"},
         ReadCase{"OverTheBound", [](const std::string& p) { writeText(p, "123456"); }, 5,
@@ -78,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"Missing", [](const std::string&) {}, 0, FileReadError::Missing, ""},
         ReadCase{"DanglingLink", [](const std::string& p) { fs::create_symlink(p + ".gone", p); }, 0,
                  FileReadError::Missing, ""},
-        ReadCase{"Folder", [](const std::string& p) { fs::create_directory(p); }, 0, FileReadError::NotRegular,
-                 ""},
+        ReadCase{"Folder", [](const std::string& p) { fs::create_directory(p); }, 0,
+                 FileReadError::NotRegular, ""},
         ReadCase{"FifoWithNoWriter", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, 0,
                  FileReadError::NotRegular, ""},
         ReadCase{"Device", [](const std::string& p) { fs::create_symlink("/dev/zero", p); }, 0,

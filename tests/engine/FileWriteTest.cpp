@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -39,7 +39,9 @@ protected:
         std::ofstream(dir_ / "victim.txt") << "precious\n";
     }
     void TearDown() override { fs::remove_all(dir_); }
-    size_t entries() const { return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator())); }
+    size_t entries() const {
+        return size_t(std::distance(fs::directory_iterator(dir_), fs::directory_iterator()));
+    }
     fs::path dir_;
 };
 
@@ -92,7 +94,8 @@ TEST_P(Writers, FailToAFolderThatCannotTakeThemAndLeaveNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, Writers,
     ::testing::Values(
-        Writer{"Bytes", [](const std::string& p) { return replaceFileWhole(p, std::string("bytes\n"), nullptr); },
+        Writer{"Bytes",
+               [](const std::string& p) { return replaceFileWhole(p, std::string("bytes\n"), nullptr); },
                "bytes\n"},
         Writer{"Jpeg", [](const std::string& p) { return picture().saveJPEG(p); }, "\xff\xd8\xff"},
         Writer{"Png", [](const std::string& p) { return picture().savePNG(p); }, "\x89PNG"}),

@@ -182,7 +182,8 @@ TEST(RenderPng, DecodingIntoABorderedBlockMatchesThePlainPicture) {
                     plain.height = h;
                     plain.rgba = png.rgba;
                     std::vector<uint8_t> expect(block.size()), expectAlpha(size_t(w) * size_t(h));
-                    const bool opaque = premultiplyPicture(plain, expect.data(), stride, border, expectAlpha.data());
+                    const bool opaque =
+                        premultiplyPicture(plain, expect.data(), stride, border, expectAlpha.data());
                     std::vector<uint8_t> alpha;
                     EXPECT_EQ(premultiplyBlockInPlace(block.data(), w, h, border, alpha), opaque);
                     EXPECT_EQ(block, expect);
@@ -200,7 +201,8 @@ TEST(RenderPng, APictureOpaqueAtTheTopHasItsMaskFromTheFirstRow) {
     const size_t stride = size_t(w + 2 * b) * 4;
     std::vector<uint8_t> block(stride * size_t(h + 2 * b), 200);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) block[size_t(y + b) * stride + size_t(x + b) * 4 + 3] = y >= 2 ? 100 : 255;
+        for (int x = 0; x < w; ++x)
+            block[size_t(y + b) * stride + size_t(x + b) * 4 + 3] = y >= 2 ? 100 : 255;
     std::vector<uint8_t> alpha;
     EXPECT_FALSE(premultiplyBlockInPlace(block.data(), w, h, b, alpha));
     ASSERT_EQ(alpha.size(), size_t(w * h));

@@ -4,7 +4,6 @@
 
 #include <cerrno>
 #include <cstring>
-
 #include <nlohmann/json.hpp>
 
 #include "GameFixture.h"
@@ -86,8 +85,8 @@ TEST(ScriptParseTest, ReadsEveryCommand) {
 TEST(ScriptParseTest, TakesValuesUpToTheirBounds) {
     std::vector<ScriptCommand> cmds;
     std::string error;
-    EXPECT_TRUE(parseScript("wait 3600\nframes 216000\ndown 1000 -100000 100000\ntap 100000 -100000\n", cmds,
-                            &error))
+    EXPECT_TRUE(
+        parseScript("wait 3600\nframes 216000\ndown 1000 -100000 100000\ntap 100000 -100000\n", cmds, &error))
         << error;
     EXPECT_EQ(cmds.size(), 4u);
 }

@@ -267,7 +267,8 @@ TEST_F(MonkeyRun, TheReplayLineReplaysTheSameRun) {
     const std::string resources = resourcesWithout(tempDir() / "my resources", "bg.mp3");
     const std::string exe = WIMBREL_EXE;
     auto play = [&](const std::string& args, const std::string& err) {
-        const std::string cmd = "cd '" + tempDir().string() + "' && '" + exe + "' " + args + " >/dev/null 2>" + err;
+        const std::string cmd =
+            "cd '" + tempDir().string() + "' && '" + exe + "' " + args + " >/dev/null 2>" + err;
         const int status = std::system(cmd.c_str());
         EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << args;
         std::ifstream in(tempDir() / err);

@@ -221,7 +221,8 @@ TEST_F(SettingsFaults, InstancesSharingAStoreNeverLoseAFlushNorTearIt) {
             for (int i = 1; i <= kRounds; ++i) {
                 Settings::setIntegerForKey("writer", w);
                 Settings::setIntegerForKey("round", i);
-                for (int k = 0; k < 40; ++k) Settings::setFloatForKey("key" + std::to_string(k), float(w * 1000 + i));
+                for (int k = 0; k < 40; ++k)
+                    Settings::setFloatForKey("key" + std::to_string(k), float(w * 1000 + i));
                 failed += !Settings::flush();
             }
             ::_exit(failed == 0 ? 0 : 1);
