@@ -17,6 +17,14 @@ if(TARGET wimbrel)
 endif()
 
 # The window with no sound device, under a virtual X server.
+if(TARGET wimbrel)
+  add_test(NAME nodisplay.window
+           COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/no-display-window.sh $<TARGET_FILE:wimbrel>
+                   ${CMAKE_BINARY_DIR}/nodisplay-window)
+  set_tests_properties(nodisplay.window PROPERTIES TIMEOUT 120
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;LP_NUM_THREADS=1")
+endif()
+
 find_program(WIMBREL_XVFB_RUN xvfb-run)
 if(TARGET wimbrel AND WIMBREL_XVFB_RUN)
   add_test(NAME nosound.window

@@ -2,12 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace engine::audiofiles {
@@ -22,12 +21,9 @@ std::unordered_set<std::string>& reported() {
     return s;
 }
 
-bool readAll(const std::string& path, std::vector<uint8_t>& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
-}
+// Effects are short and the longest song lasts minutes: no sound file the
+// game plays comes near this.
+constexpr size_t kMaxSoundBytes = size_t(64) << 20;
 
 uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
 
@@ -113,9 +109,13 @@ double mp3Duration(const std::vector<uint8_t>& d) {
 }  // namespace
 
 bool existsOrLogOnce(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (in) return true;
-    logErrorOnce("missing:" + path, "audio: missing file " + path);
+    const FileReadResult r = checkReadable(path);
+    if (r) return true;
+    if (r.error == FileReadError::Missing) {
+        logErrorOnce("missing:" + path, "audio: missing file " + path);
+    } else {
+        logErrorOnce("missing:" + path, "audio: cannot read " + path + " (" + r.why + ")");
+    }
     return false;
 }
 
@@ -134,7 +134,7 @@ void resetReported() {
 
 double probeDuration(const std::string& path) {
     std::vector<uint8_t> d;
-    if (!readAll(path, d) || d.size() < 12) return -1.0;
+    if (!readWholeFile(path, d, kMaxSoundBytes) || d.size() < 12) return -1.0;
     if (std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(&d[8], "WAVE", 4) == 0) return wavDuration(d);
     return mp3Duration(d);
 }

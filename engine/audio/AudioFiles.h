@@ -6,8 +6,9 @@
 
 namespace engine::audiofiles {
 
-// True when the file can be opened. Otherwise logs
-// "audio: missing file <path>" the first time this path is asked about.
+// True when the file is a regular file that can be read. Otherwise logs
+// "audio: missing file <path>" (or "audio: cannot read <path> (why)") the
+// first time this path is asked about.
 bool existsOrLogOnce(const std::string& path);
 // Logs `message` only the first time `key` is seen (per process, until reset).
 void logErrorOnce(const std::string& key, const std::string& message);

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <set>
+#include <string>
 
 #include "engine/backend/Backends.h"
 #include "engine/backend/WindowMessageBox.h"
@@ -17,6 +18,22 @@
 namespace engine {
 
 namespace {
+
+// SDL falls back to drivers that show nothing when there is no display; a
+// window nobody can see would run for ever. Only when asked for by name.
+bool invisibleDriverNotAskedFor(std::string& why) {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (!current) return false;
+    const std::string driver = current;
+    if (driver != "offscreen" && driver != "dummy") return false;
+    const char* asked = SDL_getenv("SDL_VIDEODRIVER");
+    if (asked && std::string(asked).find(driver) != std::string::npos) return false;
+    why = "no display to show it on (SDL fell back to its " + driver +
+          " video driver, which shows nothing; set DISPLAY or WAYLAND_DISPLAY, use --headless, or set "
+          "SDL_VIDEODRIVER=" +
+          driver + " to run invisibly anyway)";
+    return true;
+}
 
 class SdlGLView : public GLView {
 public:
@@ -35,6 +52,7 @@ public:
             return false;
         }
         ownsVideo_ = true;
+        if (invisibleDriverNotAskedFor(why)) return false;
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

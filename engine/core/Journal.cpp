@@ -1,8 +1,10 @@
 #include "engine/core/Journal.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/Director.h"
@@ -15,6 +17,7 @@ struct JournalState {
     std::vector<JournalEvent> events;
     size_t limit = 200000;
     FILE* file = nullptr;
+    std::string writeError;  // the first failure writing `file`
     bool recordLog = false;
     std::vector<std::pair<int, Journal::Listener>> listeners;
     int nextId = 1;
@@ -25,9 +28,41 @@ JournalState& state() {
     return s;
 }
 
+// Length of the well-formed UTF-8 sequence at s[i], 0 if there is none:
+// no overlong forms, no surrogates, nothing past U+10FFFF.
+size_t utf8Length(const std::string& s, size_t i) {
+    const auto at = [&](size_t k) { return i + k < s.size() ? uint8_t(s[i + k]) : uint8_t(0); };
+    const uint8_t c = at(0);
+    const auto cont = [&](size_t k) { return (at(k) & 0xc0) == 0x80; };
+    if (c >= 0xc2 && c <= 0xdf) return cont(1) ? 2 : 0;
+    if (c >= 0xe0 && c <= 0xef) {
+        const uint8_t c1 = at(1);
+        if ((c == 0xe0 && c1 < 0xa0) || (c == 0xed && c1 > 0x9f)) return 0;
+        return cont(1) && cont(2) ? 3 : 0;
+    }
+    if (c >= 0xf0 && c <= 0xf4) {
+        const uint8_t c1 = at(1);
+        if ((c == 0xf0 && c1 < 0x90) || (c == 0xf4 && c1 > 0x8f)) return 0;
+        return cont(1) && cont(2) && cont(3) ? 4 : 0;
+    }
+    return 0;
+}
+
+// JSON text must be UTF-8: what is not (a file name in another encoding, a
+// cut sequence) becomes U+FFFD, one per byte, so readers take every line.
 void appendString(std::string& out, const std::string& s) {
     out += '"';
-    for (unsigned char c : s) {
+    for (size_t i = 0; i < s.size(); ++i) {
+        const unsigned char c = uint8_t(s[i]);
+        if (c >= 0x80) {
+            if (const size_t n = utf8Length(s, i)) {
+                out.append(s, i, n);
+                i += n - 1;
+            } else {
+                out += "\xef\xbf\xbd";  // U+FFFD
+            }
+            continue;
+        }
         switch (c) {
             case '"':
                 out += "\\\"";
@@ -152,8 +187,11 @@ void Journal::record(std::string ev, std::vector<JournalField> fields) {
     if (s.file) {
         std::string line = e.toJson();
         line += '\n';
-        std::fwrite(line.data(), 1, line.size(), s.file);
-        std::fflush(s.file);  // a crashed run still leaves its journal
+        // A crashed run still leaves its journal: flushed line by line.
+        errno = 0;
+        const bool ok =
+            std::fwrite(line.data(), 1, line.size(), s.file) == line.size() && std::fflush(s.file) == 0;
+        if (!ok && s.writeError.empty()) s.writeError = errno ? std::strerror(errno) : "write failed";
     }
     s.events.push_back(std::move(e));
     if (s.events.size() > s.limit + s.limit / 4 + 1) {
@@ -182,14 +220,22 @@ void Journal::clear() { state().events.clear(); }
 
 bool Journal::writeTo(const std::string& path) {
     JournalState& s = state();
+    bool ok = true;
     if (s.file) {
-        std::fclose(s.file);
+        errno = 0;
+        if (std::fclose(s.file) != 0 && s.writeError.empty())
+            s.writeError = errno ? std::strerror(errno) : "close failed";
         s.file = nullptr;
+        ok = s.writeError.empty();
     }
-    if (path.empty()) return true;
+    if (path.empty()) return ok;
+    s.writeError.clear();
     s.file = std::fopen(path.c_str(), "w");
+    if (!s.file) s.writeError = std::strerror(errno);
     return s.file != nullptr;
 }
+
+const std::string& Journal::writeError() { return state().writeError; }
 
 void Journal::setRecordLog(bool on) { state().recordLog = on; }
 

@@ -42,8 +42,11 @@ public:
     static std::vector<JournalEvent> eventsOf(const std::string& ev);
     static void clear();
     // Also append every new event as a JSON line to this file ("" stops it).
-    // Returns false when the file cannot be opened.
+    // Returns false when the file cannot be opened, or, when the file in use
+    // is closed, when any of it could not be written (a full disk).
     static bool writeTo(const std::string& path);
+    // Why the journal file lost lines ("" while every line was written).
+    static const std::string& writeError();
     // Log lines are journaled as "log" events unless switched off.
     static void setRecordLog(bool on);
     // Keeps memory bounded in long runs (monkey soak): only the newest n kept.

@@ -15,6 +15,8 @@
 #include <sstream>
 #include <variant>
 
+#include "engine/core/FileRead.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
 
@@ -22,10 +24,7 @@ namespace engine {
 
 // Tests stop a flush right before the rename (as a crash would) through this.
 namespace detail {
-std::function<void(const std::string& tempPath)>& settingsBeforeRenameHook() {
-    static std::function<void(const std::string&)> hook;
-    return hook;
-}
+std::function<void(const std::string& tempPath)>& settingsBeforeRenameHook() { return beforeReplaceHook(); }
 }  // namespace detail
 
 namespace {
@@ -45,6 +44,9 @@ struct Store {
     std::string path;
     bool pathResolved = false;
     bool loaded = false;
+    // False when the path is something we must not replace (a folder, a
+    // device) or could not read: the run keeps its values in memory only.
+    bool writable = true;
     std::map<std::string, Value> values;
 };
 
@@ -108,12 +110,14 @@ std::string dirOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
-bool makeDirs(const std::string& dir) {
-    if (dir.empty() || dir == "." || dir == "/") return true;
+// 0, or the errno of what stands in the way.
+int makeDirs(const std::string& dir) {
+    if (dir.empty() || dir == "." || dir == "/") return 0;
     struct stat st {};
-    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    if (!makeDirs(dirOf(dir))) return false;
-    return mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
+    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    if (int err = makeDirs(dirOf(dir))) return err;
+    if (mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST) return 0;
+    return errno;
 }
 
 std::string serialize(const std::map<std::string, Value>& values) {
@@ -188,19 +192,29 @@ const std::string& resolvedPath() {
     return s.path;
 }
 
+// A store is a few hundred bytes; a larger file is not one.
+constexpr size_t kMaxStoreBytes = size_t(1) << 20;
+
 void load() {
     Store& s = store();
     s.loaded = true;
+    s.writable = true;
     s.values.clear();
     const std::string& path = resolvedPath();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return;  // no file yet: an empty store
+    // What crashed writers left beside it, long enough ago to be dead.
+    removeStaleReplacements(path);
     std::string text;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
-    std::fclose(f);
-    if (parse(text, s.values)) return;
+    const FileReadResult read = readWholeFile(path, text, kMaxStoreBytes);
+    if (read.error == FileReadError::Missing) return;  // no file yet: an empty store
+    if (read.error == FileReadError::NotRegular || read.error == FileReadError::Unreadable) {
+        // Not ours to set aside or replace: a folder, a device, a file we may
+        // not read. Writing there would destroy what it holds.
+        s.writable = false;
+        logError("settings: cannot use %s (%s); defaults for this run, nothing is written there",
+                 path.c_str(), read.why.c_str());
+        return;
+    }
+    if (read && parse(text, s.values)) return;
     s.values.clear();
     std::string aside = path + ".damaged";
     if (std::rename(path.c_str(), aside.c_str()) == 0) {
@@ -223,19 +237,6 @@ T getTyped(const std::string& key, T def) {
     if (it == v.end()) return def;
     if (auto* p = std::get_if<T>(&it->second)) return *p;
     return def;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t w = ::write(fd, data.data() + done, data.size() - done);
-        if (w < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += size_t(w);
-    }
-    return true;
 }
 
 }  // namespace
@@ -276,37 +277,19 @@ void Settings::setFloatForKey(const std::string& key, float v) {
 
 bool Settings::flush() {
     const std::string data = serialize(values());
+    if (!store().writable) return false;  // said once, when it was read
     const std::string& path = resolvedPath();
     const std::string dir = dirOf(path);
-    if (!makeDirs(dir)) {
-        logError("settings: cannot create %s: %s", dir.c_str(), std::strerror(errno));
+    if (int err = makeDirs(dir)) {
+        logError("settings: cannot create %s: %s", dir.c_str(), std::strerror(err));
         return false;
     }
-    const std::string temp = path + ".tmp";
-    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        logError("settings: cannot write %s: %s", temp.c_str(), std::strerror(errno));
+    // Another instance on the same store publishes its own whole file: the
+    // last flush wins, and no reader ever sees a mix.
+    std::string why;
+    if (!replaceFileWhole(path, data, &why)) {
+        logError("settings: %s", why.c_str());
         return false;
-    }
-    bool ok = writeAll(fd, data) && ::fsync(fd) == 0;
-    int err = errno;
-    ::close(fd);
-    if (!ok) {
-        logError("settings: cannot write %s: %s", temp.c_str(), std::strerror(err));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    if (auto& hook = detail::settingsBeforeRenameHook()) hook(temp);
-    // The old file stays whole until this single rename replaces it.
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        logError("settings: cannot replace %s: %s", path.c_str(), std::strerror(errno));
-        ::unlink(temp.c_str());
-        return false;
-    }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);  // makes the rename itself durable
-        ::close(dfd);
     }
     return true;
 }

@@ -1,8 +1,11 @@
 // The persistent key-value store: typed values by key, kept in a small text
-// file in the writable directory. flush() writes atomically (temp file,
-// fsync, rename, fsync of the directory), so a crash leaves the old file or
-// the new one, never a mix. A damaged file is moved aside as "<file>.damaged",
-// logged, and the store starts empty.
+// file in the writable directory. flush() writes atomically (a temporary file
+// of a unique name, fsync, rename, fsync of the directory), so a crash leaves
+// the old file or the new one, never a mix; instances sharing a store each
+// publish whole files and the last flush wins. A damaged regular file is
+// moved aside as "<file>.damaged", logged, and the store starts empty. A path
+// that is not a regular file, or cannot be read, is logged and left alone:
+// the run uses defaults and never writes there.
 #pragma once
 
 #include <string>

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "engine/core/Director.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 
@@ -140,7 +141,8 @@ std::shared_ptr<Label::Font> loadTTF(const std::string& file, float size) {
     FT_Library lib = freetype();
     std::string path = resolve(file);
     FT_Face face = nullptr;
-    if (!lib || FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
+    // FreeType opens the file itself: a folder or a FIFO is turned away first.
+    if (!lib || !checkReadable(path) || FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
         // One line per file, whatever sizes are asked of it.
         static std::set<std::string> reported;
         if (reported.insert(path).second)
@@ -216,11 +218,16 @@ std::shared_ptr<Label::Font> loadBMFont(const std::string& file) {
     cache[key] = font;
 
     std::string path = resolve(file);
-    std::ifstream in(path);
-    if (!in) {
-        logError("label: cannot load font %s: file not found (%s)", file.c_str(), path.c_str());
+    std::string text;
+    if (const FileReadResult read = readWholeFile(path, text, size_t(4) << 20); !read) {
+        if (read.error == FileReadError::Missing) {
+            logError("label: cannot load font %s: file not found (%s)", file.c_str(), path.c_str());
+        } else {
+            logError("label: cannot load font %s: %s (%s)", file.c_str(), read.why.c_str(), path.c_str());
+        }
         return nullptr;
     }
+    std::istringstream in(text);
     std::string dir = path.substr(0, path.find_last_of('/') + 1);
     if (path.find('/') == std::string::npos) dir.clear();
     bool sawCommon = false;

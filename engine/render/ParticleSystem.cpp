@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/core/Director.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/Texture.h"
@@ -125,11 +126,19 @@ bool firstRead(const std::string& path) {
     return read.insert(path).second;
 }
 
+// A particle list is a few kilobytes of XML.
+constexpr size_t kMaxParticleFileBytes = size_t(4) << 20;
+
 bool parse(const std::string& file, ParticleSystemQuad::Config& c) {
     std::string path = TextureCache::fullPath(file);
     const bool report = firstRead(path);
+    std::string text;
+    if (const FileReadResult read = readWholeFile(path, text, kMaxParticleFileBytes); !read) {
+        if (report) logError("particles: cannot load %s: %s", file.c_str(), read.why.c_str());
+        return false;
+    }
     pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_file(path.c_str());
+    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
     if (!r) {
         if (report) logError("particles: cannot load %s: %s", file.c_str(), r.description());
         return false;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "engine/core/Log.h"
@@ -12,6 +13,16 @@
 #include "engine/render/TextureAtlas.h"
 
 namespace engine {
+
+namespace {
+
+// GL takes an offset into the bound buffer as a pointer. Made from the
+// integer, not by arithmetic on a null pointer (undefined behaviour).
+const void* bufferOffset(size_t bytes) {
+    return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes));
+}
+
+}  // namespace
 
 const BlendFunc BlendFunc::ALPHA_PREMULTIPLIED{GL_ONE, GL_ONE_MINUS_SRC_ALPHA};
 const BlendFunc BlendFunc::ADDITIVE{GL_ONE, GL_ONE};
@@ -220,11 +231,14 @@ struct Renderer::Impl {
             size_t n = std::min(kMaxQuadsPerDraw, batch.size() - first);
             if (gl) {
                 // 16-bit indices restart at each chunk, so the attributes move instead.
-                const char* base = reinterpret_cast<const char*>(first * sizeof(Quad));
+                const size_t base = first * sizeof(Quad);
                 const GLsizei stride = sizeof(V2F_C4B_T2F);
-                glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, base);
-                glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, base + 8);
-                glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, base + 12);
+                glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                                      bufferOffset(base + offsetof(V2F_C4B_T2F, pos)));
+                glVertexAttribPointer(1, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                                      bufferOffset(base + offsetof(V2F_C4B_T2F, color)));
+                glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                                      bufferOffset(base + offsetof(V2F_C4B_T2F, u)));
                 glDrawElements(GL_TRIANGLES, GLsizei(n * 6), GL_UNSIGNED_SHORT, nullptr);
             }
             ++drawCalls;

@@ -3,6 +3,7 @@
 #include <GLES2/gl2.h>
 #include <png.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csetjmp>
 #ifdef __GLIBC__
@@ -15,6 +16,8 @@
 // jpeglib.h needs size_t and FILE declared first.
 #include <jpeglib.h>
 
+#include "engine/core/FileRead.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/Renderer.h"
@@ -76,7 +79,7 @@ bool decodePng(PngSource& src, Image& out, std::string* error) {
     }
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
-    if (w == 0 || h == 0 || w > 16384 || h > 16384) png_error(png, "picture size out of range");
+    if (!pictureSizeAllowed(w, h)) png_error(png, "picture size out of range");
     int type = png_get_color_type(png, info), depth = png_get_bit_depth(png, info);
     // Everything becomes 8-bit RGBA.
     if (depth == 16) png_set_strip_16(png);
@@ -89,8 +92,14 @@ bool decodePng(PngSource& src, Image& out, std::string* error) {
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     if (png_get_rowbytes(png, info) != size_t(w) * 4) png_error(png, "unsupported pixel layout");
-    st->px.resize(size_t(w) * size_t(h) * 4);
-    st->rows.resize(h);
+    bool outOfMemory = false;
+    try {
+        st->px.resize(size_t(w) * size_t(h) * 4);
+        st->rows.resize(h);
+    } catch (const std::bad_alloc&) {
+        outOfMemory = true;  // no longjmp out of a handler: libpng is told below
+    }
+    if (outOfMemory) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < h; ++y) st->rows[y] = &st->px[size_t(y) * size_t(w) * 4];
     png_read_image(png, st->rows.data());
     png_read_end(png, nullptr);
@@ -135,20 +144,14 @@ void jpegErrorExit(j_common_ptr cinfo) {
 
 namespace {
 
+// The game's pictures are compressed files of a few megabytes at most.
+constexpr size_t kMaxPictureFileBytes = size_t(64) << 20;
+
 // The whole file at once: the fast reader inflates it in one call.
-bool readWholeFile(const std::string& path, std::vector<uint8_t>& data, std::string* error) {
-    data.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        if (error) *error = std::strerror(errno);
-        return false;
-    }
-    struct stat st {};
-    if (::fstat(fileno(f), &st) == 0 && st.st_size > 0) data.resize(size_t(st.st_size));
-    const size_t got = data.empty() ? 0 : std::fread(data.data(), 1, data.size(), f);
-    std::fclose(f);
-    data.resize(got);
-    return true;
+bool readPictureFile(const std::string& path, std::vector<uint8_t>& data, std::string* error) {
+    const FileReadResult r = readWholeFile(path, data, kMaxPictureFileBytes);
+    if (!r && error) *error = r.why;
+    return bool(r);
 }
 
 }  // namespace
@@ -157,7 +160,7 @@ bool Image::loadPNG(const std::string& path, std::string* error) {
     width = height = 0;
     rgba.clear();
     std::vector<uint8_t> data;
-    if (!readWholeFile(path, data, error)) return false;
+    if (!readPictureFile(path, data, error)) return false;
     return loadPNGFromMemory(data.data(), data.size(), error);
 }
 
@@ -168,13 +171,22 @@ bool Image::loadPNGFromMemory(const uint8_t* data, size_t size, std::string* err
         if (error) *error = "no data";
         return false;
     }
-    if (readPngFast(data, size, *this) == PngRead::Done) return true;
+    if (!pngClaimFitsFile(data, size, error)) return false;
+    try {
+        if (readPngFast(data, size, *this) == PngRead::Done) return true;
+    } catch (const std::bad_alloc&) {
+        width = height = 0;
+        rgba.clear();
+        if (error) *error = "out of memory";
+        return false;
+    }
     return readPngWithLibpng(data, size, *this, error);
 }
 
 bool readPngWithLibpng(const uint8_t* data, size_t size, Image& out, std::string* error) {
     out.width = out.height = 0;
     out.rgba.clear();
+    if (!pngClaimFitsFile(data, size, error)) return false;
     PngSource src;
     src.data = data;
     src.size = size;
@@ -189,19 +201,28 @@ bool Image::savePNG(const std::string& path) const {
     img.width = png_uint_32(width);
     img.height = png_uint_32(height);
     img.format = PNG_FORMAT_RGBA;
-    int ok = png_image_write_to_file(&img, path.c_str(), 0, rgba.data(), 0, nullptr);
-    if (!ok) logError("image: cannot write %s: %s", path.c_str(), img.message);
+    std::string why;
+    const bool ok = replaceFileWhole(
+        path,
+        [&](int fd) {
+            FILE* f = ::fdopen(::dup(fd), "wb");
+            if (!f) return false;
+            const bool written = png_image_write_to_stdio(&img, f, 0, rgba.data(), 0, nullptr) != 0;
+            if (!written) why = img.message;
+            return std::fclose(f) == 0 && written;
+        },
+        &why);
+    if (!ok) logError("image: cannot write %s: %s", path.c_str(), why.c_str());
     png_image_free(&img);
-    return ok != 0;
+    return ok;
 }
 
-bool Image::saveJPEG(const std::string& path, int quality) const {
-    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        logError("image: cannot write %s: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
+namespace {
+
+// The picture as a JPEG into `f`; false when libjpeg gives up.
+bool writeJpeg(const Image& img, FILE* f, int quality) {
+    const int width = img.width, height = img.height;
+    const std::vector<uint8_t>& rgba = img.rgba;
     jpeg_compress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
@@ -209,8 +230,6 @@ bool Image::saveJPEG(const std::string& path, int quality) const {
     std::vector<uint8_t> row(size_t(width) * 3);
     if (setjmp(err.jump)) {
         jpeg_destroy_compress(&cinfo);
-        std::fclose(f);
-        logError("image: JPEG encoding of %s failed", path.c_str());
         return false;
     }
     jpeg_create_compress(&cinfo);
@@ -236,14 +255,37 @@ bool Image::saveJPEG(const std::string& path, int quality) const {
     }
     jpeg_finish_compress(&cinfo);
     jpeg_destroy_compress(&cinfo);
-    bool ok = std::fclose(f) == 0;
-    if (!ok) logError("image: cannot finish %s", path.c_str());
+    return std::fflush(f) == 0;
+}
+
+}  // namespace
+
+bool Image::saveJPEG(const std::string& path, int quality) const {
+    if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;
+    // Written beside the file and renamed over it: a link planted under the
+    // name is replaced, never written through, and a reader never sees half.
+    std::string why;
+    const bool ok = replaceFileWhole(
+        path,
+        [&](int fd) {
+            FILE* f = ::fdopen(::dup(fd), "wb");
+            if (!f) return false;
+            if (!writeJpeg(*this, f, quality)) {
+                std::fclose(f);
+                errno = EIO;
+                return false;
+            }
+            return std::fclose(f) == 0;
+        },
+        &why);
+    if (!ok) logError("image: cannot write %s: %s", path.c_str(), why.c_str());
     return ok;
 }
 
 bool Image::loadJPEG(const std::string& path, Image& out) {
     out.width = out.height = 0;
     out.rgba.clear();
+    if (!checkReadable(path)) return false;
     FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     jpeg_decompress_struct cinfo;
@@ -260,6 +302,11 @@ bool Image::loadJPEG(const std::string& path, Image& out) {
     jpeg_create_decompress(&cinfo);
     jpeg_stdio_src(&cinfo, f);
     jpeg_read_header(&cinfo, TRUE);
+    if (!pictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
+        jpeg_destroy_decompress(&cinfo);
+        std::fclose(f);
+        return false;
+    }
     cinfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&cinfo);
     out.width = int(cinfo.output_width);
@@ -430,16 +477,22 @@ Texture2D* TextureCache::addImage(const std::string& file) {
     } else {
         std::vector<uint8_t> data;
         int w = 0, h = 0;
-        if (readWholeFile(path, data, &why)) {
-            // A file the fast reader takes is decoded by a worker while the
-            // screen goes on loading the rest; anything else here and now.
-            // packFile takes the bytes only when it takes the picture.
-            if (pngReadsFast(data.data(), data.size(), &w, &h))
-                t = TextureAtlas::packFile(std::move(data), w, h, file);
-            if (!t && img.loadPNGFromMemory(data.data(), data.size(), &why)) {
-                t = TextureAtlas::pack(img);
-                if (!t) t = Texture2D::createWithImage(img);
+        // Out of memory is one more reason a picture cannot load, not an abort.
+        try {
+            if (readPictureFile(path, data, &why)) {
+                // A file the fast reader takes is decoded by a worker while the
+                // screen goes on loading the rest; anything else here and now.
+                // packFile takes the bytes only when it takes the picture.
+                if (pngReadsFast(data.data(), data.size(), &w, &h))
+                    t = TextureAtlas::packFile(std::move(data), w, h, file);
+                if (!t && img.loadPNGFromMemory(data.data(), data.size(), &why)) {
+                    t = TextureAtlas::pack(img);
+                    if (!t) t = Texture2D::createWithImage(img);
+                }
             }
+        } catch (const std::bad_alloc&) {
+            t = nullptr;
+            why = "out of memory";
         }
     }
     if (!t) {

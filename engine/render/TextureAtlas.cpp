@@ -86,7 +86,8 @@ bool makeBlockFast(PictureJob& job) {
     const int b = AtlasPage::kBorder;
     std::vector<uint8_t> block;
     int w = 0, h = 0;
-    if (readPngFastBordered(job.file.data(), job.file.size(), b, block, &w, &h) != PngRead::Done) return false;
+    if (readPngFastBordered(job.file.data(), job.file.size(), b, block, &w, &h) != PngRead::Done)
+        return false;
     std::vector<uint8_t>().swap(job.file);
     if (w != job.width || h != job.height) {
         job.why = "the picture's size differs from its header's";
@@ -106,8 +107,7 @@ bool makeBlockFast(PictureJob& job) {
     return true;
 }
 
-void runJob(PictureJob& job) {
-    if (job.cancelled) return;
+void decodeJob(PictureJob& job) {
     if (makeBlockFast(job)) return;
     // Damaged under good checksums, as far as the fast reader goes: libpng
     // reads it if it can and words the error if not.
@@ -125,6 +125,20 @@ void runJob(PictureJob& job) {
     job.ok = true;
 }
 
+void runJob(PictureJob& job) {
+    if (job.cancelled) return;
+    try {
+        decodeJob(job);
+    } catch (const std::bad_alloc&) {
+        // The placeholder and one line, as for a damaged file.
+        job.ok = false;
+        job.why = "out of memory";
+        std::vector<uint8_t>().swap(job.file);
+        std::vector<uint8_t>().swap(job.block);
+        std::vector<uint8_t>().swap(job.alpha);
+    }
+}
+
 // A few threads that decode pictures while the main thread builds the
 // screen. Pure computation on buffers of their own: they touch no engine
 // state. A job still queued when someone waits for it runs on the waiting
@@ -134,6 +148,37 @@ public:
     static DecodePool& get() {
         static DecodePool pool;
         return pool;
+    }
+
+    // What decoding `job` holds at its peak: the file, the inflated rows,
+    // the bordered block and the alpha mask.
+    static size_t costOf(const PictureJob& job) {
+        const size_t w = size_t(job.width), h = size_t(job.height);
+        return job.file.size() + (w * 4 + 1) * h + (w + 2) * (h + 2) * 4 + w * h;
+    }
+
+    // Runs `job` on this thread within the budget: waits while other
+    // decodes hold too much, unless none does.
+    void runWithin(PictureJob& job, std::unique_lock<std::mutex>& lock) {
+        const size_t cost = costOf(job);
+        budgetFree_.wait(lock, [&] { return inFlight_ == 0 || inFlight_ + cost <= budget_; });
+        inFlight_ += cost;
+        peak_ = std::max(peak_, inFlight_);
+        lock.unlock();
+        runJob(job);
+        lock.lock();
+        inFlight_ -= cost;
+        budgetFree_.notify_all();
+    }
+
+    size_t peak() {
+        std::lock_guard<std::mutex> lock(m_);
+        return peak_;
+    }
+    void setBudget(size_t bytes) {
+        std::lock_guard<std::mutex> lock(m_);
+        budget_ = bytes;
+        peak_ = 0;
     }
 
     void submit(const std::shared_ptr<PictureJob>& job) {
@@ -152,8 +197,10 @@ public:
         auto it = std::find(queue_.begin(), queue_.end(), job);
         if (it != queue_.end()) {
             queue_.erase(it);
-            lock.unlock();
-            runJob(*job);
+            running_.push_back(job.get());
+            runWithin(*job, lock);
+            running_.erase(std::find(running_.begin(), running_.end(), job.get()));
+            done_.notify_all();
             return;
         }
         // While a worker finishes this one, the waiting thread decodes what
@@ -162,9 +209,7 @@ public:
             std::shared_ptr<PictureJob> other = queue_.front();
             queue_.pop_front();
             running_.push_back(other.get());
-            lock.unlock();
-            runJob(*other);
-            lock.lock();
+            runWithin(*other, lock);
             running_.erase(std::find(running_.begin(), running_.end(), other.get()));
             done_.notify_all();
         }
@@ -193,10 +238,7 @@ private:
                 job = queue_.front();
                 queue_.pop_front();
                 running_.push_back(job.get());
-            }
-            runJob(*job);
-            {
-                std::lock_guard<std::mutex> lock(m_);
+                runWithin(*job, lock);
                 running_.erase(std::find(running_.begin(), running_.end(), job.get()));
             }
             done_.notify_all();
@@ -204,7 +246,8 @@ private:
     }
 
     std::mutex m_;
-    std::condition_variable ready_, done_;
+    std::condition_variable ready_, done_, budgetFree_;
+    size_t budget_ = TextureAtlas::kDecodeBudget, inFlight_ = 0, peak_ = 0;
     std::deque<std::shared_ptr<PictureJob>> queue_;
     std::vector<PictureJob*> running_;
     std::vector<std::thread> threads_;
@@ -749,6 +792,9 @@ void TextureAtlas::settle(Texture2D* t) {
         break;
     }
 }
+
+size_t TextureAtlas::decodeBytesPeak() { return DecodePool::get().peak(); }
+void TextureAtlas::setDecodeBudget(size_t bytes) { DecodePool::get().setBudget(bytes); }
 
 void TextureAtlas::forget(Texture2D* t) {
     if (!t || !t->job_) return;

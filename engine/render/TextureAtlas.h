@@ -137,6 +137,13 @@ public:
     static void setEnabled(bool on);
     static bool isEnabled();
 
+    // The decode workers together hold at most this many bytes of pictures
+    // being decoded (a picture larger than that alone is decoded by itself);
+    // the peak so far, and a new budget (tests).
+    static constexpr size_t kDecodeBudget = size_t(64) << 20;
+    static size_t decodeBytesPeak();
+    static void setDecodeBudget(size_t bytes);
+
     // Pages alive in the process, open one included.
     static size_t pageCount();
     static std::vector<const AtlasPage*> pages();

@@ -11,6 +11,7 @@
 #include <unordered_map>
 
 #include "engine/core/Director.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/render/Texture.h"
 
@@ -99,13 +100,9 @@ std::string resolve(const std::string& file) {
     return TextureCache::fullPath(file);
 }
 
+// A skeleton or its atlas is text of a few kilobytes.
 bool readText(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return true;
+    return bool(readWholeFile(path, out, size_t(16) << 20));
 }
 
 // "RRGGBBAA" (or "RRGGBB"); anything else reads as opaque white.

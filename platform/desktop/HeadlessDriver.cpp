@@ -15,6 +15,7 @@
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Backends.h"
 #include "engine/core/Director.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
@@ -58,19 +59,34 @@ bool parseNumber(const std::string& word, double* out) {
 
 bool isWhole(double v) { return v == std::floor(v); }
 
+// Upper bounds (docs/headless.md): an hour of virtual time per line, ids a
+// hand could never need, coordinates far off screen but still exact floats.
+constexpr double kMaxWaitSeconds = 3600;
+constexpr double kMaxFrames = 216000;
+constexpr double kMaxTouchId = 1000;
+constexpr double kMaxCoordinate = 100000;
+
+constexpr size_t kMaxScriptBytes = size_t(64) << 20;
+
+bool isTouch(const std::string& op) { return op == "down" || op == "move" || op == "up" || op == "cancel"; }
+
 // Range checks that the word count alone cannot make.
 std::string checkValues(const ScriptCommand& c) {
     const auto& n = c.numbers;
+    if (isTouch(c.op) || c.op == "tap") {
+        for (size_t i = c.op == "tap" ? 0 : 1; i < n.size(); ++i)
+            if (std::fabs(n[i]) > kMaxCoordinate) return "a coordinate must lie within -100000..100000";
+    }
     if (c.op == "frame" &&
         (!isWhole(n[0]) || !isWhole(n[1]) || n[0] < 1 || n[1] < 1 || n[0] > 16384 || n[1] > 16384))
         return "frame needs two whole sizes from 1 to 16384";
     if (c.op == "seed" && (!isWhole(n[0]) || n[0] < 0 || n[0] > 4294967295.0))
         return "seed needs a whole number 0..2^32-1";
-    if (c.op == "wait" && n[0] < 0) return "wait needs seconds >= 0";
-    if (c.op == "frames" && (!isWhole(n[0]) || n[0] < 0)) return "frames needs a whole count >= 0";
-    if ((c.op == "down" || c.op == "move" || c.op == "up" || c.op == "cancel") &&
-        (!isWhole(n[0]) || n[0] < 0))
-        return "the touch id must be a whole number >= 0";
+    if (c.op == "wait" && (n[0] < 0 || n[0] > kMaxWaitSeconds)) return "wait needs seconds from 0 to 3600";
+    if (c.op == "frames" && (!isWhole(n[0]) || n[0] < 0 || n[0] > kMaxFrames))
+        return "frames needs a whole count from 0 to 216000";
+    if (isTouch(c.op) && (!isWhole(n[0]) || n[0] < 0 || n[0] > kMaxTouchId))
+        return "the touch id must be a whole number from 0 to 1000";
     return "";
 }
 
@@ -254,16 +270,16 @@ int runScript(const std::vector<ScriptCommand>& script, const HeadlessOptions& o
 }
 
 int runHeadless(const HeadlessOptions& options) {
-    std::ifstream in(options.scriptPath, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "wimbrel: cannot read the script %s\n", options.scriptPath.c_str());
+    // A folder or a device is not a script: it must not pass as an empty one.
+    std::string text;
+    if (const FileReadResult read = readWholeFile(options.scriptPath, text, kMaxScriptBytes); !read) {
+        std::fprintf(stderr, "wimbrel: cannot read the script %s: %s\n", options.scriptPath.c_str(),
+                     read.why.c_str());
         return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
     std::vector<ScriptCommand> script;
     std::string error;
-    if (!parseScript(text.str(), script, &error)) {
+    if (!parseScript(text, script, &error)) {
         std::fprintf(stderr, "%s: %s\n", options.scriptPath.c_str(), error.c_str());
         return 2;
     }
@@ -286,9 +302,15 @@ int runHeadless(const HeadlessOptions& options) {
         std::fputs(stats.report().c_str(), stdout);
     }
 
-    Journal::writeTo("");
+    int result = rc;
+    // A journal with lines missing (a full disk) is no record of the run.
+    if (!options.journalPath.empty() && !Journal::writeTo("")) {
+        std::fprintf(stderr, "wimbrel: cannot write the journal %s: %s\n", options.journalPath.c_str(),
+                     Journal::writeError().c_str());
+        if (result == 0) result = 1;
+    }
     GameApplicationShutdown();
     Director::destroyInstance();
     AudioEngine::end();
-    return rc;
+    return result;
 }

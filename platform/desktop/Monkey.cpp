@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -142,7 +143,7 @@ constexpr size_t kTailLines = 50;
 
 struct CrashContext {
     uint32_t seed = 0;
-    double minutes = 0;
+    char replay[1024] = {};  // made before: a dying process must not allocate
     const std::deque<std::string>* tail = nullptr;
 };
 CrashContext gCrash;
@@ -160,11 +161,11 @@ void writeText(const char* s) { writeAll(s, std::strlen(s)); }
 // Best effort: the process is dying, possibly in the middle of the game.
 void printCrashContext() {
     if (!gCrash.tail) return;
-    char head[200];
+    char head[1200];
     std::snprintf(head, sizeof head,
-                  "\nmonkey: CRASHED (seed %u); replay with: wimbrel --headless --monkey %g --seed %u\n"
+                  "\nmonkey: CRASHED (seed %u); replay with: %s\n"
                   "monkey: last %zu journal lines:\n",
-                  gCrash.seed, gCrash.minutes, gCrash.seed, gCrash.tail->size());
+                  gCrash.seed, gCrash.replay, gCrash.tail->size());
     writeText(head);
     for (const std::string& line : *gCrash.tail) {
         writeAll(line.data(), line.size());
@@ -181,9 +182,9 @@ void onFatalSignal(int sig) {
 }
 #endif
 
-void armCrashContext(uint32_t seed, double minutes, const std::deque<std::string>* tail) {
+void armCrashContext(uint32_t seed, const std::string& replay, const std::deque<std::string>* tail) {
     gCrash.seed = seed;
-    gCrash.minutes = minutes;
+    std::snprintf(gCrash.replay, sizeof gCrash.replay, "%s", replay.c_str());
     gCrash.tail = tail;
 #ifdef WIMBREL_MONKEY_SANITIZED
     // The sanitizers own the fatal signals; they call this before exiting.
@@ -285,8 +286,8 @@ struct Step {
 
 class Monkey {
 public:
-    Monkey(const MonkeyOptions& o, MonkeyReport& r)
-        : opt_(o), report_(r), rng_(o.seed * 2654435761u + 12345u) {}
+    Monkey(const MonkeyOptions& o, MonkeyReport& r, std::vector<std::string> launchErrors)
+        : opt_(o), report_(r), rng_(o.seed * 2654435761u + 12345u), launchErrors_(std::move(launchErrors)) {}
     void run();
 
 private:
@@ -322,6 +323,7 @@ private:
     Size win_;
     MonkeyWatch watch_;
     std::vector<std::string> extraAllowed_;
+    std::vector<std::string> launchErrors_;
     int gateAnswer_ = -1;         // from the gate's log line, -1 until one is shown
     bool gateAttempted_ = false;  // the current gate has been answered once already
     std::string lastPopUp_;
@@ -582,12 +584,15 @@ void Monkey::run() {
         if (l.text == "Ans IS Right") ++report_.gatesAnsweredRight;
         if (l.level == LogLevel::Error) watch_.errorLine(l.text, extraAllowed_);
     });
-    armCrashContext(opt_.seed, opt_.minutes, &report_.tail);
+    armCrashContext(opt_.seed, monkeyReplayCommand(opt_), &report_.tail);
 
     if (!director->getRenderer()) {
         // No GL: the pixel hit test has nothing to read and says so.
         extraAllowed_.push_back("HitDetectHelperNode::getPixelValue: Pixel not read yet.");
     }
+    // What the launch said, before this run's sink: a file reported once
+    // at launch is never reported again.
+    for (const std::string& line : launchErrors_) watch_.errorLine(line, extraAllowed_);
 
     // The first main menu is on show already (launched before the listener).
     report_.screens.insert(screenName(director->getRunningScene()));
@@ -777,6 +782,24 @@ std::string tourEveryScreen(const std::function<void()>& afterFrame) {
 
 // ---------------------------------------------------------------------------
 
+std::string monkeyReplayCommand(const MonkeyOptions& o) {
+    // Shell-quoted, so that a folder with spaces replays too.
+    auto quote = [](const std::string& s) {
+        std::string out = "'";
+        for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+        return out + "'";
+    };
+    char minutes[32];
+    const auto end = std::to_chars(minutes, minutes + sizeof minutes, o.minutes).ptr;  // shortest exact form
+    std::string cmd = "wimbrel --headless --monkey " + std::string(minutes, end) + " --seed " +
+                      std::to_string(o.seed) + " --frame " + std::to_string(int(o.frame.width)) + "x" +
+                      std::to_string(int(o.frame.height));
+    if (!o.resourcesDir.empty()) cmd += " --resources " + quote(o.resourcesDir);
+    if (!o.settingsPath.empty()) cmd += " --settings " + quote(o.settingsPath);
+    if (o.drawFrames) cmd += " --monkey-draw";
+    return cmd;
+}
+
 MonkeyReport runMonkey(const MonkeyOptions& options) {
     MonkeyReport report;
     const auto wall0 = std::chrono::steady_clock::now();
@@ -797,7 +820,13 @@ MonkeyReport runMonkey(const MonkeyOptions& options) {
     Log::clear();
     Log::setMemoryLimit(2000);
     Log::setQuiet(options.quiet);
+    // Watched from here: the launch reports each bad file once, and only then.
+    std::vector<std::string> launchErrors;
+    const int launchSink = Log::addSink([&](const LogLine& l) {
+        if (l.level == LogLevel::Error) launchErrors.push_back(l.text);
+    });
     if (!options.journalPath.empty() && !Journal::writeTo(options.journalPath)) {
+        Log::removeSink(launchSink);
         report.failure = "cannot write the journal " + options.journalPath;
         return report;
     }
@@ -825,13 +854,15 @@ MonkeyReport runMonkey(const MonkeyOptions& options) {
     director->setDrawFrames(options.drawFrames);
     app->applicationDidFinishLaunching();
     director->mainLoop();  // the main menu's first frame
+    Log::removeSink(launchSink);
 
-    Monkey monkey(options, report);
+    Monkey monkey(options, report, std::move(launchErrors));
     monkey.run();
     report.virtualSeconds = director->time();
     report.frames = director->frameCount();
 
-    Journal::writeTo("");
+    if (!Journal::writeTo("") && report.failure.empty())
+        report.failure = "cannot write the journal " + options.journalPath + ": " + Journal::writeError();
     GameApplicationShutdown();
     Director::destroyInstance();
     AudioEngine::end();
@@ -851,8 +882,7 @@ int runMonkeyMain(const MonkeyOptions& options) {
     if (!r.ok) {
         std::fprintf(stderr, "monkey: FAILED (seed %u, t=%.3f s): %s\n", options.seed, r.virtualSeconds,
                      r.failure.c_str());
-        std::fprintf(stderr, "monkey: replay with: wimbrel --headless --monkey %g --seed %u\n",
-                     options.minutes, options.seed);
+        std::fprintf(stderr, "monkey: replay with: %s\n", monkeyReplayCommand(options).c_str());
         const size_t from = r.menuHistory.size() > 10 ? r.menuHistory.size() - 10 : 0;
         for (size_t i = from; i < r.menuHistory.size(); ++i)
             std::fprintf(stderr, "monkey: %s\n", r.menuHistory[i].c_str());

@@ -113,6 +113,10 @@ std::string monkeyViewName();
 // not.
 std::string tourEveryScreen(const std::function<void()>& afterFrame = {});
 
+// The command line that plays the same run again: minutes, seed, frame,
+// resources, settings file and drawing, as given.
+std::string monkeyReplayCommand(const MonkeyOptions& options);
+
 // Launches the game and plays. The process-wide game state is set up and torn
 // down here (director, audio, settings), as by the headless driver.
 MonkeyReport runMonkey(const MonkeyOptions& options);

@@ -1,6 +1,7 @@
 // The audio facade and the null backend: the journal, handles, volumes and
 // the bookkeeping of what would be sounding.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -214,6 +215,21 @@ TEST_F(AudioEngineTest, MissingFileIsLoggedOnceAndStaysSilent) {
     EXPECT_EQ(Journal::eventsOf("effect").size(), 3u);  // the calls are still journaled
     AudioEngine::playEffect("other.mp3");
     EXPECT_EQ(countLines("audio: missing file " + dir.file("other.mp3")), 1);
+}
+
+// A sound that exists but cannot be read (a folder, a FIFO nobody writes
+// to) is silent with one line, as a missing one is, and never blocks.
+TEST_F(AudioEngineTest, UnreadableFileIsLoggedOnceAndStaysSilent) {
+    ASSERT_EQ(::mkdir(dir.file("folder.mp3").c_str(), 0755), 0);
+    ASSERT_EQ(::mkfifo(dir.file("fifo.mp3").c_str(), 0644), 0);
+    for (const char* name : {"folder.mp3", "fifo.mp3"}) {
+        SCOPED_TRACE(name);
+        for (int i = 0; i < 3; ++i) EXPECT_NE(AudioEngine::playEffect(name), 0u);
+        AudioEngine::playBackgroundMusic(name, true);
+        EXPECT_EQ(countLines("audio: cannot read " + dir.file(name)), 1);
+        EXPECT_EQ(AudioEngine::playingEffects(), 0);
+        EXPECT_LT(audiofiles::probeDuration(dir.file(name)), 0.0);
+    }
 }
 
 TEST_F(AudioEngineTest, NoDeviceFallsBackToSilence) {

@@ -1,6 +1,8 @@
 // Director: the frame order, virtual time, scene replacement (with and
 // without a fade) and what a replaced scene leaves behind.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <set>
 #include <string>
@@ -279,6 +281,56 @@ TEST_F(CoreTest, JournalFileGetsOneJsonLinePerEvent) {
                          R"({"t":0.05,"frame":3,"ev":"effect","file":"btn.mp3","gain":1})"}));
     EXPECT_EQ(Journal::eventsOf("effect").size(), 2u);
     EXPECT_FALSE(Journal::writeTo("/nonexistent-dir/x/journal.jsonl"));
+}
+
+// Every line is UTF-8: well-formed sequences pass as they are, each byte of
+// anything else becomes U+FFFD.
+TEST_F(CoreTest, JournalTextIsAlwaysUtf8) {
+    const std::string bad = "\xef\xbf\xbd";  // U+FFFD
+    const struct {
+        const char* name;
+        std::string in, out;
+    } cases[] = {
+        {"plain", "abc", "abc"},
+        {"two three four bytes", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9",
+         "\xc3\xa9\xe2\x82\xac\xf0\x9f\x8e\xb9"},
+        {"latin-1 file name",
+         "shot-\xe9"
+         "t\xe9"
+         ".png",
+         "shot-" + bad + "t" + bad + ".png"},
+        {"lone continuation",
+         "a\x80"
+         "b",
+         "a" + bad + "b"},
+        {"cut at the end", "a\xe2\x82", "a" + bad + bad},
+        {"overlong slash", "\xc0\xaf", bad + bad},
+        {"overlong three bytes", "\xe0\x80\xaf", bad + bad + bad},
+        {"surrogate", "\xed\xa0\x80", bad + bad + bad},
+        {"past U+10FFFF", "\xf4\x90\x80\x80", bad + bad + bad + bad},
+        {"0xff", "\xff", bad},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Journal::record("shot", {{"path", c.in}});
+        const std::string line = Journal::events().back().toJson();
+        EXPECT_EQ(line.substr(line.find("\"path\":") + 7), "\"" + c.out + "\"}");
+    }
+}
+
+// Lines the journal file could not take (a full disk) fail the close and say why.
+TEST_F(CoreTest, JournalFileThatLosesLinesSaysSo) {
+    ASSERT_TRUE(Journal::writeTo("/dev/full"));
+    Journal::record("effect", {{"file", std::string("btn_1.mp3")}});
+    EXPECT_FALSE(Journal::writeTo(""));
+    EXPECT_EQ(Journal::writeError(), std::strerror(ENOSPC));
+    // A new file starts clean.
+    const std::string path = std::string(WIMBREL_BINARY_DIR) + "/core-journal-full-test.jsonl";
+    ASSERT_TRUE(Journal::writeTo(path));
+    Journal::record("effect", {{"file", std::string("btn_1.mp3")}});
+    EXPECT_TRUE(Journal::writeTo(""));
+    EXPECT_EQ(Journal::writeError(), "");
+    std::remove(path.c_str());
 }
 
 TEST_F(CoreTest, RandomSourcesRepeatAfterSeedingAndCoverClosedRanges) {

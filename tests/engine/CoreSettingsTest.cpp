@@ -1,15 +1,20 @@
 // Settings store: round trip, atomic replacement, damaged files, defaults.
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "CoreTestFixture.h"
 #include "engine/core/Settings.h"
@@ -52,6 +57,15 @@ protected:
         fs::create_directories(fs::path(path).parent_path());
         std::ofstream(path, std::ios::binary) << text;
     }
+    // The temporary files a flush makes beside the store.
+    std::vector<std::string> temps() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (const auto& e : fs::directory_iterator(fs::path(file_).parent_path(), ec))
+            if (e.path().filename().string().rfind("settings.txt.tmp-", 0) == 0)
+                out.push_back(e.path().string());
+        return out;
+    }
 
     std::string dir_, file_;
 };
@@ -64,7 +78,7 @@ TEST_F(SettingsTest, ValuesSurviveAFlushAndReload) {
     Settings::setIntegerForKey("a key with spaces\nand a newline %", 7);
     ASSERT_TRUE(Settings::flush());  // creates the missing folder too
     EXPECT_TRUE(fs::exists(file_));
-    EXPECT_FALSE(fs::exists(file_ + ".tmp"));
+    EXPECT_TRUE(temps().empty());
 
     Settings::reset();
     Settings::setPath(file_);
@@ -118,21 +132,99 @@ TEST_F(SettingsTest, AWriteInterruptedBeforeTheRenameKeepsTheOldFile) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
 
     EXPECT_EQ(slurp(file_), before);
-    EXPECT_TRUE(fs::exists(file_ + ".tmp"));  // the half-done write is left behind
+    ASSERT_EQ(temps().size(), 1u);  // the half-done write is left behind
     Settings::reset();
     Settings::setPath(file_);
     EXPECT_EQ(Settings::getIntegerForKey("level"), 1);
     EXPECT_FALSE(Settings::hasKey("extra"));
     EXPECT_EQ(errorLines(), 0);
+    EXPECT_EQ(temps().size(), 1u) << "a fresh one may be another instance's, still writing";
 
-    // The next flush simply overwrites the stale temp file.
-    spit(file_ + ".tmp", "garbage");
+    // Once it is old, the next launch clears it away.
+    const fs::path stale = temps()[0];
+    fs::last_write_time(stale, fs::last_write_time(stale) - std::chrono::hours(1));
+    Settings::reset();
+    Settings::setPath(file_);
+    EXPECT_TRUE(temps().empty());
     Settings::setIntegerForKey("level", 3);
     ASSERT_TRUE(Settings::flush());
     Settings::reset();
     Settings::setPath(file_);
     EXPECT_EQ(Settings::getIntegerForKey("level"), 3);
-    EXPECT_FALSE(fs::exists(file_ + ".tmp"));
+    EXPECT_TRUE(temps().empty());
+}
+
+// A link planted where a flush might write (the old fixed temporary name,
+// the store itself) is never written through.
+TEST_F(SettingsTest, AFlushNeverWritesThroughALink) {
+    const std::string victim = dir_ + "/victim.txt";
+    spit(victim, "precious\n");
+    fs::create_directories(fs::path(file_).parent_path());
+    fs::create_symlink(victim, file_ + ".tmp");
+    Settings::setIntegerForKey("level", 1);
+    ASSERT_TRUE(Settings::flush());
+    EXPECT_EQ(slurp(victim), "precious\n");
+    EXPECT_TRUE(fs::is_symlink(file_ + ".tmp"));
+
+    // A link as the store: the store replaces the link, not what it points at.
+    fs::remove(file_);
+    fs::create_symlink(victim, file_);
+    Settings::reset();
+    Settings::setPath(file_);  // "precious" does not parse: set aside as damaged
+    Settings::setIntegerForKey("level", 2);
+    ASSERT_TRUE(Settings::flush());
+    EXPECT_FALSE(fs::is_symlink(file_));
+    EXPECT_EQ(slurp(victim), "precious\n");
+    Settings::reset();
+    Settings::setPath(file_);
+    EXPECT_EQ(Settings::getIntegerForKey("level"), 2);
+}
+
+// What is not a regular file - a folder, a FIFO, a device - is neither set
+// aside nor replaced: one error line, defaults in memory, nothing written.
+TEST_F(SettingsTest, AStoreThatIsNotARegularFileIsLeftAlone) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::string&)> make;
+    };
+    const Case cases[] = {
+        {"folder", [](const std::string& p) { fs::create_directories(p + "/inside"); }},
+        {"fifo", [](const std::string& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }},
+        // A null device of our own in the scratch folder: only root may make one.
+        {"device", [](const std::string& p) { (void)::mknod(p.c_str(), S_IFCHR | 0666, makedev(1, 3)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir_ + "/" + c.name + "/settings.txt";
+        fs::create_directories(fs::path(path).parent_path());
+        c.make(path);
+        if (::testing::Test::HasFatalFailure()) return;
+        if (!fs::exists(fs::symlink_status(path))) {
+            ASSERT_NE(::geteuid(), 0u) << "root could not make the " << c.name;
+            continue;  // not root: no device node to test with
+        }
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+        Settings::reset();
+        Log::clear();
+        Settings::setPath(path);
+        EXPECT_EQ(Settings::keyCount(), 0);
+        Settings::setIntegerForKey("TotaleCoins", 5);
+        EXPECT_FALSE(Settings::flush());
+        EXPECT_EQ(Settings::getIntegerForKey("TotaleCoins"), 5) << "kept in memory";
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_FALSE(fs::exists(path + ".damaged"));
+        EXPECT_EQ(
+            std::distance(fs::directory_iterator(fs::path(path).parent_path()), fs::directory_iterator()), 1)
+            << "something was written beside it";
+        EXPECT_EQ(errorLines(), 1);
+        int named = 0;
+        for (const LogLine& l : Log::lines()) named += l.text.find("settings: cannot use " + path) == 0;
+        EXPECT_EQ(named, 1);
+    }
 }
 
 struct DamageCase {
@@ -195,8 +287,14 @@ TEST_F(SettingsTest, UnwritablePlaceFailsWithALogLineAndKeepsValues) {
     spit(dir_ + "/blocker", "a file where a folder should be");
     Settings::setPath(dir_ + "/blocker/settings.txt");
     Settings::setIntegerForKey("kept", 9);
+    errno = 0;  // whatever the calls before left there, the message must not depend on it
     EXPECT_FALSE(Settings::flush());
-    EXPECT_EQ(errorLines(), 1);
+    ASSERT_EQ(errorLines(), 1);
+    // The reason of the failure, not errno's left-over "Success".
+    int reasoned = 0;
+    for (const LogLine& l : Log::lines())
+        reasoned += l.level == LogLevel::Error && l.text.find(std::strerror(ENOTDIR)) != std::string::npos;
+    EXPECT_EQ(reasoned, 1);
     EXPECT_EQ(Settings::getIntegerForKey("kept"), 9);
 }
 

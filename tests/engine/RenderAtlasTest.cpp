@@ -3,10 +3,10 @@
 // lives as long as a picture in it, emptying the cache starts a new one, a
 // mostly dead page hands its survivors on, and the byte count follows the
 // pages' real size.
-#include <cstring>
 #include <libdeflate.h>
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -154,6 +154,30 @@ TEST_P(RenderAtlasBatch, PackedPicturesDrawAsTheirOwnTexturesWouldInFewerCalls) 
 
 INSTANTIATE_TEST_SUITE_P(Render, RenderAtlasBatch, ::testing::ValuesIn(kBatchCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Pictures decoding at once hold no more than the budget between them: a
+// screen of large pictures costs a bounded peak, whatever the workers.
+TEST_F(RenderAtlas, DecodingPicturesAtOnceStaysWithinTheBudget) {
+    constexpr int kSide = 400;
+    const size_t onePicture = size_t(kSide) * kSide * 4 * 2;  // rows and block, at the least
+    const size_t budget = onePicture * 5 / 2;                 // two at once, not three
+    TextureAtlas::setDecodeBudget(budget);
+    // Every file written first, so that the decodes are all asked for at once.
+    std::vector<std::string> files;
+    for (int i = 0; i < 9; ++i)
+        files.push_back(gradient("big" + std::to_string(i) + ".png", kSide, kSide, i));
+    std::vector<Sprite*> sprites;
+    for (const std::string& f : files) sprites.push_back(add(f, 100, 75));
+    for (Sprite* s : sprites) {
+        EXPECT_TRUE(s->getTexture()->knowsTexels());  // waits for its decode
+        EXPECT_FALSE(s->getTexture()->isPlaceholder());
+    }
+    const size_t peak = TextureAtlas::decodeBytesPeak();
+    TextureAtlas::setDecodeBudget(TextureAtlas::kDecodeBudget);
+    EXPECT_GE(peak, onePicture);
+    EXPECT_LE(peak, budget);
+    for (const LogLine& l : Log::lines()) EXPECT_NE(l.level, LogLevel::Error) << l.text;
+}
 
 TEST_F(RenderAtlas, APageHoldsItsPicturesAndGoesWithTheLastOfThem) {
     const PackingScope scope(true);

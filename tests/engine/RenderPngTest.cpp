@@ -4,12 +4,18 @@
 #include <gtest/gtest.h>
 #include <libdeflate.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureAtlas.h"
@@ -176,7 +182,8 @@ TEST(RenderPng, DecodingIntoABorderedBlockMatchesThePlainPicture) {
                     plain.height = h;
                     plain.rgba = png.rgba;
                     std::vector<uint8_t> expect(block.size()), expectAlpha(size_t(w) * size_t(h));
-                    const bool opaque = premultiplyPicture(plain, expect.data(), stride, border, expectAlpha.data());
+                    const bool opaque =
+                        premultiplyPicture(plain, expect.data(), stride, border, expectAlpha.data());
                     std::vector<uint8_t> alpha;
                     EXPECT_EQ(premultiplyBlockInPlace(block.data(), w, h, border, alpha), opaque);
                     EXPECT_EQ(block, expect);
@@ -194,7 +201,8 @@ TEST(RenderPng, APictureOpaqueAtTheTopHasItsMaskFromTheFirstRow) {
     const size_t stride = size_t(w + 2 * b) * 4;
     std::vector<uint8_t> block(stride * size_t(h + 2 * b), 200);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) block[size_t(y + b) * stride + size_t(x + b) * 4 + 3] = y >= 2 ? 100 : 255;
+        for (int x = 0; x < w; ++x)
+            block[size_t(y + b) * stride + size_t(x + b) * 4 + 3] = y >= 2 ? 100 : 255;
     std::vector<uint8_t> alpha;
     EXPECT_FALSE(premultiplyBlockInPlace(block.data(), w, h, b, alpha));
     ASSERT_EQ(alpha.size(), size_t(w * h));
@@ -289,6 +297,115 @@ TEST(RenderPng, OtherKindsAndDamagedFilesAreLeftToLibpng) {
             EXPECT_TRUE(loaded.rgba.empty());
         }
     }
+}
+
+// ---- what a picture may cost ---------------------------------------------------
+
+// A file whose header claims w x h (colour type and depth as given) over
+// pixel data `raw` bytes long (zeros), packed as tight as deflate can.
+std::vector<uint8_t> claiming(uint32_t w, uint32_t h, size_t raw, uint8_t colour = 6, uint8_t depth = 8) {
+    const std::vector<uint8_t> zeros(raw, 0);
+    libdeflate_compressor* z = libdeflate_alloc_compressor(12);
+    std::vector<uint8_t> packed(libdeflate_zlib_compress_bound(z, zeros.size()));
+    packed.resize(libdeflate_zlib_compress(z, zeros.data(), zeros.size(), packed.data(), packed.size()));
+    libdeflate_free_compressor(z);
+    const uint8_t signature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    std::vector<uint8_t> f(signature, signature + 8);
+    std::vector<uint8_t> ihdr;
+    put32(ihdr, w);
+    put32(ihdr, h);
+    ihdr.insert(ihdr.end(), {depth, colour, 0, 0, 0});
+    chunk(f, "IHDR", ihdr);
+    chunk(f, "IDAT", packed);
+    chunk(f, "IEND", {});
+    return f;
+}
+
+struct CostCase {
+    const char* name;
+    std::vector<uint8_t> file;
+    const char* error;  // nullptr: it loads
+};
+
+// Refused from the header and the file's size, before anything the size
+// of the claim is allocated; real pictures up to the limit still load.
+TEST(RenderPng, APictureThatCannotBeWhatItClaimsIsRefusedUpFront) {
+    const CostCase cases[] = {
+        {"the old limit from 69 bytes", claiming(16384, 16384, 10), "out of range"},
+        {"a side over 4096", claiming(4097, 16, (4097 * 4 + 1) * 16), "out of range"},
+        {"over 8 megapixels", claiming(4096, 2049, 10), "out of range"},
+        {"4000 x 2000 from 69 bytes", claiming(4000, 2000, 10), "file too small"},
+        {"a palette picture from too little", claiming(4000, 2000, 10, 3, 1), "file too small"},
+        {"4096 x 2048 of one colour", claiming(4096, 2048, (4096 * 4 + 1) * 2048), nullptr},
+        {"2048 x 2048 of one colour, 1 bit grey", claiming(2048, 2048, (2048 / 8 + 1) * 2048, 0, 1), nullptr},
+    };
+    for (const CostCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string why;
+        EXPECT_EQ(pngClaimFitsFile(c.file.data(), c.file.size(), &why), c.error == nullptr) << why;
+        Image img;
+        why.clear();
+        const bool ok = img.loadPNGFromMemory(c.file.data(), c.file.size(), &why);
+        if (c.error) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(why.find(c.error), std::string::npos) << why;
+            int w = 0, h = 0;
+            EXPECT_FALSE(pngReadsFast(c.file.data(), c.file.size(), &w, &h));
+            Image direct;
+            EXPECT_FALSE(readPngWithLibpng(c.file.data(), c.file.size(), direct, &why));
+        } else {
+            EXPECT_TRUE(ok) << why;
+            EXPECT_GT(img.width, 0);
+        }
+    }
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define WIMBREL_TEST_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) || __has_feature(thread_sanitizer)
+#define WIMBREL_TEST_SANITIZED 1
+#endif
+#endif
+
+// A picture that fits the limits but not in the memory left is the
+// placeholder and one line, as a damaged file is: never an abort.
+TEST(RenderPng, APictureThereIsNoMemoryForIsThePlaceholder) {
+#ifdef WIMBREL_TEST_SANITIZED
+    GTEST_SKIP() << "the sanitizers reserve the address space this test limits";
+#else
+    const std::string dir = "/tmp/wimbrel-png-oom-" + std::to_string(::getpid());
+    std::filesystem::create_directories(dir);
+    const std::vector<uint8_t> big = claiming(4096, 2048, (4096 * 4 + 1) * 2048);  // 32 MB decoded
+    {
+        std::ofstream out(dir + "/big.png", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(big.data()), std::streamsize(big.size()));
+    }
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Log::setQuiet(true);
+        Log::clear();
+        TextureCache cache;
+        TextureCache::setSearchPath(dir);
+        long pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        // Room for the file and the small things, not for the picture.
+        const rlim_t limit = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGESIZE)) + (rlim_t(12) << 20);
+        const struct rlimit rl = {limit, limit};
+        if (::setrlimit(RLIMIT_AS, &rl) != 0) ::_exit(3);
+        Texture2D* t = cache.addImage("big.png");
+        int lines = 0;
+        for (const LogLine& l : Log::lines())
+            lines += l.text.find("texture: cannot load big.png: out of memory") != std::string::npos;
+        ::_exit(t && t->isPlaceholder() && lines == 1 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    std::filesystem::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+#endif
 }
 
 }  // namespace

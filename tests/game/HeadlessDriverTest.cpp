@@ -1,5 +1,9 @@
 // The headless driver: its script language, the scene dump, and the real
 // `wimbrel --headless` binary run end to end.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 #include <nlohmann/json.hpp>
 
 #include "NeedsGL.h"
@@ -78,22 +82,43 @@ TEST(ScriptParseTest, ReadsEveryCommand) {
     EXPECT_EQ(cmds[9].path, "out/menu.png");
 }
 
+// The bounds themselves are accepted.
+TEST(ScriptParseTest, TakesValuesUpToTheirBounds) {
+    std::vector<ScriptCommand> cmds;
+    std::string error;
+    EXPECT_TRUE(
+        parseScript("wait 3600\nframes 216000\ndown 1000 -100000 100000\ntap 100000 -100000\n", cmds, &error))
+        << error;
+    EXPECT_EQ(cmds.size(), 4u);
+}
+
 TEST(ScriptParseTest, NamesTheFirstBadLine) {
     const BadLine cases[] = {
         {"wait", "line 1: wait takes 1 argument, got 0"},
         {"frames 2\nbogus 3", "line 2: unknown command \"bogus\""},
         {"# note\n\ntap 1", "line 3: tap takes 2 arguments, got 1"},
         {"tap 1 2 3", "line 1: tap takes 2 arguments, got 3"},
-        {"wait -1", "line 1: wait needs seconds >= 0"},
+        {"wait -1", "line 1: wait needs seconds from 0 to 3600"},
         {"wait 1s", "line 1: \"1s\" is not a number"},
-        {"frames 1.5", "line 1: frames needs a whole count >= 0"},
+        {"frames 1.5", "line 1: frames needs a whole count from 0 to 216000"},
         {"down x 1 2", "line 1: \"x\" is not a number"},
-        {"up -1 1 2", "line 1: the touch id must be a whole number >= 0"},
+        {"up -1 1 2", "line 1: the touch id must be a whole number from 0 to 1000"},
         {"seed -4", "line 1: seed needs a whole number 0..2^32-1"},
         {"frame 0 768", "line 1: frame needs two whole sizes from 1 to 16384"},
         {"shot", "line 1: shot takes 1 argument, got 0"},
         {"wait nan", "line 1: \"nan\" is not a number"},
         {"quit now", "line 1: quit takes 0 arguments, got 1"},
+        // Past every bound: converted, these would be undefined or in effect a hang.
+        {"wait 1e300", "line 1: wait needs seconds from 0 to 3600"},
+        {"wait 1e9", "line 1: wait needs seconds from 0 to 3600"},
+        {"wait 3600.01", "line 1: wait needs seconds from 0 to 3600"},
+        {"frames 1e19", "line 1: frames needs a whole count from 0 to 216000"},
+        {"frames 216001", "line 1: frames needs a whole count from 0 to 216000"},
+        {"down 3000000000 1 2", "line 1: the touch id must be a whole number from 0 to 1000"},
+        {"cancel 1001 1 2", "line 1: the touch id must be a whole number from 0 to 1000"},
+        {"move 0 1e39 2", "line 1: a coordinate must lie within -100000..100000"},
+        {"wait 1\nup 0 5 -100001", "line 2: a coordinate must lie within -100000..100000"},
+        {"tap 1e300 5", "line 1: a coordinate must lie within -100000..100000"},
     };
     for (const BadLine& c : cases) {
         SCOPED_TRACE(c.script);
@@ -233,6 +258,36 @@ TEST_F(WimbrelBinaryTest, ABadLineStopsBeforeAnythingRuns) {
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_NE(r.err.find("line 3: tap takes 2 arguments"), std::string::npos) << r.err;
     EXPECT_TRUE(scenes(r).empty());
+}
+
+// What is not a regular file is not a script, and not an empty one either.
+TEST_F(WimbrelBinaryTest, AScriptThatIsNotAFileIsRefused) {
+    const auto dir = tempDir() / "folder.txt";
+    std::filesystem::create_directories(dir);
+    ASSERT_EQ(::mkfifo((tempDir() / "fifo.txt").c_str(), 0644), 0);
+    for (const char* name : {"folder.txt", "fifo.txt", "missing.txt"}) {
+        SCOPED_TRACE(name);
+        const std::string cmd = std::string("cd '") + tempDir().string() + "' && '" + WIMBREL_EXE +
+                                "' --headless --script " + name + " --settings settings.txt 2> stderr.txt";
+        const int status = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 2);
+        EXPECT_NE(readText(tempDir() / "stderr.txt").find(std::string("cannot read the script ") + name),
+                  std::string::npos);
+    }
+}
+
+// A journal that loses lines is no record of the run: the run fails and says why.
+TEST_F(WimbrelBinaryTest, AJournalThatCannotBeWrittenFailsTheRun) {
+    writeText(tempDir() / "script.txt", "wait 0.5\n");
+    const std::string cmd = std::string("cd '") + tempDir().string() + "' && '" + WIMBREL_EXE +
+                            "' --headless --script script.txt --journal /dev/full --settings settings.txt" +
+                            " --resources '" + WIMBREL_TEST_RESOURCES + "' 2> stderr.txt";
+    const int status = std::system(cmd.c_str());
+    EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1);
+    EXPECT_NE(readText(tempDir() / "stderr.txt")
+                  .find(std::string("cannot write the journal /dev/full: ") + std::strerror(ENOSPC)),
+              std::string::npos)
+        << readText(tempDir() / "stderr.txt");
 }
 
 TEST_F(WimbrelBinaryTest, AFailingLineStopsTheRunWithItsNumber) {

@@ -14,7 +14,9 @@ using namespace engine;
 
 namespace {
 
-enum class Damage { Missing, Truncated, Garbage };
+// Unreadable: a folder where the file should be; it exists, opens, and every
+// read of it fails (root too).
+enum class Damage { Missing, Truncated, Garbage, Unreadable };
 
 struct AssetsCase {
     const char* name;
@@ -47,6 +49,10 @@ protected:
             const fs::path source = fs::path(WIMBREL_TEST_RESOURCES) / f;
             fs::remove(target);
             if (c.damage == Damage::Missing) continue;
+            if (c.damage == Damage::Unreadable) {
+                fs::create_directory(target);
+                continue;
+            }
             std::ifstream in(source, std::ios::binary);
             std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             if (c.damage == Damage::Truncated) {
@@ -119,7 +125,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedAssets,
                          ::testing::Values(AssetsCase{"EmptyFolder", true, Damage::Missing, {}},
                                            AssetsCase{"SomeMissing", false, Damage::Missing, kSpoilt},
                                            AssetsCase{"SomeTruncated", false, Damage::Truncated, kSpoilt},
-                                           AssetsCase{"SomeGarbled", false, Damage::Garbage, kSpoilt}),
+                                           AssetsCase{"SomeGarbled", false, Damage::Garbage, kSpoilt},
+                                           AssetsCase{"SomeUnreadable", false, Damage::Unreadable, kSpoilt}),
                          caseName);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // reached, same seed same run, planted faults caught), the tour, and the
 // director's drawing-off mode the soak runs in.
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 
@@ -222,6 +223,73 @@ INSTANTIATE_TEST_SUITE_P(
                               },
                               "touch dispatch off"}),
     plantedName);
+
+// ---- faults at launch ----------------------------------------------------------
+
+// The generated resources less one file, as links.
+std::string resourcesWithout(const std::filesystem::path& dir, const std::string& missing) {
+    namespace fs = std::filesystem;
+    fs::create_directories(dir);
+    for (const auto& e : fs::directory_iterator(WIMBREL_TEST_RESOURCES))
+        if (e.path().filename() != missing) fs::create_symlink(e.path(), dir / e.path().filename());
+    return dir.string();
+}
+
+struct LaunchFault {
+    const char* missing;
+    const char* expected;
+};
+
+class MonkeyLaunchFault : public MonkeyRun, public ::testing::WithParamInterface<LaunchFault> {};
+
+// A file the launch cannot load is reported once, at launch, before the
+// monkey plays: the run must still see it.
+TEST_P(MonkeyLaunchFault, FailsTheRun) {
+    MonkeyOptions o;
+    o.minutes = 0.1;
+    o.seed = 2;
+    o.resourcesDir = resourcesWithout(tempDir() / "resources", GetParam().missing);
+    const MonkeyReport r = runMonkey(o);
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.failure.find(GetParam().expected), std::string::npos) << r.failure;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, MonkeyLaunchFault,
+                         ::testing::Values(LaunchFault{"bg.mp3", "error line: audio: missing file "},
+                                           LaunchFault{"bg.png", "error line: texture: cannot load bg.png"}),
+                         [](const ::testing::TestParamInfo<LaunchFault>& i) {
+                             std::string n = i.param.missing;
+                             n.erase(n.find('.'), 1);
+                             return n;
+                         });
+
+// The replay line names everything the run depends on, and replays it.
+TEST_F(MonkeyRun, TheReplayLineReplaysTheSameRun) {
+    const std::string resources = resourcesWithout(tempDir() / "my resources", "bg.mp3");
+    const std::string exe = WIMBREL_EXE;
+    auto play = [&](const std::string& args, const std::string& err) {
+        const std::string cmd =
+            "cd '" + tempDir().string() + "' && '" + exe + "' " + args + " >/dev/null 2>" + err;
+        const int status = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(status) ? WEXITSTATUS(status) : -1, 1) << args;
+        std::ifstream in(tempDir() / err);
+        std::vector<std::string> lines;
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    };
+    const auto first =
+        play("--headless --monkey 0.1 --seed 2 --frame 320x200 --resources '" + resources + "'", "first.txt");
+    ASSERT_GE(first.size(), 2u);
+    const std::string prefix = "monkey: replay with: wimbrel ";
+    ASSERT_EQ(first[1].rfind(prefix, 0), 0u) << first[1];
+    const std::string replay = first[1].substr(prefix.size());
+    EXPECT_NE(replay.find("--frame 320x200"), std::string::npos) << replay;
+    EXPECT_NE(replay.find("--resources '" + resources + "'"), std::string::npos) << replay;
+    const auto again = play(replay, "again.txt");
+    ASSERT_GE(again.size(), 2u);
+    EXPECT_EQ(again[0], first[0]) << "the same failure at the same time";
+    EXPECT_EQ(again[1], first[1]);
+}
 
 using MonkeyCrashDeathTest = MonkeyRun;
 

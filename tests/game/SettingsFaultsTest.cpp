@@ -51,6 +51,14 @@ protected:
         advance(6.0);
         EXPECT_EQ(screenType(), "PianoMovePlayScene");
     }
+    // The temporary files flushes of `store` left beside it.
+    static std::vector<std::string> tempsOf(const std::string& store) {
+        std::vector<std::string> out;
+        const std::string prefix = fs::path(store).filename().string() + ".tmp-";
+        for (const auto& e : fs::directory_iterator(fs::path(store).parent_path()))
+            if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().string());
+        return out;
+    }
     static int linesWith(const std::string& text) {
         int n = 0;
         for (const LogLine& l : Log::lines()) n += l.text.find(text) != std::string::npos;
@@ -163,20 +171,121 @@ TEST_F(SettingsFaults, AReadOnlyFolderLosesTheWritesButNotTheGame) {
     ::chmod(dir.c_str(), 0755);
 }
 
+// ---- a store that cannot be read ------------------------------------------------
+
+// A store the game may not read (mode 000, read by another user than root,
+// who reads everything) counts neither as missing nor as damaged: the run
+// plays on defaults and leaves the file as it is, launch after launch.
+TEST_F(SettingsFaults, AStoreThatCannotBeReadIsNeverOverwritten) {
+    const std::string stored =
+        "wimbrel-settings 1\nb IasAppLoadeFirstTime 1\ni TotaleCoins 777\nend 2 00000000\n";
+    writeAll(settingsPath(), stored);
+    ::chmod(tempDir().c_str(), 0755);
+    ::chmod(settingsPath().c_str(), 0000);
+    {
+        AsOtherUser user;
+        ASSERT_TRUE(user.ok()) << "cannot leave root, so cannot make a file unreadable";
+        ASSERT_LT(::open(settingsPath().c_str(), O_RDONLY), 0) << "the file is readable after all";
+        for (int run = 0; run < 2; ++run) {
+            SCOPED_TRACE(run);
+            Log::clear();
+            reread(settingsPath());
+            launchAndPlay();
+            EXPECT_EQ(linesWith("settings: cannot use " + settingsPath()), 1);
+            EXPECT_EQ(linesWith("settings: damaged file"), 0);
+            EXPECT_EQ(Settings::getIntegerForKey("TotaleCoins", -1), 0) << "the run plays on defaults";
+            quitGame();
+        }
+    }
+    ::chmod(settingsPath().c_str(), 0644);
+    EXPECT_EQ(readAll(settingsPath()), stored);
+    EXPECT_FALSE(fs::exists(settingsPath() + ".damaged"));
+    EXPECT_TRUE(tempsOf(settingsPath()).empty());
+}
+
+// ---- two instances on one store ----------------------------------------------------
+
+// Several processes flush the same store while a reader reads it as a
+// launch would: every flush lands (the last one wins) and no read sees a
+// torn store.
+TEST_F(SettingsFaults, InstancesSharingAStoreNeverLoseAFlushNorTearIt) {
+    const std::string path = settingsPath();
+    const std::string scratch = (tempDir() / "read.txt").string();
+    constexpr int kWriters = 6, kRounds = 80;
+    std::vector<pid_t> children;
+    for (int w = 0; w < kWriters; ++w) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Journal::setMemoryLimit(16);
+            Settings::reset();
+            Settings::setPath(path);
+            int failed = 0;
+            for (int i = 1; i <= kRounds; ++i) {
+                Settings::setIntegerForKey("writer", w);
+                Settings::setIntegerForKey("round", i);
+                for (int k = 0; k < 40; ++k)
+                    Settings::setFloatForKey("key" + std::to_string(k), float(w * 1000 + i));
+                failed += !Settings::flush();
+            }
+            ::_exit(failed == 0 ? 0 : 1);
+        }
+        children.push_back(child);
+    }
+    int reads = 0, torn = 0;
+    // Each writer's exit code, once it has ended; true while some still run.
+    std::vector<int> codes(children.size(), -1);
+    auto reap = [&] {
+        bool any = false;
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (codes[i] != -1) continue;
+            int status = 0;
+            const pid_t r = ::waitpid(children[i], &status, WNOHANG);
+            if (r == children[i]) {
+                codes[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+            } else {
+                any = true;
+            }
+        }
+        return any;
+    };
+    while (reap()) {
+        const std::string bytes = readAll(path);
+        if (bytes.empty()) continue;  // before the first flush
+        writeAll(scratch, bytes);
+        Log::clear();
+        reread(scratch);
+        ++reads;
+        if (linesWith("settings: damaged file") != 0) {
+            ++torn;
+            fs::remove(scratch + ".damaged");
+            continue;
+        }
+        // One writer's whole round: every key of the same flush.
+        const int w = Settings::getIntegerForKey("writer", -1), i = Settings::getIntegerForKey("round", -1);
+        EXPECT_EQ(Settings::getFloatForKey("key39", -1.f), float(w * 1000 + i));
+    }
+    for (size_t i = 0; i < codes.size(); ++i) EXPECT_EQ(codes[i], 0) << "writer " << i << " lost a flush";
+    EXPECT_EQ(torn, 0) << "of " << reads << " reads";
+    EXPECT_GT(reads, 10);
+    reread(path);
+    EXPECT_EQ(Settings::getIntegerForKey("round", -1), kRounds) << "the last flush of some writer wins";
+    EXPECT_TRUE(tempsOf(path).empty());
+}
+
 // ---- killed while flushing -------------------------------------------------------
 
 // A child counts up in the store as fast as it can flush; the parent kills
 // it at a random moment, then reads the file as the next launch would.
 TEST_F(SettingsFaults, AProcessKilledWhileFlushingLeavesTheOldOrTheNewStore) {
     const std::string path = settingsPath();
-    const std::string temp = path + ".tmp";
     std::mt19937 rng(20240611u);
     int last = 0, advanced = 0, caughtMidFlush = 0, rounds = 0;
     // Until the kill has landed inside a flush often enough to mean something.
     while ((caughtMidFlush < 15 || rounds < 40) && rounds < 600) {
         ++rounds;
         const std::string before = readAll(path);
-        fs::remove(temp);
+        for (const std::string& t : tempsOf(path)) fs::remove(t);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -198,7 +307,7 @@ TEST_F(SettingsFaults, AProcessKilledWhileFlushingLeavesTheOldOrTheNewStore) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status));
-        if (fs::exists(temp)) ++caughtMidFlush;
+        if (!tempsOf(path).empty()) ++caughtMidFlush;
 
         const std::string after = readAll(path);
         reread(path);
