@@ -245,6 +245,7 @@ class MonkeyLaunchFault : public MonkeyRun, public ::testing::WithParamInterface
 // A file the launch cannot load is reported once, at launch, before the
 // monkey plays: the run must still see it.
 TEST_P(MonkeyLaunchFault, FailsTheRun) {
+    expectErrorLine("");  // the file taken away at launch is what this test makes fail
     MonkeyOptions o;
     o.minutes = 0.1;
     o.seed = 2;

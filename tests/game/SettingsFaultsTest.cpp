@@ -177,6 +177,7 @@ TEST_F(SettingsFaults, AReadOnlyFolderLosesTheWritesButNotTheGame) {
 // who reads everything) counts neither as missing nor as damaged: the run
 // plays on defaults and leaves the file as it is, launch after launch.
 TEST_F(SettingsFaults, AStoreThatCannotBeReadIsNeverOverwritten) {
+    expectErrorLine("settings: cannot use");
     const std::string stored =
         "wimbrel-settings 1\nb IasAppLoadeFirstTime 1\ni TotaleCoins 777\nend 2 00000000\n";
     writeAll(settingsPath(), stored);
