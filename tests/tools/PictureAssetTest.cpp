@@ -317,6 +317,19 @@ TEST(Pictures, EachAnimalsEyelidSitsOnItsEyes) {
     }
 }
 
+// Nothing of an animal is cut off: its picture is clear along all four edges.
+TEST(Pictures, EveryAnimalIsWholeOnItsCanvas) {
+    for (const Eye& e : kEyes) {
+        SCOPED_TRACE(e.open);
+        const Picture p = loadPicture(e.open);
+        ASSERT_GT(p.w, 0);
+        int touching = 0;
+        for (int x = 0; x < p.w; ++x) touching += (p.alpha(x, 0) > 0) + (p.alpha(x, p.h - 1) > 0);
+        for (int y = 1; y < p.h - 1; ++y) touching += (p.alpha(0, y) > 0) + (p.alpha(p.w - 1, y) > 0);
+        EXPECT_EQ(touching, 0) << "edge pixels drawn";
+    }
+}
+
 TEST(Pictures, VariantsLookDifferentFromTheirPlainPictures) {
     std::vector<std::pair<std::string, std::string>> pairs = {
         {"btn_sound_on.png", "btn_sound_off.png"},
