@@ -2,6 +2,7 @@
 // buttons that stay clear of their neighbours where the screens put them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -327,6 +328,26 @@ TEST(Pictures, EveryAnimalIsWholeOnItsCanvas) {
         for (int x = 0; x < p.w; ++x) touching += (p.alpha(x, 0) > 0) + (p.alpha(x, p.h - 1) > 0);
         for (int y = 1; y < p.h - 1; ++y) touching += (p.alpha(0, y) > 0) + (p.alpha(p.w - 1, y) > 0);
         EXPECT_EQ(touching, 0) << "edge pixels drawn";
+    }
+}
+
+// bg.png is squeezed across to 0.85 (menu, song list) and 0.75 (loading
+// screens): its sun is drawn wider, so it looks round under both.
+TEST(Pictures, TheSkysSunLooksRoundUnderEverySqueeze) {
+    const Picture bg = loadPicture("bg.png");
+    ASSERT_GT(bg.w, 0);
+    int x0 = bg.w, x1 = -1, y0 = bg.h, y1 = -1;
+    for (int y = 0; y < bg.h / 2; ++y)
+        for (int x = bg.w / 2; x < bg.w; ++x) {
+            const uint8_t* p = bg.px(x, y);
+            if (p[0] < 220 || p[1] < 150 || p[2] > 140) continue;  // the sun's yellows and oranges
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    ASSERT_GT(x1, x0);
+    const double aspect = double(x1 - x0 + 1) / (y1 - y0 + 1);
+    for (double squeeze : {0.75, 0.85}) {
+        SCOPED_TRACE(squeeze);
+        EXPECT_NEAR(aspect * squeeze, 1.0, 0.1);
     }
 }
 
