@@ -351,6 +351,67 @@ TEST(Pictures, TheSkysSunLooksRoundUnderEverySqueeze) {
     }
 }
 
+// Every number tile has its count in dots, page 2's as well as page 1's.
+TEST(Pictures, EveryNumberTileHasItsCountInDots) {
+    for (int n = 1; n <= 20; ++n) {
+        SCOPED_TRACE(n);
+        const Picture p = loadPicture("number_" + std::to_string(n) + ".png");
+        ASSERT_GT(p.w, 0);
+        // The dots are the yellow patches in the tile's lower part.
+        auto yellow = [&](int x, int y) {
+            const uint8_t* c = p.px(x, y);
+            return c[3] > 200 && std::abs(c[0] - 0xFF) < 24 && std::abs(c[1] - 0xD2) < 24 &&
+                   std::abs(c[2] - 0x3F) < 40;
+        };
+        std::vector<int> seen(size_t(p.w) * size_t(p.h), 0);
+        int dots = 0;
+        for (int y = p.h * 6 / 10; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                if (seen[size_t(y) * size_t(p.w) + size_t(x)] || !yellow(x, y)) continue;
+                int area = 0;
+                std::vector<std::pair<int, int>> todo = {{x, y}};
+                seen[size_t(y) * size_t(p.w) + size_t(x)] = 1;
+                while (!todo.empty()) {
+                    auto [cx, cy] = todo.back();
+                    todo.pop_back();
+                    ++area;
+                    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || ny < p.h * 6 / 10 || nx >= p.w || ny >= p.h) continue;
+                        int& s = seen[size_t(ny) * size_t(p.w) + size_t(nx)];
+                        if (!s && yellow(nx, ny)) s = 1, todo.push_back({nx, ny});
+                    }
+                }
+                dots += area >= 10;
+            }
+        EXPECT_EQ(dots, n);
+    }
+}
+
+// The speak and voice buttons are one picture each on every board, so they
+// carry no board's own marks: no red letters on the speech bubble, no cream
+// paw by the speaker.
+TEST(Pictures, ModeButtonsCarryNoBoardsOwnMarks) {
+    struct Case {
+        const char* file;
+        uint32_t mark;
+    };
+    for (const Case& c : {Case{"btn_speak.png", 0xFF5E5B}, Case{"btn_anuimal_voice.png", 0xFFF4DC}}) {
+        SCOPED_TRACE(c.file);
+        const Picture p = loadPicture(c.file);
+        ASSERT_GT(p.w, 0);
+        int marked = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const uint8_t* q = p.px(x, y);
+                marked += q[3] > 200 && std::abs(q[0] - int(c.mark >> 16)) < 8 &&
+                          std::abs(q[1] - int((c.mark >> 8) & 255)) < 8 &&
+                          std::abs(q[2] - int(c.mark & 255)) < 8;
+            }
+        EXPECT_LT(marked, 10);
+    }
+}
+
 TEST(Pictures, VariantsLookDifferentFromTheirPlainPictures) {
     std::vector<std::pair<std::string, std::string>> pairs = {
         {"btn_sound_on.png", "btn_sound_off.png"},
