@@ -220,6 +220,41 @@ std::vector<Screen> screens() {
     return s;
 }
 
+// The drums stand on the playroom floor as one kit: each is drawn down to its
+// picture's bottom edge, and where its feet touch, the free-play background
+// shows floor, not wallpaper. Positions as the drum layout puts them (layer
+// units); drums 9 and 10 hang from their bottom centre, the rest from the middle.
+TEST(Pictures, TheDrumKitStandsOnTheFloor) {
+    const double x[10] = {241.469, 624.578, 422.49,  805.446, 323.08,
+                          193.084, 711.964, 857.805, 582.455, 461.411};
+    const double fromTop[10] = {334.096, 345.918, 346.283, 334.096, 515.747,
+                                575.235, 510.384, 575.117, 652.648, 652.648};
+    const Picture bg = loadPicture("gameplay1_bg.png");
+    ASSERT_GT(bg.w, 0);
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("drum" + std::to_string(n) + ".png");
+        const Picture d = loadPicture("drum" + std::to_string(n) + ".png");
+        ASSERT_GT(d.w, 0);
+        int lowest = -1;
+        for (int y = d.h - 1; y >= 0 && lowest < 0; --y)
+            for (int px = 0; px < d.w; ++px)
+                if (d.alpha(px, y) > 128) lowest = y;
+        EXPECT_GE(lowest, d.h - 8) << "floats above its own bottom edge";
+        const double bottom = 768 - fromTop[n - 1] - (n >= 9 ? 0 : d.h / 2.0);
+        int feet = 0, onWall = 0;
+        for (int px = 0; px < d.w; ++px) {
+            if (d.alpha(px, lowest) <= 128) continue;
+            ++feet;
+            const int bx = int(x[n - 1] - d.w / 2.0 + px) + (bg.w - 1024) / 2;
+            const int by = int(768 - (bottom + (d.h - 1 - lowest)));
+            const uint8_t* c = bg.px(bx, by);
+            onWall += c[0] > 200 && c[2] > 200;  // the lilac and pink wallpaper
+        }
+        EXPECT_GT(feet, 0);
+        EXPECT_EQ(onWall, 0) << "feet on the wallpaper";
+    }
+}
+
 TEST(Pictures, ButtonsStayClearOfTheirNeighbours) {
     for (const Screen& screen : screens()) {
         SCOPED_TRACE(screen.name);
