@@ -36,8 +36,6 @@ public:
     static engine::Vec2 SongButtonHome(int song);
     // One page width: paging moves every song button by this much.
     static float PageWidth();
-    // Shrinks a title that would run over the stars at the ends of its plate.
-    static void FitTitle(engine::Label* label, const engine::Node* plate);
 
     engine::Sprite* background = nullptr;
     engine::Sprite* titlePlate = nullptr;

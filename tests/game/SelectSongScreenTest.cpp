@@ -69,12 +69,10 @@ TEST_F(SelectSong, LaysOutThirtyOneButtonsOnFourPages) {
         EXPECT_EQ(label->getLocalZOrder(), 3);
         EXPECT_NEAR(label->getPositionX(), button->getContentSize().width / 2, 1e-3);
         EXPECT_NEAR(label->getPositionY(), button->getContentSize().height / 2, 1e-3);
-        // Long titles shrink to keep off the plate's end stars; short ones stay at full size.
-        const float room = button->getContentSize().width * 0.8f;
-        EXPECT_LE(label->getContentSize().width * label->getScaleX(), room + 0.01f);
-        if (label->getContentSize().width <= room) {
-            EXPECT_EQ(label->getScaleX(), 1.0f);
-        }
+        // Every title at its full size, clear of the plate's rounded ends.
+        EXPECT_EQ(label->getScaleX(), 1.0f);
+        EXPECT_EQ(label->getScaleY(), 1.0f);
+        EXPECT_LE(label->getContentSize().width, button->getContentSize().width - 2 * 24);
         // Only the first page is on screen.
         const Vec2 c = worldCentre(button);
         EXPECT_EQ(c.x > 0 && c.x < 1024, p == 0) << c.x;
