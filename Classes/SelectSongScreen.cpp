@@ -108,6 +108,13 @@ bool SelectSongScreen::init() {
         label->setPosition(size.width * 0.5f, size.height * 0.5f);
         button->addChild(label, 3);
         label->setString(SongTitle(song));
+        // Above the title's left end, clear of its letters; its lower part is
+        // on the button, so a tap there picks the song, its top reaches into
+        // the gap between the rows and no further.
+        Sprite* picture = Sprite::create("song_picture_" + std::to_string(song) + ".png");
+        picture->setPosition(SongPicturePlace());
+        button->addChild(picture, 4);
+        songPictures[song - 1] = picture;
         AddIdleWobble(button);
         songButtons[song - 1] = button;
         songLabels[song - 1] = label;
