@@ -2,6 +2,7 @@
 // placed at (ex, h - ey) in sprite coordinates, lands on the eye.
 #include "Animals.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Art.h"
@@ -771,11 +772,12 @@ void nameTag(cairo_t* cr, const Animal& a) {
 
 // The drawing, made to fit inside the picture's edges. The eye point is
 // fixed (the eyelid sprite is placed on it) and so is its distance to the
-// top and left edges, so each side of the drawing is pulled towards the eye
-// by its own factor: the quarter above and left of the eye by the top and
-// left factors, and so on. The quarters meet on the eye's lines, where the
-// eye itself is drawn over the seam. `shrink` draws the whole animal smaller
-// where its neighbours on the board stand close.
+// top and left edges, so the drawing shrinks towards the eye: evenly where
+// that costs little, else each side by its own factor (the quarter above
+// and left of the eye by the top and left factors, and so on). The quarters
+// meet on the eye's lines, where the eye itself is drawn over the seam.
+// `shrink` draws the whole animal smaller where its neighbours on the board
+// stand close.
 void drawFitted(cairo_t* cr, const Animal& a) {
     cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
     cairo_t* rc = cairo_create(rec);
@@ -787,8 +789,12 @@ void drawFitted(cairo_t* cr, const Animal& a) {
     auto factor = [&](double have, double need) {
         return need > 0 ? std::min(a.shrink, std::max(0.0, have) / need) : a.shrink;
     };
-    const double left = factor(a.ex - m, a.ex - x), right = factor(a.w - m - a.ex, x + w - a.ex);
-    const double top = factor(a.ey - m, a.ey - y), bottom = factor(a.h - m - a.ey, y + h - a.ey);
+    double left = factor(a.ex - m, a.ex - x), right = factor(a.w - m - a.ex, x + w - a.ex);
+    double top = factor(a.ey - m, a.ey - y), bottom = factor(a.h - m - a.ey, y + h - a.ey);
+    // A little off every side is taken evenly, which keeps the shapes as
+    // drawn; only a deep cut on one side is worth the quarters' bending.
+    const double least = std::min({left, right, top, bottom});
+    if (least >= 0.8) left = right = top = bottom = least;
     // Whole pixels on the seams, so no faint line shows along them.
     const double cx = std::round(a.ex), cy = std::round(a.ey);
     for (int q = 0; q < 4; ++q) {
