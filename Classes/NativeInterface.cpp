@@ -21,6 +21,11 @@ public:
         char text[32];
         std::snprintf(text, sizeof text, "%" PRId64, arg);
         engine::Platform::recordHostCall(name, text);
+        // No share sheet here: say where the picture is, to share by hand.
+        if (std::string(name) == "OpenShareActivityWithScore")
+            engine::Platform::messageBox(
+                "Picture saved", std::string("The picture of the menu is saved as\n") +
+                                     engine::Platform::writableDirectory() + NativeInterface::kSharePicture);
         return true;
     }
 };

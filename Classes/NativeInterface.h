@@ -19,6 +19,8 @@ public:
 
 class NativeInterface {
 public:
+    // The picture the settings panel saves for sharing, in the writable directory.
+    static constexpr const char* kSharePicture = "my_image.jpg";
     static void hideMoreButton();
     static void OpenShareActivityWithScore(float score);
     // Reports the screen on show to analytics (name and class are both the text).

@@ -119,7 +119,6 @@ bool PianoSelectedPlayScene::init() {
     titleLabel->setPosition(plate.width * 0.5f, plate.height * 0.5f);
     titlePlate->addChild(titleLabel, 3);
     titleLabel->setString(SongTitle(WhichRams));
-    SelectSongScreen::FitTitle(titleLabel, titlePlate);
 
     backButton = Sprite::create("btn_back.png");
     backButton->setPosition(84.758f - I5Width, 687.98f);

@@ -54,13 +54,6 @@ Vec2 SelectSongScreen::SongButtonHome(int song) {
             768.0f - (238.604f + 115.08f * float(row))};
 }
 
-void SelectSongScreen::FitTitle(Label* label, const Node* plate) {
-    // The plate's ends carry a star each; the text keeps to the middle 80 %.
-    const float room = plate->getContentSize().width * 0.8f;
-    const float width = label->getContentSize().width;
-    label->setScale(width > room && width > 0.0f ? room / width : 1.0f);
-}
-
 bool SelectSongScreen::init() {
     if (!Layer::init()) return false;
     NativeInterface::GASetScreen("Lorimel : SelectSongScreen");
@@ -115,7 +108,13 @@ bool SelectSongScreen::init() {
         label->setPosition(size.width * 0.5f, size.height * 0.5f);
         button->addChild(label, 3);
         label->setString(SongTitle(song));
-        FitTitle(label, button);
+        // Above the title's left end, clear of its letters; its lower part is
+        // on the button, so a tap there picks the song, its top reaches into
+        // the gap between the rows and no further.
+        Sprite* picture = Sprite::create("song_picture_" + std::to_string(song) + ".png");
+        picture->setPosition(SongPicturePlace());
+        button->addChild(picture, 4);
+        songPictures[song - 1] = picture;
         AddIdleWobble(button);
         songButtons[song - 1] = button;
         songLabels[song - 1] = label;

@@ -36,8 +36,6 @@ public:
     static engine::Vec2 SongButtonHome(int song);
     // One page width: paging moves every song button by this much.
     static float PageWidth();
-    // Shrinks a title that would run over the stars at the ends of its plate.
-    static void FitTitle(engine::Label* label, const engine::Node* plate);
 
     engine::Sprite* background = nullptr;
     engine::Sprite* titlePlate = nullptr;
@@ -46,6 +44,10 @@ public:
     engine::Sprite* prevArrow = nullptr;
     std::array<engine::Sprite*, kSongCount> songButtons{};
     std::array<engine::Label*, kSongCount> songLabels{};
+    // A small picture of each song, a child of its button above the title's
+    // left end, for children who cannot read the titles yet.
+    std::array<engine::Sprite*, kSongCount> songPictures{};
+    static engine::Vec2 SongPicturePlace() { return {33.0f, 89.75f}; }
     int32_t page = 0;
     engine::Vec2 touchPoint;
 

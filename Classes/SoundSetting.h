@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "NativeInterface.h"
 #include "engine/core/Node.h"
 #include "engine/core/Touch.h"
 #include "engine/core/Types.h"
@@ -25,7 +26,7 @@ public:
     void HomeCallback(engine::Ref* sender);
 
     // The picture shared from the writable directory.
-    static constexpr const char* kShareFile = "my_image.jpg";
+    static constexpr const char* kShareFile = NativeInterface::kSharePicture;
 
     // Nodes, owned by the scene graph.
     engine::Sprite* overlay = nullptr;

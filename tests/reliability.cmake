@@ -33,3 +33,13 @@ if(TARGET wimbrel AND WIMBREL_XVFB_RUN)
   set_tests_properties(nosound.window PROPERTIES TIMEOUT 120
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0;LP_NUM_THREADS=1")
 endif()
+
+# F11 in a window on an X server with no window manager: the drawn frame
+# stays the window's real size.
+if(TARGET engine_tests AND WIMBREL_XVFB_RUN)
+  add_test(NAME window.fullscreen
+           COMMAND ${WIMBREL_XVFB_RUN} -a -s "-screen 0 1280x800x24"
+                   $<TARGET_FILE:engine_tests> --gtest_filter=WindowFullscreen.*)
+  set_tests_properties(window.fullscreen PROPERTIES TIMEOUT 120
+    ENVIRONMENT "SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0;LP_NUM_THREADS=1")
+endif()

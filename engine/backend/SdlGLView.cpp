@@ -15,6 +15,9 @@
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 
+// Last: on X11 it brings Xlib, whose macros (None, Bool...) clash with much.
+#include <SDL_syswm.h>
+
 namespace engine {
 
 namespace {
@@ -80,6 +83,10 @@ public:
         SDL_GL_SetSwapInterval(1);
         Renderer::setContextAvailable(true);
         fullscreen_ = fullscreen;
+        // The window system's own resize notices: SDL passes a resize on only
+        // when it differs from the size SDL expected, which after a full-screen
+        // switch may be a size the window never had.
+        SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
         updateFrame();
         return true;
     }
@@ -119,6 +126,9 @@ public:
                     break;
                 case SDL_WINDOWEVENT:
                     window(e.window, d);
+                    break;
+                case SDL_SYSWMEVENT:
+                    if (isResizeNotice(e.syswm)) updateFrame();
                     break;
                 // A phone or tablet (SDL's mobile ports) sends these instead of
                 // minimise and restore.
@@ -227,16 +237,48 @@ private:
     // Window points to drawable pixels (they differ on high-density screens).
     Vec2 fromWindow(float x, float y) const {
         int ww = 0, wh = 0;
-        SDL_GetWindowSize(window_, &ww, &wh);
+        if (!realWindowSize(ww, wh)) SDL_GetWindowSize(window_, &ww, &wh);
         float sx = ww > 0 ? frame_.width / float(ww) : 1.f;
         float sy = wh > 0 ? frame_.height / float(wh) : 1.f;
         return {x * sx, y * sy};
     }
 
+    // The window's size as the window system has it. SDL keeps its own
+    // idea, which on X with no window manager becomes the screen's size at a
+    // switch to full screen although the window stays as it was. X11 has no
+    // high-density scaling, so these are also the drawable's pixels.
+    bool realWindowSize(int& w, int& h) const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (SDL_GetWindowWMInfo(window_, &info) && info.subsystem == SDL_SYSWM_X11) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a) && a.width > 0 &&
+                a.height > 0) {
+                w = a.width;
+                h = a.height;
+                return true;
+            }
+        }
+#endif
+        (void)w;
+        (void)h;
+        return false;
+    }
+
+    bool isResizeNotice(const SDL_SysWMEvent& e) const {
+#if defined(SDL_VIDEO_DRIVER_X11)
+        return e.msg && e.msg->subsystem == SDL_SYSWM_X11 && e.msg->msg.x11.event.type == ConfigureNotify;
+#else
+        (void)e;
+        return false;
+#endif
+    }
+
     // The frame follows the window; exact fit then stretches the design onto it.
     void updateFrame() {
         int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(window_, &w, &h);
+        if (!realWindowSize(w, h)) SDL_GL_GetDrawableSize(window_, &w, &h);
         if (w > 0 && h > 0) GLView::setFrameSize(Size(float(w), float(h)));
     }
 

@@ -14,8 +14,13 @@ void installWindowMessageBox() {
             SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), window) != 0)
             log("message box: %s: %s", title.c_str(), text.c_str());
     });
+    // A desktop has no store sheet to open; the prompt asks in words.
+    Platform::setRatingPromptHandler([] { Platform::messageBox(kRatingTitle, kRatingText); });
 }
 
-void removeWindowMessageBox() { Platform::setMessageBoxHandler({}); }
+void removeWindowMessageBox() {
+    Platform::setMessageBoxHandler({});
+    Platform::setRatingPromptHandler({});
+}
 
 }  // namespace engine

@@ -17,8 +17,13 @@ public:
     static const std::string& analyticsScreen();
 
     // Rating prompt. Journal: "rate" {action:"init"} and {action:"prompt"}.
+    // The prompt itself is the handler's to show; without one it is only
+    // journaled and logged.
     static void initRating();
     static void showRatingPrompt();
+    using RatingPromptHandler = std::function<void()>;
+    // The window backend sets this while a window exists ({} removes it).
+    static void setRatingPromptHandler(RatingPromptHandler handler);
 
     // Shows a native message box when a window backend installed a handler,
     // otherwise writes a log line. Journal: "message-box" {title, text}.

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/backend/WindowMessageBox.h"
 #include "engine/core/Director.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
@@ -117,6 +118,28 @@ TEST_F(PlatformTest, MessageBoxGoesToTheWindowWhenOneIsThereElseToTheLog) {
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0], "Hello|with window");
     EXPECT_EQ(Journal::eventsOf("message-box").size(), 2u);  // journaled either way
+}
+
+// In a window the rating prompt is a message box asking for a rating; with
+// no window backend it is only journaled.
+TEST_F(PlatformTest, RatingPromptIsAMessageBoxInAWindow) {
+    std::vector<std::string> shown;
+    installWindowMessageBox();
+    Platform::setMessageBoxHandler(
+        [&](const std::string& t, const std::string& x) { shown.push_back(t + "|" + x); });
+    Platform::showRatingPrompt();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::string(kRatingTitle) + "|" + kRatingText);
+    const auto boxes = Journal::eventsOf("message-box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].getString("title"), kRatingTitle);
+    EXPECT_EQ(Journal::eventsOf("rate").size(), 1u);
+
+    removeWindowMessageBox();
+    Platform::showRatingPrompt();
+    EXPECT_EQ(shown.size(), 1u);
+    EXPECT_EQ(Journal::eventsOf("message-box").size(), 1u);
+    EXPECT_EQ(Journal::eventsOf("rate").size(), 2u);
 }
 
 TEST_F(PlatformTest, WritableDirectoryFollowsXdgThenHomeAndIsCreated) {

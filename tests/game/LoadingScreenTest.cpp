@@ -1,4 +1,6 @@
 // The loading screens: layout, the 5.5 s wait, the routing by WhichLevel.
+#include <cmath>
+
 #include "GameFixture.h"
 #include "LoadingScreen.h"
 #include "engine/core/Transition.h"
@@ -155,4 +157,42 @@ TEST_F(LoadingScreenTest, LeavesTouchDispatchAsItWas) {
         frames(2);
         EXPECT_EQ(director()->getEventDispatcher()->isEnabled(), on);
     }
+}
+
+namespace {
+
+double channel(uint8_t c) {
+    const double v = c / 255.0;
+    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+}
+
+}  // namespace
+
+// The white caption reads over the art behind it: every pixel of bg.png
+// under the caption's whole box, as the squeezed screen shows it, is dark
+// enough for 4.5 : 1 against white.
+TEST_F(LoadingScreenTest, CaptionContrastsWithEveryPixelBehindIt) {
+    open(LoadingScreen::createScene());
+    engine::Node* layer = screen();
+    engine::Label* caption = findLabelByText("LOADING...", layer);
+    engine::Sprite* bg = findSpriteByFile("bg.png", layer);
+    ASSERT_NE(caption, nullptr);
+    ASSERT_NE(bg, nullptr);
+    engine::Image art;
+    ASSERT_TRUE(art.loadPNG(engine::TextureCache::fullPath("bg.png")));
+    const engine::Rect box = worldBox(caption);
+    ASSERT_GT(box.size.width, 200.f);
+    double worst = 1e9;
+    engine::Vec2 where;
+    for (float y = box.getMinY(); y <= box.getMaxY(); y += 1)
+        for (float x = box.getMinX(); x <= box.getMaxX(); x += 1) {
+            const engine::Vec2 local = bg->convertToNodeSpace({x, y});
+            const int col = int(local.x), row = art.height - 1 - int(local.y);
+            ASSERT_TRUE(col >= 0 && row >= 0 && col < art.width && row < art.height);
+            const uint8_t* p = &art.rgba[size_t((row * art.width + col) * 4)];
+            const double l = 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
+            const double ratio = 1.05 / (l + 0.05);
+            if (ratio < worst) worst = ratio, where = {x, y};
+        }
+    EXPECT_GE(worst, 4.5) << "at (" << where.x << ", " << where.y << ")";
 }

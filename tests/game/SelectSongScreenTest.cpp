@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -69,12 +70,10 @@ TEST_F(SelectSong, LaysOutThirtyOneButtonsOnFourPages) {
         EXPECT_EQ(label->getLocalZOrder(), 3);
         EXPECT_NEAR(label->getPositionX(), button->getContentSize().width / 2, 1e-3);
         EXPECT_NEAR(label->getPositionY(), button->getContentSize().height / 2, 1e-3);
-        // Long titles shrink to keep off the plate's end stars; short ones stay at full size.
-        const float room = button->getContentSize().width * 0.8f;
-        EXPECT_LE(label->getContentSize().width * label->getScaleX(), room + 0.01f);
-        if (label->getContentSize().width <= room) {
-            EXPECT_EQ(label->getScaleX(), 1.0f);
-        }
+        // Every title at its full size, clear of the plate's rounded ends.
+        EXPECT_EQ(label->getScaleX(), 1.0f);
+        EXPECT_EQ(label->getScaleY(), 1.0f);
+        EXPECT_LE(label->getContentSize().width, button->getContentSize().width - 2 * 24);
         // Only the first page is on screen.
         const Vec2 c = worldCentre(button);
         EXPECT_EQ(c.x > 0 && c.x < 1024, p == 0) << c.x;
@@ -83,6 +82,72 @@ TEST_F(SelectSong, LaysOutThirtyOneButtonsOnFourPages) {
     EXPECT_NEAR(s->backButton->getPositionX(), 84.713f - 88.0f, 1e-3);
     EXPECT_NEAR(s->nextArrow->getPositionX(), 989.0f + 88.0f, 1e-3);
     EXPECT_NEAR(s->prevArrow->getPositionX(), 35.0f - 88.0f, 1e-3);
+}
+
+// Cap height of the title font: how far above the label's middle its
+// capitals reach (font.fnt: the line height, and the top of 'H' in it).
+float capTopAboveMiddle() {
+    std::ifstream in(engine::TextureCache::fullPath("font.fnt"));
+    std::string line;
+    float lineHeight = 0, yoffset = -1;
+    while (std::getline(in, line)) {
+        if (line.rfind("common ", 0) == 0)
+            std::sscanf(line.c_str() + line.find("lineHeight="), "lineHeight=%f", &lineHeight);
+        if (line.rfind("char id=72 ", 0) == 0)
+            std::sscanf(line.c_str() + line.find("yoffset="), "yoffset=%f", &yoffset);
+    }
+    EXPECT_GT(lineHeight, 0);
+    EXPECT_GE(yoffset, 0);
+    return lineHeight / 2 - yoffset;
+}
+
+// Each song button carries its song's picture as a child: the button keeps
+// its place, size and title; the picture sits over the title's capitals, on
+// the button and in the gap above it, never on another button; a tap on it
+// picks its song.
+TEST_F(SelectSong, EverySongButtonShowsItsPictureAndStaysAsItWas) {
+    SelectSongScreen* s = openSongList();
+    ASSERT_NE(s, nullptr);
+    advance(0.2);
+    const float caps = capTopAboveMiddle();
+    for (int song = 1; song <= 31; ++song) {
+        SCOPED_TRACE("song " + std::to_string(song));
+        engine::Sprite* button = s->songButtons[size_t(song - 1)];
+        engine::Sprite* picture = s->songPictures[size_t(song - 1)];
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->getParent(), button);
+        EXPECT_EQ(picture->getFileName(), "song_picture_" + std::to_string(song) + ".png");
+        EXPECT_EQ(button->getContentSize(), engine::Size(422.f, 100.f));
+        EXPECT_EQ(button->getAnchorPoint(), Vec2(0.5f, 0.5f));
+        engine::Label* label = s->songLabels[size_t(song - 1)];
+        EXPECT_EQ(label->getString(), SongTitle(song));
+        EXPECT_EQ(label->getScaleX(), 1.0f);
+        // Clear of the capitals of the title, whatever its length.
+        const engine::Rect pic = picture->getBoundingBox();
+        EXPECT_GE(pic.getMinY(), label->getPositionY() + caps) << pic.getMinY();
+        EXPECT_LT(pic.getMinY(), button->getContentSize().height) << "not on its button";
+        EXPECT_GE(pic.getMinX(), 0.f);
+        // Never over another button's rectangle (in the layer, as laid out:
+        // the idle wobble's skew and pulse aside).
+        auto rest = [](const engine::Sprite* b) {
+            const engine::Size cs = b->getContentSize();
+            return engine::Rect(b->getPositionX() - cs.width / 2, b->getPositionY() - cs.height / 2, cs.width,
+                                cs.height);
+        };
+        const engine::Rect home = rest(button);
+        const engine::Rect onLayer(home.origin + pic.origin, pic.size);
+        for (int other = 1; other <= 31; ++other) {
+            if (other == song) continue;
+            EXPECT_FALSE(onLayer.intersectsRect(rest(s->songButtons[size_t(other - 1)])))
+                << "over song " << other;
+        }
+    }
+    // A tap on the lower part of song 4's picture picks song 4.
+    engine::Sprite* picture = s->songPictures[3];
+    const Vec2 at = picture->convertToWorldSpace({25.f, 8.f});
+    touchDesign(engine::TouchPhase::Began, at.x, at.y);
+    frames(1);
+    EXPECT_EQ(WhichRams, 4);
 }
 
 struct PickCase {

@@ -394,6 +394,11 @@ TEST_F(SoundSettingTest, TwoQuickShareTapsGiveOnePictureAndOneShareCall) {
     ASSERT_NE(loggedAt, all.end());
     EXPECT_LT(savedAt, loggedAt);
     EXPECT_LT(loggedAt, hostAt);
+    // With no share sheet on the desktop, a message box says where the picture is.
+    const auto boxes = eventsSince(t0, "message-box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].getString("title"), "Picture saved");
+    EXPECT_NE(boxes[0].getString("text").find(path), std::string::npos) << boxes[0].getString("text");
     EXPECT_EQ(effectsSince(t0), std::vector<std::string>{"btn.mp3"});
     EXPECT_EQ(panel->shareButton->getNumberOfRunningActions(), 2);  // pulse and the one press
     EXPECT_TRUE(std::filesystem::exists(path));

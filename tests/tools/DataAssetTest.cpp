@@ -70,7 +70,7 @@ TEST(DataAssets, ParticleBurstsAreShortAndFinishByThemselves) {
         EXPECT_LE(duration, 0.5);
         EXPECT_LT(life + std::stod(v["particleLifespanVariance"]), 1.5);
         EXPECT_EQ(v["blendFuncSource"], "770");
-        EXPECT_EQ(v["blendFuncDestination"], "1");
+        EXPECT_EQ(v["blendFuncDestination"], "771");  // plain alpha: stars stay seen on pale boards
         EXPECT_TRUE(v["emitterType"] == "0" || v["emitterType"] == "1");
         // Particle systems emit maxParticles / lifespan per second: enough for a visible burst.
         EXPECT_GE(std::stod(v["maxParticles"]) / life * duration, 20);

@@ -2,6 +2,7 @@
 // buttons that stay clear of their neighbours where the screens put them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <string>
@@ -219,6 +220,41 @@ std::vector<Screen> screens() {
     return s;
 }
 
+// The drums stand on the playroom floor as one kit: each is drawn down to its
+// picture's bottom edge, and where its feet touch, the free-play background
+// shows floor, not wallpaper. Positions as the drum layout puts them (layer
+// units); drums 9 and 10 hang from their bottom centre, the rest from the middle.
+TEST(Pictures, TheDrumKitStandsOnTheFloor) {
+    const double x[10] = {241.469, 624.578, 422.49,  805.446, 323.08,
+                          193.084, 711.964, 857.805, 582.455, 461.411};
+    const double fromTop[10] = {334.096, 345.918, 346.283, 334.096, 515.747,
+                                575.235, 510.384, 575.117, 652.648, 652.648};
+    const Picture bg = loadPicture("gameplay1_bg.png");
+    ASSERT_GT(bg.w, 0);
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("drum" + std::to_string(n) + ".png");
+        const Picture d = loadPicture("drum" + std::to_string(n) + ".png");
+        ASSERT_GT(d.w, 0);
+        int lowest = -1;
+        for (int y = d.h - 1; y >= 0 && lowest < 0; --y)
+            for (int px = 0; px < d.w; ++px)
+                if (d.alpha(px, y) > 128) lowest = y;
+        EXPECT_GE(lowest, d.h - 8) << "floats above its own bottom edge";
+        const double bottom = 768 - fromTop[n - 1] - (n >= 9 ? 0 : d.h / 2.0);
+        int feet = 0, onWall = 0;
+        for (int px = 0; px < d.w; ++px) {
+            if (d.alpha(px, lowest) <= 128) continue;
+            ++feet;
+            const int bx = int(x[n - 1] - d.w / 2.0 + px) + (bg.w - 1024) / 2;
+            const int by = int(768 - (bottom + (d.h - 1 - lowest)));
+            const uint8_t* c = bg.px(bx, by);
+            onWall += c[0] > 200 && c[2] > 200;  // the lilac and pink wallpaper
+        }
+        EXPECT_GT(feet, 0);
+        EXPECT_EQ(onWall, 0) << "feet on the wallpaper";
+    }
+}
+
 TEST(Pictures, ButtonsStayClearOfTheirNeighbours) {
     for (const Screen& screen : screens()) {
         SCOPED_TRACE(screen.name);
@@ -314,6 +350,100 @@ TEST(Pictures, EachAnimalsEyelidSitsOnItsEyes) {
         EXPECT_EQ(uncovered, 0) << "the closed lid leaves part of the eye open";
         // Exactly the eyes: the lid is small beside the animal.
         EXPECT_LT(lid.w * lid.h * 12, open.w * open.h);
+    }
+}
+
+// Nothing of an animal is cut off: its picture is clear along all four edges.
+TEST(Pictures, EveryAnimalIsWholeOnItsCanvas) {
+    for (const Eye& e : kEyes) {
+        SCOPED_TRACE(e.open);
+        const Picture p = loadPicture(e.open);
+        ASSERT_GT(p.w, 0);
+        int touching = 0;
+        for (int x = 0; x < p.w; ++x) touching += (p.alpha(x, 0) > 0) + (p.alpha(x, p.h - 1) > 0);
+        for (int y = 1; y < p.h - 1; ++y) touching += (p.alpha(0, y) > 0) + (p.alpha(p.w - 1, y) > 0);
+        EXPECT_EQ(touching, 0) << "edge pixels drawn";
+    }
+}
+
+// bg.png is squeezed across to 0.85 (menu, song list) and 0.75 (loading
+// screens): its sun is drawn wider, so it looks round under both.
+TEST(Pictures, TheSkysSunLooksRoundUnderEverySqueeze) {
+    const Picture bg = loadPicture("bg.png");
+    ASSERT_GT(bg.w, 0);
+    int x0 = bg.w, x1 = -1, y0 = bg.h, y1 = -1;
+    for (int y = 0; y < bg.h / 2; ++y)
+        for (int x = bg.w / 2; x < bg.w; ++x) {
+            const uint8_t* p = bg.px(x, y);
+            if (p[0] < 220 || p[1] < 150 || p[2] > 140) continue;  // the sun's yellows and oranges
+            x0 = std::min(x0, x), x1 = std::max(x1, x), y0 = std::min(y0, y), y1 = std::max(y1, y);
+        }
+    ASSERT_GT(x1, x0);
+    const double aspect = double(x1 - x0 + 1) / (y1 - y0 + 1);
+    for (double squeeze : {0.75, 0.85}) {
+        SCOPED_TRACE(squeeze);
+        EXPECT_NEAR(aspect * squeeze, 1.0, 0.1);
+    }
+}
+
+// Every number tile has its count in dots, page 2's as well as page 1's.
+TEST(Pictures, EveryNumberTileHasItsCountInDots) {
+    for (int n = 1; n <= 20; ++n) {
+        SCOPED_TRACE(n);
+        const Picture p = loadPicture("number_" + std::to_string(n) + ".png");
+        ASSERT_GT(p.w, 0);
+        // The dots are the yellow patches in the tile's lower part.
+        auto yellow = [&](int x, int y) {
+            const uint8_t* c = p.px(x, y);
+            return c[3] > 200 && std::abs(c[0] - 0xFF) < 24 && std::abs(c[1] - 0xD2) < 24 &&
+                   std::abs(c[2] - 0x3F) < 40;
+        };
+        std::vector<int> seen(size_t(p.w) * size_t(p.h), 0);
+        int dots = 0;
+        for (int y = p.h * 6 / 10; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                if (seen[size_t(y) * size_t(p.w) + size_t(x)] || !yellow(x, y)) continue;
+                int area = 0;
+                std::vector<std::pair<int, int>> todo = {{x, y}};
+                seen[size_t(y) * size_t(p.w) + size_t(x)] = 1;
+                while (!todo.empty()) {
+                    auto [cx, cy] = todo.back();
+                    todo.pop_back();
+                    ++area;
+                    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                        const int nx = cx + dx, ny = cy + dy;
+                        if (nx < 0 || ny < p.h * 6 / 10 || nx >= p.w || ny >= p.h) continue;
+                        int& s = seen[size_t(ny) * size_t(p.w) + size_t(nx)];
+                        if (!s && yellow(nx, ny)) s = 1, todo.push_back({nx, ny});
+                    }
+                }
+                dots += area >= 10;
+            }
+        EXPECT_EQ(dots, n);
+    }
+}
+
+// The speak and voice buttons are one picture each on every board, so they
+// carry no board's own marks: no red letters on the speech bubble, no cream
+// paw by the speaker.
+TEST(Pictures, ModeButtonsCarryNoBoardsOwnMarks) {
+    struct Case {
+        const char* file;
+        uint32_t mark;
+    };
+    for (const Case& c : {Case{"btn_speak.png", 0xFF5E5B}, Case{"btn_anuimal_voice.png", 0xFFF4DC}}) {
+        SCOPED_TRACE(c.file);
+        const Picture p = loadPicture(c.file);
+        ASSERT_GT(p.w, 0);
+        int marked = 0;
+        for (int y = 0; y < p.h; ++y)
+            for (int x = 0; x < p.w; ++x) {
+                const uint8_t* q = p.px(x, y);
+                marked += q[3] > 200 && std::abs(q[0] - int(c.mark >> 16)) < 8 &&
+                          std::abs(q[1] - int((c.mark >> 8) & 255)) < 8 &&
+                          std::abs(q[2] - int(c.mark & 255)) < 8;
+            }
+        EXPECT_LT(marked, 10);
     }
 }
 

@@ -2,6 +2,7 @@
 // placed at (ex, h - ey) in sprite coordinates, lands on the eye.
 #include "Animals.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Art.h"
@@ -761,11 +762,55 @@ void drawEyes(cairo_t* cr, const Animal& a, double cx, double cy, bool open) {
 }
 
 void nameTag(cairo_t* cr, const Animal& a) {
-    const double size = fitTextSize(cr, a.label, 15, a.w - 20);
+    const double size = fitTextSize(cr, a.label, a.tagText, a.w - 26);
     const double tw = textWidth(cr, a.label, size) + 16;
-    roundedRect(cr, (a.w - tw) / 2, a.h - kTagHeight + 2, tw, kTagHeight - 4, 10);
+    // Clear of the picture's edges, stroke included.
+    roundedRect(cr, (a.w - tw) / 2, a.h - kTagHeight + 1, tw, kTagHeight - 5, 10);
     fillStroke(cr, pal::white, 2.5);
-    drawText(cr, a.label, a.w / 2.0, a.h - kTagHeight / 2, size, pal::outline);
+    drawText(cr, a.label, a.w / 2.0, a.h - kTagHeight / 2 - 1.5, size, pal::outline);
+}
+
+// The drawing, made to fit inside the picture's edges. The eye point is
+// fixed (the eyelid sprite is placed on it) and so is its distance to the
+// top and left edges, so the drawing shrinks towards the eye: evenly where
+// that costs little, else each side by its own factor (the quarter above
+// and left of the eye by the top and left factors, and so on). The quarters
+// meet on the eye's lines, where the eye itself is drawn over the seam.
+// `shrink` draws the whole animal smaller where its neighbours on the board
+// stand close.
+void drawFitted(cairo_t* cr, const Animal& a) {
+    cairo_surface_t* rec = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr);
+    cairo_t* rc = cairo_create(rec);
+    a.draw(rc, a);
+    cairo_destroy(rc);
+    double x, y, w, h;
+    cairo_recording_surface_ink_extents(rec, &x, &y, &w, &h);
+    constexpr double m = 3;  // clear border
+    auto factor = [&](double have, double need) {
+        return need > 0 ? std::min(a.shrink, std::max(0.0, have) / need) : a.shrink;
+    };
+    double left = factor(a.ex - m, a.ex - x), right = factor(a.w - m - a.ex, x + w - a.ex);
+    double top = factor(a.ey - m, a.ey - y), bottom = factor(a.h - m - a.ey, y + h - a.ey);
+    // A little off every side is taken evenly, which keeps the shapes as
+    // drawn; only a deep cut on one side is worth the quarters' bending.
+    const double least = std::min({left, right, top, bottom});
+    if (least >= 0.8) left = right = top = bottom = least;
+    // Whole pixels on the seams, so no faint line shows along them.
+    const double cx = std::round(a.ex), cy = std::round(a.ey);
+    for (int q = 0; q < 4; ++q) {
+        const bool east = q & 1, south = q & 2;
+        cairo_save(cr);
+        cairo_rectangle(cr, east ? cx : -1, south ? cy : -1, east ? a.w + 1 - cx : cx + 1,
+                        south ? a.h + 1 - cy : cy + 1);
+        cairo_clip(cr);
+        cairo_translate(cr, a.ex, a.ey);
+        cairo_scale(cr, east ? right : left, south ? bottom : top);
+        cairo_translate(cr, -a.ex, -a.ey);
+        cairo_set_source_surface(cr, rec, 0, 0);
+        cairo_paint(cr);
+        cairo_restore(cr);
+    }
+    cairo_surface_destroy(rec);
 }
 
 Animal A(const char* open, const char* closed, const char* label, const char* nameClip, const char* callClip,
@@ -773,6 +818,13 @@ Animal A(const char* open, const char* closed, const char* label, const char* na
          void (*draw)(cairo_t*, const Animal&), const char* looks) {
     return Animal{open, closed, label, nameClip, callClip,      callSlot, w,    h,
                   ex,   ey,     eyeR,  eyeGap,   Rgb::hex(lid), draw,     looks};
+}
+
+// Drawn smaller about the eye, to stand clear of close neighbours on the board.
+Animal shrunk(Animal a, double s, double tagText = 15) {
+    a.shrink = s;
+    a.tagText = tagText;
+    return a;
 }
 
 }  // namespace
@@ -829,27 +881,31 @@ const std::vector<Animal>& forestAnimals() {
           "a red parrot with green wings and a blue and yellow tail on a perch"),
         A("snake_eye_open.png", "snake_eye_close.png", "SNAKE", "snake.mp3", "snake1.mp3", 1.1, 110, 120,
           55.475, 6.914, 3.5, 0, 0x6BD06B, snake, "a green snake, coiled, head raised, tongue out"),
-        A("rabbit_eye_open.png", "rabbit_eye_close.png", "RABBIT", "rabbit.mp3", "rabbit1.mp3", 1.1, 100, 110,
-          48.094, 29.205, 4.5, 0, 0xC8A27A, forestRabbit,
-          "a brown wild rabbit with its ears laid back, facing left"),
+        shrunk(A("rabbit_eye_open.png", "rabbit_eye_close.png", "RABBIT", "rabbit.mp3", "rabbit1.mp3", 1.1,
+                 100, 86, 48.094, 29.205, 4.5, 0, 0xC8A27A, forestRabbit,
+                 "a brown wild rabbit with its ears laid back, facing left"),
+               0.85),
         A("zebra_eye_open.png", "zebra_eye_close.png", "ZEBRA", "zebra.mp3", "zebra1.mp3", 1.1, 130, 120,
           103.434, 12.906, 4, 0, 0xFFFFFF, zebra, "a black and white striped zebra, facing right"),
         A("panda_eye_open.png", "panda_eye_close.png", "PANDA", "panda.mp3", "panda1.mp3", 1.1, 135, 128,
           67.618, 46.109, 5.5, 30, 0x2F2A3A, panda, "a black and white panda, seen from the front"),
-        A("monkey_eye_open.png", "monkey_eye_close.png", "MONKEY", "monkey.mp3", "monkey1.mp3", 1.1, 80, 110,
-          39.412, 18.365, 3.8, 12, 0xF3D2AE, monkey,
-          "a brown monkey with a cream face and a curly tail, from the front"),
-        A("giraffe_eye_open.png", "giraffe_eye_close.png", "GIRAFFE", "giraffe.mp3", "giraffe1.mp3", 1.1, 110,
-          180, 20.538, 16.386, 3.8, 0, 0xF6C85F, giraffe,
-          "a spotted yellow giraffe with a long neck, facing left"),
+        shrunk(A("monkey_eye_open.png", "monkey_eye_close.png", "MONKEY", "monkey.mp3", "monkey1.mp3", 1.1,
+                 80, 110, 39.412, 18.365, 3.8, 12, 0xF3D2AE, monkey,
+                 "a brown monkey with a cream face and a curly tail, from the front"),
+               1, 12),
+        shrunk(A("giraffe_eye_open.png", "giraffe_eye_close.png", "GIRAFFE", "giraffe.mp3", "giraffe1.mp3",
+                 1.1, 110, 180, 20.538, 16.386, 3.8, 0, 0xF6C85F, giraffe,
+                 "a spotted yellow giraffe with a long neck, facing left"),
+               0.88, 12),
         A("squirrel_eye_open.png", "squirrel_eye_close.png", "SQUIRREL", "squirrel.mp3", "squirrel1.mp3", 1.1,
           110, 120, 80.164, 24.885, 4.5, 0, 0xD9823B, squirrel,
           "an orange squirrel with a bushy tail holding a nut, facing right"),
         A("bear_eye_open.png", "bear_eye_close.png", "BEAR", "bear.mp3", "bear1.mp3", 1.1, 170, 150, 135.354,
           41.815, 5, 0, 0x8C5A3C, bear, "a brown bear walking, facing right"),
-        A("child-deer_eye_open.png", "child-deer_eye_close.png", "BABY DEER", "baby_deer.mp3",
-          "baby_deer1.mp3", 1.1, 100, 120, 18.883, 38.343, 4.5, 0, 0xD9A066, babyDeer,
-          "a fawn with white spots, facing left"),
+        shrunk(A("child-deer_eye_open.png", "child-deer_eye_close.png", "BABY DEER", "baby_deer.mp3",
+                 "baby_deer1.mp3", 1.1, 100, 96, 18.883, 38.343, 4.5, 0, 0xD9A066, babyDeer,
+                 "a fawn with white spots, facing left"),
+               0.75),
         A("kangaroo_eye_open.png", "kangaroo_eye_close.png", "KANGAROO", "kangroo.mp3", "kangroo1.mp3", 1.1,
           110, 150, 21.897, 22.257, 4.5, 0, 0xC98B5B, kangaroo,
           "a kangaroo standing on its big tail, with a pouch, facing left"),
@@ -884,7 +940,7 @@ void addAnimalPictures(std::vector<Asset>& out) {
                                       "name tag '" +
                                       a.label + "'",
                                   a.w, a.h, [&a](cairo_t* cr, int, int) {
-                                      a.draw(cr, a);
+                                      drawFitted(cr, a);
                                       drawEyes(cr, a, a.ex, a.ey, true);
                                       nameTag(cr, a);
                                   }));

@@ -22,6 +22,8 @@ struct Animal {
     Rgb lid;          // skin around the eye, the colour of the closed lid
     void (*draw)(cairo_t*, const Animal&);
     const char* looks;  // what the drawing shows
+    double shrink = 1;    // the drawing's scale about the eye, where neighbours stand close
+    double tagText = 15;  // the name tag's text size, smaller where a neighbour stands close
 };
 
 const std::vector<Animal>& farmAnimals();

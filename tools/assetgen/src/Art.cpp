@@ -298,7 +298,8 @@ void iconPaw(cairo_t* cr, double cx, double cy, double s, const Rgb& fill) {
 }
 
 void iconLips(cairo_t* cr, double cx, double cy, double s) {
-    // A speech bubble with "ABC": say the name.
+    // A speech bubble with a wide-open smiling mouth: say the name. No
+    // letters in it, since the same button speaks letters, numbers and animals.
     const double lw = lineFor(s) * 0.8;
     cairo_new_path(cr);
     roundedRect(cr, cx - s * 0.42, cy - s * 0.34, s * 0.84, s * 0.54, s * 0.2);
@@ -308,7 +309,23 @@ void iconLips(cairo_t* cr, double cx, double cy, double s) {
     setColor(cr, pal::white);
     cairo_rectangle(cr, cx - s * 0.19, cy + s * 0.12, s * 0.18, s * 0.06);
     cairo_fill(cr);
-    drawText(cr, "ABC", cx, cy - s * 0.07, s * 0.26, pal::red);
+    // The mouth: an open half-moon with a tongue.
+    const double my = cy - s * 0.12;
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx - s * 0.24, my);
+    cairo_line_to(cr, cx + s * 0.24, my);
+    cairo_arc(cr, cx, my, s * 0.24, 0, M_PI);
+    cairo_close_path(cr);
+    fillStroke(cr, pal::outline.lighter(0.2), lw * 0.8);
+    cairo_save(cr);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, my, s * 0.24, 0, M_PI);
+    cairo_close_path(cr);
+    cairo_clip(cr);
+    ellipse(cr, cx, my + s * 0.22, s * 0.15, s * 0.09);
+    setColor(cr, pal::pink);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
 
 void iconMagnifier(cairo_t* cr, double cx, double cy, double s) {

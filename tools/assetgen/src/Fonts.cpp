@@ -77,8 +77,9 @@ BitmapFont buildFont() {
     FT_Library lib;
     FT_Face face;
     FT_Stroker stroker;
-    if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, ASSETGEN_FONT_FILE, 0, &face) != 0) {
-        std::fprintf(stderr, "assetgen: cannot open %s\n", ASSETGEN_FONT_FILE);
+    // The condensed cut: the longest title fits a song button at full size.
+    if (FT_Init_FreeType(&lib) != 0 || FT_New_Face(lib, ASSETGEN_TITLE_FONT_FILE, 0, &face) != 0) {
+        std::fprintf(stderr, "assetgen: cannot open %s\n", ASSETGEN_TITLE_FONT_FILE);
         std::abort();
     }
     FT_Set_Pixel_Sizes(face, 0, kBitmapFontSize);
@@ -162,11 +163,11 @@ std::string fntText() {
     const BitmapFont& f = bitmapFont();
     std::string s;
     char buf[256];
-    std::snprintf(
-        buf, sizeof buf,
-        "info face=\"DejaVu Sans Bold\" size=%d bold=1 italic=0 charset=\"\" unicode=1 stretchH=100 smooth=1 "
-        "aa=1 padding=0,0,0,0 spacing=1,1 outline=%d\n",
-        kBitmapFontSize, kOutline);
+    std::snprintf(buf, sizeof buf,
+                  "info face=\"DejaVu Sans Condensed Bold\" size=%d bold=1 italic=0 charset=\"\" unicode=1 "
+                  "stretchH=100 smooth=1 "
+                  "aa=1 padding=0,0,0,0 spacing=1,1 outline=%d\n",
+                  kBitmapFontSize, kOutline);
     s += buf;
     std::snprintf(buf, sizeof buf, "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n",
                   f.lineHeight, f.base, f.pageW, f.pageH);

@@ -17,12 +17,14 @@ inline constexpr int kPianoKeyHeight = 184;
 inline constexpr int kSongKeyWidth = 104;
 inline constexpr int kSongKeyHeight = 220;
 
-// Song buttons: two columns 444 units apart, rows 115 apart, pulsing to 1.05.
-inline constexpr int kSongButtonWidth = 420;
+// Song buttons: two columns 444 units apart, rows 115 apart, pulsing to 1.05;
+// as wide as that allows, so the longest title fits at the font's full size.
+inline constexpr int kSongButtonWidth = 422;
 inline constexpr int kSongButtonHeight = 100;
 
-// Pixel size of the bitmap font of the song titles: the longest title must
-// fit a song button (bitmap labels draw at the font's own size).
-inline constexpr int kBitmapFontSize = 28;
+// Pixel size of the bitmap font of the song titles, the size the labels ask
+// for (bitmap labels draw at the font's own size); the longest title must
+// fit a song button.
+inline constexpr int kBitmapFontSize = 32;
 
 }  // namespace assetgen

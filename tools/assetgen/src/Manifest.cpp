@@ -41,6 +41,7 @@ const std::vector<Asset>& manifest() {
         addMenuPictures(v);
         addInstrumentPictures(v);
         addSongPictures(v);
+        addSongIcons(v);
         addBoardPictures(v);
         addAnimalPictures(v);
         addBird(v);

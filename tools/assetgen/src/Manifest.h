@@ -36,6 +36,7 @@ const Asset* findAsset(const std::string& name);
 void addMenuPictures(std::vector<Asset>& out);
 void addInstrumentPictures(std::vector<Asset>& out);
 void addSongPictures(std::vector<Asset>& out);
+void addSongIcons(std::vector<Asset>& out);
 void addBoardPictures(std::vector<Asset>& out);
 void addAnimalPictures(std::vector<Asset>& out);
 void addSounds(std::vector<Asset>& out);

@@ -94,7 +94,8 @@ std::string plist(const Burst& b) {
         s += "    <key>" + key + "</key>\n    " + buf + "\n";
     }
     s += "    <key>blendFuncSource</key>\n    <integer>770</integer>\n";
-    s += "    <key>blendFuncDestination</key>\n    <integer>1</integer>\n";
+    // Plain alpha blending: added light would vanish on the pale boards.
+    s += "    <key>blendFuncDestination</key>\n    <integer>771</integer>\n";
     s += std::string("    <key>textureFileName</key>\n    <string>") + kTexture + "</string>\n";
     s += "</dict>\n</plist>\n";
     return s;
@@ -112,18 +113,13 @@ Asset particles(const char* name, const char* what, const Burst& b) {
 }  // namespace
 
 void addParticles(std::vector<Asset>& out) {
-    out.push_back(picture(kTexture, "Particle texture: a soft white star (tinted by each burst)", 32, 32,
+    // White inside a dark outline: the tint colours the white, the outline
+    // stays dark, so a star reads on pale walls and dark leaves alike.
+    out.push_back(picture(kTexture,
+                          "Particle texture: a white star with a dark outline (tinted by each burst)", 32, 32,
                           [](cairo_t* cr, int w, int h) {
-                              cairo_pattern_t* glow =
-                                  cairo_pattern_create_radial(w / 2.0, h / 2.0, 1, w / 2.0, h / 2.0, w / 2.0);
-                              cairo_pattern_add_color_stop_rgba(glow, 0, 1, 1, 1, 0.7);
-                              cairo_pattern_add_color_stop_rgba(glow, 1, 1, 1, 1, 0);
-                              cairo_set_source(cr, glow);
-                              cairo_paint(cr);
-                              cairo_pattern_destroy(glow);
-                              star(cr, w / 2.0, h / 2.0 + 1, 14, 6, 5);
-                              setColor(cr, pal::white);
-                              cairo_fill(cr);
+                              star(cr, w / 2.0, h / 2.0 + 1, 14, 6.5, 5);
+                              fillStroke(cr, pal::white, 3.2, Rgb::hex(0x140E20));
                           }));
     // A golden ring of stars flying out from the tapped menu button.
     out.push_back(particles("RightSel.plist",
@@ -145,8 +141,8 @@ void addParticles(std::vector<Asset>& out) {
                              0,
                              0,
                              360,
-                             Rgb(1, 0.85, 0.25, 1),
-                             Rgb(0, 0.1, 0.2, 0),
+                             Rgb(1, 0.78, 0.1, 1),
+                             Rgb(0, 0.1, 0.1, 0),
                              Rgb(1, 1, 1, 0)}));
     out.push_back(particles("StarParticles_1.plist", "Star burst 1: golden stars fountaining up and falling",
                             {0.15,
@@ -166,11 +162,11 @@ void addParticles(std::vector<Asset>& out) {
                              0,
                              0,
                              270,
-                             Rgb(1, 0.8, 0.2, 1),
-                             Rgb(0, 0.15, 0.1, 0),
+                             Rgb(1, 0.75, 0.1, 1),
+                             Rgb(0, 0.12, 0.1, 0),
                              Rgb(1, 0.95, 0.6, 0)}));
     out.push_back(particles("StarParticles_2.plist",
-                            "Star burst 2: pink, purple and blue stars popping all round",
+                            "Star burst 2: pink, lilac and blue stars popping all round",
                             {0.12,
                              28,
                              90,
@@ -188,8 +184,8 @@ void addParticles(std::vector<Asset>& out) {
                              -60,
                              0,
                              360,
-                             Rgb(0.95, 0.45, 0.85, 1),
-                             Rgb(0.1, 0.35, 0.2, 0),
+                             Rgb(1, 0.62, 0.95, 1),
+                             Rgb(0.05, 0.15, 0.05, 0),
                              Rgb(0.6, 0.7, 1, 0)}));
     out.push_back(particles("StarParticles_3.plist", "Star burst 3: green and cyan stars swirling up",
                             {0.2,

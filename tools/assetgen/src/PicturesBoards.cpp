@@ -149,8 +149,8 @@ void drawModeButton(cairo_t* cr, int w, int h, int which) {
             iconLips(cr, cx, cy, 50);
             break;
         case 1:
-            iconSpeaker(cr, cx - 2, cy + 2, 38, pal::white, 2, true);
-            iconPaw(cr, cx + 16, cy - 14, 22, pal::cream);
+            // Any sound the board makes: a call, a word, a letter's name.
+            iconSpeaker(cr, cx - 4, cy + 2, 44, pal::white, 2, true);
             break;
         case 2:
             iconMagnifier(cr, cx, cy, 50);
@@ -179,7 +179,8 @@ void drawNumberTile(cairo_t* cr, int w, int h, int n) {
     candyFill(cr, c, 5);
     const std::string s = std::to_string(n);
     drawText(cr, s, w / 2.0, h * 0.42, n < 10 ? 74 : 62, pal::white, 9);
-    // Dots to count for the first ten.
+    // Dots to count. Up to ten: rows of five. Past ten, a full row of ten
+    // (two fives with a gap) and the rest under it, smaller.
     if (n <= 10) {
         const int perRow = 5, rows = (n + perRow - 1) / perRow;
         for (int k = 0; k < n; ++k) {
@@ -188,6 +189,14 @@ void drawNumberTile(cairo_t* cr, int w, int h, int n) {
             const double y = h * 0.76 + (row - (rows - 1) / 2.0) * 14;
             circle(cr, x, y, 5.5);
             fillStroke(cr, pal::yellow, 2.5);
+        }
+    } else {
+        for (int k = 0; k < n; ++k) {
+            const int row = k / 10, col = k % 10;
+            const double x = w / 2.0 + (col - 4.5) * 9.6 + (col < 5 ? -2.5 : 2.5);
+            const double y = h * 0.72 + row * 11;
+            circle(cr, x, y, 3.6);
+            fillStroke(cr, pal::yellow, 1.8);
         }
     }
 }
@@ -216,8 +225,8 @@ void addBoardPictures(std::vector<Asset>& out) {
         const char* what;
     };
     // Top-row buttons stand 92 units apart.
-    const Mode modes[5] = {{"btn_speak.png", "Speak mode: a speech bubble with ABC"},
-                           {"btn_anuimal_voice.png", "Voice mode: a speaker with sound waves and a paw"},
+    const Mode modes[5] = {{"btn_speak.png", "Speak mode: a speech bubble with a smiling open mouth"},
+                           {"btn_anuimal_voice.png", "Voice mode: a speaker with sound waves"},
                            {"btn_find_animal.png", "Find mode: a magnifying glass"},
                            {"btn_farm_animal.png", "Farm board button: a red barn"},
                            {"btn_jungle_animal.png", "Forest board button: a palm tree"}};
@@ -232,8 +241,8 @@ void addBoardPictures(std::vector<Asset>& out) {
                               124, 130, [i](cairo_t* cr, int w, int h) { drawLetterTile(cr, w, h, i); }));
     for (int n = 1; n <= 20; ++n)
         out.push_back(picture(fmt("number_%d.png", n),
-                              "Number tile '" + std::to_string(n) + "' on a wobbly coloured blob" +
-                                  (n <= 10 ? " with " + std::to_string(n) + " dots to count" : ""),
+                              "Number tile '" + std::to_string(n) + "' on a wobbly coloured blob" + " with " +
+                                  std::to_string(n) + " dots to count",
                               136, 136, [n](cairo_t* cr, int w, int h) { drawNumberTile(cr, w, h, n); }));
 }
 

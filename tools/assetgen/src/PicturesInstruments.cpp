@@ -10,17 +10,21 @@ namespace {
 
 const char* kNoteNames[8] = {"C", "D", "E", "F", "G", "A", "B", "C"};
 
+// The floor reaches up to layer y 388, so the drum kit's back row (the
+// cymbal stands and the toms, at y 374 to 434) stands on it too.
+constexpr double kFloorTop = 380;  // picture row of the floor's top edge
+
 void drawPlayroom(cairo_t* cr, int w, int h) {
     skyGradient(cr, w, h, Rgb::hex(0xE9D8FF), Rgb::hex(0xFFE3F1));
     // Wallpaper stripes and dots.
     for (int x = 0; x < w; x += 56) {
         setColor(cr, pal::white.alpha(0.28));
-        cairo_rectangle(cr, x, 0, 22, h * 0.72);
+        cairo_rectangle(cr, x, 0, 22, kFloorTop);
         cairo_fill(cr);
     }
     Rng rng(11);
     for (int i = 0; i < 40; ++i) {
-        star(cr, rng.range(0, w), rng.range(20, h * 0.62), rng.range(6, 12), 3, 5, rng.range(0, 1));
+        star(cr, rng.range(0, w), rng.range(20, kFloorTop - 40), rng.range(6, 12), 3, 5, rng.range(0, 1));
         setColor(cr, pal::yellow.alpha(0.45));
         cairo_fill(cr);
     }
@@ -34,21 +38,21 @@ void drawPlayroom(cairo_t* cr, int w, int h) {
     cairo_move_to(cr, 1060, 190);
     cairo_line_to(cr, 1280, 190);
     strokeOnly(cr, 8, pal::woodDark);
-    // Floor, skirting board and a round rug.
-    cairo_rectangle(cr, 0, h * 0.72, w, h * 0.28);
+    // Floor, boards wider apart towards the front, skirting board and a round rug.
+    cairo_rectangle(cr, 0, kFloorTop, w, h - kFloorTop);
     setColor(cr, pal::wood.lighter(0.15));
     cairo_fill(cr);
-    for (int i = 0; i < 6; ++i) {
+    for (double y = kFloorTop + 30, step = 30; y < h; step *= 1.15, y += step) {
         cairo_new_path(cr);
-        cairo_move_to(cr, 0, h * 0.72 + i * 40);
-        cairo_line_to(cr, w, h * 0.72 + i * 40);
+        cairo_move_to(cr, 0, y);
+        cairo_line_to(cr, w, y);
         strokeOnly(cr, 2, pal::woodDark.alpha(0.35));
     }
-    cairo_rectangle(cr, 0, h * 0.7, w, 18);
+    cairo_rectangle(cr, 0, kFloorTop - 18, w, 18);
     fillStroke(cr, pal::white, 4);
-    ellipse(cr, w / 2.0, h * 0.9, 560, 70);
+    ellipse(cr, w / 2.0, h * 0.84, 600, 105);
     fillStroke(cr, pal::teal.lighter(0.3), 6);
-    ellipse(cr, w / 2.0, h * 0.9, 460, 50);
+    ellipse(cr, w / 2.0, h * 0.84, 500, 78);
     strokeOnly(cr, 6, pal::yellow);
 }
 
@@ -281,48 +285,93 @@ void drawOption(cairo_t* cr, int w, int h, int which, bool pressed) {
 // Drums ---------------------------------------------------------------------------------
 
 enum class DrumKind { Shell, Cymbal, HiHat, Kick, Bongo };
+enum class Stand { None, Tripod, Legs };
 
 struct Drum {
     int w, h;
     DrumKind kind;
     Rgb colour;
     const char* what;
+    Stand stand = Stand::None;
+    double standHeight = 0;  // fraction of the picture below the shell
 };
 
+// One kit, all standing on the playroom's floor: the same chrome stands,
+// hoops and lugs throughout, each piece's feet on its picture's bottom edge.
 const Drum kDrums[10] = {
-    {190, 110, DrumKind::HiHat, pal::yellow, "hi-hat: two small golden cymbals on a stand"},
-    {140, 120, DrumKind::Shell, pal::blue, "high tom: a small blue drum"},
-    {150, 130, DrumKind::Shell, pal::green, "middle tom: a green drum"},
-    {200, 120, DrumKind::Cymbal, pal::yellow, "crash cymbal: a big tilted golden cymbal"},
-    {150, 110, DrumKind::Shell, pal::white, "snare drum: a white drum with red hoops"},
-    {200, 190, DrumKind::Kick, pal::red, "bass drum: a big red drum face with a star"},
-    {160, 130, DrumKind::Shell, pal::purple, "low tom: a purple drum"},
-    {190, 170, DrumKind::Shell, pal::orange, "floor tom: a big orange drum"},
+    {190, 110, DrumKind::HiHat, pal::yellow, "hi-hat: two small golden cymbals on a chrome stand"},
+    {140, 120, DrumKind::Shell, pal::blue, "high tom: a small blue drum on a chrome tripod", Stand::Tripod,
+     0.3},
+    {150, 130, DrumKind::Shell, pal::green, "middle tom: a green drum on a chrome tripod", Stand::Tripod,
+     0.3},
+    {200, 120, DrumKind::Cymbal, pal::yellow, "crash cymbal: a big tilted golden cymbal on a chrome stand"},
+    {150, 110, DrumKind::Shell, pal::white, "snare drum: a white drum with red hoops on a chrome tripod",
+     Stand::Tripod, 0.32},
+    {200, 190, DrumKind::Kick, pal::red,
+     "bass drum: a big red drum standing upright, its star face to the front, on two spurs with a pedal"},
+    {160, 130, DrumKind::Shell, pal::purple, "low tom: a purple drum on three chrome legs", Stand::Legs,
+     0.22},
+    {190, 170, DrumKind::Shell, pal::orange, "floor tom: a big orange drum on three chrome legs", Stand::Legs,
+     0.18},
     {100, 120, DrumKind::Bongo, pal::pink, "small bongo standing on the floor"},
     {110, 120, DrumKind::Bongo, pal::teal, "big bongo standing on the floor"},
 };
+
+const Rgb kChrome = pal::grey.lighter(0.3);
+
+// A chrome rod with the house outline.
+void rod(cairo_t* cr, double x1, double y1, double x2, double y2, double width) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, x1, y1);
+    cairo_line_to(cr, x2, y2);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    setColor(cr, pal::outline);
+    cairo_set_line_width(cr, width + 5);
+    cairo_stroke_preserve(cr);
+    setColor(cr, kChrome);
+    cairo_set_line_width(cr, width);
+    cairo_stroke(cr);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+}
+
+// Where the piece meets the floor.
+void floorShadow(cairo_t* cr, double cx, double y, double rx) {
+    ellipse(cr, cx, y, rx, 6);
+    setColor(cr, pal::outline.alpha(0.22));
+    cairo_fill(cr);
+}
 
 void drawDrum(cairo_t* cr, int w, int h, const Drum& d) {
     const double lw = 5;
     switch (d.kind) {
         case DrumKind::Shell: {
-            const double top = h * 0.28, rx = w / 2.0 - 6, ry = h * 0.2;
+            const double hb = h * (1 - d.standHeight);  // the shell's part of the picture
+            floorShadow(cr, w / 2.0, h - 7, w * (d.stand == Stand::Legs ? 0.44 : 0.32));
+            if (d.stand == Stand::Tripod) {
+                rod(cr, w / 2.0, hb - 12, w / 2.0, h - 12, 6);
+                rod(cr, w / 2.0, h - 22, w / 2.0 - w * 0.3, h - 5, 5);
+                rod(cr, w / 2.0, h - 22, w / 2.0 + w * 0.3, h - 5, 5);
+            } else if (d.stand == Stand::Legs) {
+                for (double x : {16.0, w / 2.0, w - 16.0})
+                    rod(cr, x, hb - 20, x + (x - w / 2.0) * 0.08, h - 6, 5);
+            }
+            const double top = hb * 0.28, rx = w / 2.0 - 6, ry = hb * 0.2;
             cairo_new_path(cr);
             cairo_move_to(cr, 6, top);
-            cairo_line_to(cr, 6, h - ry - 6);
-            cairo_curve_to(cr, 6, h - 4, w - 6, h - 4, w - 6, h - ry - 6);
+            cairo_line_to(cr, 6, hb - ry - 6);
+            cairo_curve_to(cr, 6, hb - 4, w - 6, hb - 4, w - 6, hb - ry - 6);
             cairo_line_to(cr, w - 6, top);
             cairo_close_path(cr);
             candyFill(cr, d.colour, lw);
             const Rgb hoop = d.colour.r > 0.95 && d.colour.g > 0.95 ? pal::red : pal::white;
             for (int i = 0; i < 4; ++i) {
                 const double x = 18 + i * (w - 36) / 3.0;
-                roundedRect(cr, x - 5, top + ry * 0.6, 10, h * 0.3, 4);
-                fillStroke(cr, pal::grey.lighter(0.3), 3);
+                roundedRect(cr, x - 5, top + ry * 0.6, 10, hb * 0.3, 4);
+                fillStroke(cr, kChrome, 3);
             }
             cairo_new_path(cr);
-            cairo_move_to(cr, 6, h - ry - 10);
-            cairo_curve_to(cr, 6, h - 10, w - 6, h - 10, w - 6, h - ry - 10);
+            cairo_move_to(cr, 6, hb - ry - 10);
+            cairo_curve_to(cr, 6, hb - 10, w - 6, hb - 10, w - 6, hb - ry - 10);
             strokeOnly(cr, 8, hoop);
             ellipse(cr, w / 2.0, top, rx, ry);
             fillStroke(cr, hoop, lw);
@@ -331,27 +380,34 @@ void drawDrum(cairo_t* cr, int w, int h, const Drum& d) {
             break;
         }
         case DrumKind::Kick: {
-            const double r = std::min(w, h) / 2.0 - 4;
-            circle(cr, w / 2.0, h / 2.0, r);
+            // Upright on two spurs, the pedal in front of it.
+            const double r = 80, cx = w / 2.0, cy = r + 6;
+            floorShadow(cr, cx, h - 7, w * 0.46);
+            rod(cr, cx - r * 0.7, cy + r * 0.5, 12, h - 8, 6);
+            rod(cr, cx + r * 0.7, cy + r * 0.5, w - 12, h - 8, 6);
+            circle(cr, cx, cy, r);
             fillStroke(cr, d.colour, lw + 2);
-            circle(cr, w / 2.0, h / 2.0, r - 16);
+            circle(cr, cx, cy, r - 16);
             candyFill(cr, pal::cream, lw);
-            star(cr, w / 2.0, h / 2.0 + 4, r * 0.55, r * 0.24, 5);
+            star(cr, cx, cy + 4, r * 0.55, r * 0.24, 5);
             candyFill(cr, pal::yellow, lw);
             for (int i = 0; i < 8; ++i) {
                 const double a = i * M_PI / 4;
-                circle(cr, w / 2.0 + (r - 8) * std::cos(a), h / 2.0 + (r - 8) * std::sin(a), 5);
-                fillStroke(cr, pal::grey.lighter(0.3), 2.5);
+                circle(cr, cx + (r - 8) * std::cos(a), cy + (r - 8) * std::sin(a), 5);
+                fillStroke(cr, kChrome, 2.5);
             }
+            rod(cr, cx, h - 14, cx, cy + r - 6, 5);  // the beater
+            roundedRect(cr, cx - 18, h - 20, 36, 14, 4);
+            fillStroke(cr, pal::darkGrey, 3);  // the pedal
             break;
         }
         case DrumKind::Cymbal:
         case DrumKind::HiHat: {
             const bool hat = d.kind == DrumKind::HiHat;
-            roundedRect(cr, w / 2.0 - 5, h * 0.4, 10, h * 0.6 - 4, 4);
-            fillStroke(cr, pal::grey, 3);
-            polygon(cr, {w / 2.0 - 30, h - 4.0, w / 2.0, h * 0.8, w / 2.0 + 30, h - 4.0});
-            fillStroke(cr, pal::grey, 3);
+            floorShadow(cr, w / 2.0, h - 7, 40);
+            rod(cr, w / 2.0, h * 0.4, w / 2.0, h - 12, 7);
+            rod(cr, w / 2.0, h - 22, w / 2.0 - 32, h - 5, 5);
+            rod(cr, w / 2.0, h - 22, w / 2.0 + 32, h - 5, 5);
             const int layers = hat ? 2 : 1;
             for (int i = layers - 1; i >= 0; --i) {
                 const double cy = hat ? h * 0.3 + i * 16 : h * 0.34;
@@ -367,6 +423,7 @@ void drawDrum(cairo_t* cr, int w, int h, const Drum& d) {
             break;
         }
         case DrumKind::Bongo: {
+            floorShadow(cr, w / 2.0, h - 6, w * 0.32);
             cairo_new_path(cr);
             cairo_move_to(cr, 8, 24);
             cairo_curve_to(cr, 8, 70, 26, 90, 28, h - 6);

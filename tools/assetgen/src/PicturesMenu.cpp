@@ -8,27 +8,53 @@
 namespace assetgen {
 namespace {
 
+// bg.png is shown squeezed across: to 0.85 on the menu and the song list,
+// to 0.75 on the loading screens. Round things are drawn this much wider,
+// so they look round under both (0.94 and 1.06 of their height).
+constexpr double kBgWiden = 1.2527;  // 1 / sqrt(0.75 * 0.85)
+
+// Runs `draw` stretched across by kBgWiden about x = cx.
+template <class F>
+void widened(cairo_t* cr, double cx, F draw) {
+    cairo_save(cr);
+    cairo_translate(cr, cx, 0);
+    cairo_scale(cr, kBgWiden, 1);
+    cairo_translate(cr, -cx, 0);
+    draw();
+    cairo_restore(cr);
+}
+
+// The loading screens write "LOADING..." in white across the middle of the
+// bottom band; the front hill there is a deep green, dark enough for the
+// caption, and its flowers keep to the sides.
+const Rgb kFrontHill = Rgb::hex(0x2E7D36);
+constexpr double kCaptionFree = 250;  // half-width of the flowerless middle
+
 void drawMenuBackground(cairo_t* cr, int w, int h) {
     skyGradient(cr, w, h, pal::skyTop, pal::skyBottom);
-    drawSun(cr, 1160, 118, 62);
+    widened(cr, 1150, [&] { drawSun(cr, 1150, 118, 62); });
     // Rainbow hint behind the hills.
-    for (int i = 0; i < 6; ++i) {
-        cairo_new_path(cr);
-        cairo_arc(cr, 250, 560, 330 - i * 16, M_PI, 2 * M_PI);
-        setColor(cr, pal::rainbow[i].alpha(0.35));
-        cairo_set_line_width(cr, 16);
-        cairo_stroke(cr);
-    }
+    widened(cr, 280, [&] {
+        for (int i = 0; i < 6; ++i) {
+            cairo_new_path(cr);
+            cairo_arc(cr, 280, 560, 300 - i * 15, M_PI, 2 * M_PI);
+            setColor(cr, pal::rainbow[i].alpha(0.35));
+            cairo_set_line_width(cr, 15);
+            cairo_stroke(cr);
+        }
+    });
     drawHill(cr, w, h, 520, 40, 0.6, 3.2, pal::grass.lighter(0.35));
     drawHill(cr, w, h, 585, 32, 2.0, 2.4, pal::grass);
-    drawTree(cr, 140, 560, 150, pal::green);
-    drawTree(cr, 1250, 548, 130, pal::green.darker(0.08));
-    drawHill(cr, w, h, 680, 18, 1.0, 4.0, pal::grassDark);
+    widened(cr, 140, [&] { drawTree(cr, 140, 560, 150, pal::green); });
+    widened(cr, 1250, [&] { drawTree(cr, 1250, 548, 130, pal::green.darker(0.08)); });
+    drawHill(cr, w, h, 632, 10, 1.0, 4.0, kFrontHill);
     const Rgb petals[4] = {pal::pink, pal::white, pal::purple.lighter(0.3), pal::red.lighter(0.2)};
     Rng rng(7);
     for (int i = 0; i < 22; ++i) {
         const double x = 20 + i * 62 + rng.range(-12, 12);
-        drawFlower(cr, x, 700 + rng.range(-10, 30), rng.range(8, 13), petals[i % 4]);
+        const double y = 700 + rng.range(-10, 30), r = rng.range(8, 13);
+        if (std::fabs(x - w / 2.0) < kCaptionFree) continue;
+        widened(cr, x, [&] { drawFlower(cr, x, y, r, petals[i % 4]); });
     }
 }
 

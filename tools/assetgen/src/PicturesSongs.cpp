@@ -70,17 +70,29 @@ void drawStageFront(cairo_t* cr, int w, int h) {
     }
 }
 
+// The guide is drawn behind its key and the stage's front band, so it is
+// shaped to what those leave free: a thick bright rim in the gaps beside the
+// key and a bar under it with an arrow pointing up at the key, starting below
+// the band and ending on the case's bottom edge.
+constexpr int kGuideWidth = kSongKeyWidth + 20, kGuideHeight = 283;
+
 void drawKeyFrame(cairo_t* cr, int w, int h) {
-    // Drawn behind the key: a glowing rim around it, open in the middle.
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    for (int i = 0; i < 3; ++i) {
-        roundedRect(cr, 2 + i * 3, 2 + i * 3, w - 4 - i * 6, h - 4 - i * 6, 26 - i * 3);
-        roundedRect(cr, 16, 16, w - 32, h - 32, 14);
-        setColor(cr, pal::yellow.alpha(0.35 + 0.3 * i));
-        cairo_fill(cr);
-    }
-    roundedRect(cr, 6, 6, w - 12, h - 12, 22);
-    strokeOnly(cr, 4, pal::orange);
+    const double top = 48;  // just under the band
+    roundedRect(cr, 2, top, w - 4, h - top - 2, 20);
+    fillStroke(cr, pal::yellow.lighter(0.35), 3.5);
+    // A shine along the rim.
+    roundedRect(cr, 6.5, top + 4, w - 13, h - top - 10.5, 16);
+    strokeOnly(cr, 2.5, pal::white.alpha(0.85));
+    // Open where the key covers it.
+    cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+    roundedRect(cr, 13, -10, w - 26, h - 30.5, 12);
+    cairo_fill(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    // The arrow up at the key.
+    const double cx = w / 2.0, tip = h - 29, base = h - 15;
+    polygon(cr, {cx, tip, cx + 24, base, cx + 9, base, cx + 9, base + 9, cx - 9, base + 9, cx - 9, base,
+                 cx - 24, base});
+    fillStroke(cr, pal::red, 3);
 }
 
 void drawSongButton(cairo_t* cr, int w, int h) {
@@ -132,9 +144,9 @@ void addSongPictures(std::vector<Asset>& out) {
                               kSongKeyWidth, kSongKeyHeight,
                               [n](cairo_t* cr, int w, int h) { drawSongKey(cr, w, h, n, true); }));
     out.push_back(picture("select_key.png",
-                          "Blinking frame marking the next key: a yellow glow a little larger than "
-                          "a key",
-                          kSongKeyWidth + 24, kSongKeyHeight + 30, drawKeyFrame));
+                          "Blinking guide marking the next key: a thick bright yellow rim beside "
+                          "the key and a bar under it with a red arrow pointing up at it",
+                          kGuideWidth, kGuideHeight, drawKeyFrame));
     out.push_back(picture(
         "btn_play.png", "Play button: a white triangle on green", 100, 86, [](cairo_t* cr, int w, int h) {
             buttonBody(cr, 0, 0, w, h, pal::green, 0.32);

@@ -23,6 +23,19 @@ namespace {
 // Bit rates: speech needs little, music and notes a bit more.
 constexpr int kSpeechKbps = 56, kEffectKbps = 64, kNoteKbps = 80, kMusicKbps = 96;
 
+// Loudness of each group (dBFS, loudnessDb). Notes, drums, calls and clicks
+// sit together with the spoken clips; a tune stays 6.5 dB under the notes a
+// child plays over it.
+constexpr double kNotesDb = -15, kDrumsDb = -15, kTunesDb = -21.5, kCallsDb = -15, kClicksDb = -15;
+
+std::function<Pcm()> leveled(double db, std::function<Pcm()> make) {
+    return [db, make = std::move(make)] {
+        Pcm p = make();
+        setLoudness(p, db);
+        return p;
+    };
+}
+
 double midiHz(double m) { return 440.0 * std::pow(2.0, (m - 69) / 12.0); }
 // C4 to C5, the eight keys of one major scale.
 const int kScale[8] = {60, 62, 64, 65, 67, 69, 71, 72};
@@ -696,37 +709,40 @@ void addSounds(std::vector<Asset>& out) {
         out.push_back(sound(fmt("1_%d.mp3", k),
                             std::string("Piano key ") + std::to_string(k) + ": a piano note " +
                                 kNoteNames[k - 1] + ", ringing out over 2 s",
-                            kNoteKbps, [f] { return pianoTone(f, 2.2); }));
+                            kNoteKbps, leveled(kNotesDb, [f] { return pianoTone(f, 2.2); })));
     }
     for (int k = 1; k <= 8; ++k) {
         const double f = midiHz(kScale[k - 1]);
         out.push_back(
             sound(fmt("2_%d.mp3", k),
                   std::string("Xylophone bar ") + std::to_string(k) + ": a mallet note " + kNoteNames[k - 1],
-                  kNoteKbps, [f] { return malletTone(f, 1.3); }));
+                  kNoteKbps, leveled(kNotesDb, [f] { return malletTone(f, 1.3); })));
     }
     for (int n = 1; n <= 10; ++n)
         out.push_back(sound(fmt("3_%d.mp3", n), fmt("Drum %d: ", n) + kDrumNames[n - 1], kNoteKbps,
-                            [n] { return drum(n); }));
+                            leveled(kDrumsDb, [n] { return drum(n); })));
     for (int k = 2; k <= 6; ++k) {
         const TunePlan& t = kTunes[k - 2];
         const double len = t.bars * t.beatsPerBar * 60.0 / t.bpm;
         char what[200];
         std::snprintf(what, sizeof what, "Tune %d, a seamless %.1f s loop: %s", k - 1, len,
                       kTuneLooks[k - 2]);
-        out.push_back(sound(fmt("btn_piano(%d).mp3", k), what, kMusicKbps, [&t] { return renderLoop(t); }));
+        out.push_back(sound(fmt("btn_piano(%d).mp3", k), what, kMusicKbps,
+                            leveled(kTunesDb, [&t] { return renderLoop(t); })));
     }
     out.push_back(sound(
         "bg.mp3", "Background music, a gentle seamless 26.7 s loop: soft pads and a music box, C major",
-        kMusicKbps, [] {
+        kMusicKbps, leveled(kTunesDb, [] {
             return renderLoop(
                 {72, 4, 8, 72, {0, 5, 3, 4, 0, 5, 3, 4}, Timbre::MusicBox, Timbre::Pad, false, 1, 0.45f});
-        }));
-    out.push_back(sound("btn_1.mp3", "Button click: a short bright pop", kEffectKbps, pop));
-    out.push_back(sound("btn.mp3", "Parents' button click: a soft wooden tick", kEffectKbps, tick));
+        })));
+    out.push_back(
+        sound("btn_1.mp3", "Button click: a short bright pop", kEffectKbps, leveled(kClicksDb, pop)));
+    out.push_back(
+        sound("btn.mp3", "Parents' button click: a soft wooden tick", kEffectKbps, leveled(kClicksDb, tick)));
     out.push_back(sound("word complite win sound.mp3",
                         "Win jingle: a rising bell arpeggio, a chord and sparkles (2.8 s)", kEffectKbps,
-                        winJingle, 3.0));
+                        leveled(kClicksDb, winJingle), 3.0));
     // Calls that synthesis can make; the rest are said.
     const auto calls = synthesizedCalls();
     std::set<std::string> done;
@@ -737,9 +753,9 @@ void addSounds(std::vector<Asset>& out) {
             if (it == calls.end()) continue;
             const double slot = a.callSlot;
             auto make = it->second;
-            out.push_back(sound(
-                a.callClip, std::string("Call of the ") + a.label + ": " + kCallLooks(a.callClip),
-                kSpeechKbps, [make, slot] { return fitted(make(), slot); }, slot));
+            out.push_back(
+                sound(a.callClip, std::string("Call of the ") + a.label + ": " + kCallLooks(a.callClip),
+                      kSpeechKbps, leveled(kCallsDb, [make, slot] { return fitted(make(), slot); }), slot));
         }
 }
 

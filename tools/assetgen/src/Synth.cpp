@@ -116,6 +116,47 @@ void trimSilence(Pcm& p, float threshold, double keep) {
 
 double seconds(const Pcm& p) { return double(p.size()) / kRate; }
 
+double loudnessDb(const std::vector<float>& p, int rate) {
+    const size_t block = size_t(std::max(1, rate / 20));
+    std::vector<double> power;
+    for (size_t at = 0; at + block <= p.size() || (at == 0 && !p.empty()); at += block) {
+        const size_t end = std::min(p.size(), at + block);
+        double s = 0;
+        for (size_t i = at; i < end; ++i) s += double(p[i]) * p[i];
+        power.push_back(s / double(end - at));
+    }
+    auto meanOver = [&](double gate) {
+        double sum = 0;
+        int n = 0;
+        for (double q : power)
+            if (q > gate) sum += q, ++n;
+        return n ? sum / n : 0.0;
+    };
+    const double absolute = meanOver(1e-6);  // -60 dBFS
+    if (absolute <= 0) return -120;
+    const double gated = meanOver(absolute * 0.1);
+    return 10 * std::log10(std::max(gated, 1e-12));
+}
+
+void setLoudness(Pcm& p, double db, float ceiling) {
+    const float knee = ceiling * 0.75f;
+    auto limit = [&](float x) {
+        const float a = std::fabs(x);
+        if (a <= knee) return x;
+        const float room = ceiling - knee;
+        return std::copysign(knee + room * std::tanh((a - knee) / room), x);
+    };
+    const Pcm original = p;
+    // The limiter takes a little loudness back; a few rounds find the gain.
+    double gain = std::pow(10.0, (db - loudnessDb(original)) / 20);
+    for (int round = 0; round < 6; ++round) {
+        for (size_t i = 0; i < p.size(); ++i) p[i] = limit(float(original[i] * gain));
+        const double miss = db - loudnessDb(p);
+        if (std::fabs(miss) < 0.05) break;
+        gain *= std::pow(10.0, miss / 20);
+    }
+}
+
 Pcm voice(const Voice& v) {
     const int n = samples(v.duration);
     Pcm out(size_t(n), 0.f);

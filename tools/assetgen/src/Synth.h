@@ -62,6 +62,14 @@ void fadeIn(Pcm& p, double seconds);
 void trimSilence(Pcm& p, float threshold = 0.012f, double keep = 0.02);
 double seconds(const Pcm& p);
 
+// Loudness in dB relative to full scale: the RMS of 50 ms blocks, leaving out
+// blocks under -60 dBFS and those 10 dB under the mean of the rest, so pauses
+// and fading tails do not make a short call seem quieter than a long tune.
+double loudnessDb(const std::vector<float>& p, int rate = kRate);
+// Scales a clip to a loudness. Peaks that would pass `ceiling` are rounded off
+// by a soft limiter (memoryless, so a seamless loop stays seamless).
+void setLoudness(Pcm& p, double db, float ceiling = 0.98f);
+
 // A voice-like source shaped by formants: used for animal calls.
 struct Voice {
     double duration = 1;
