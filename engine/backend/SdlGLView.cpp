@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 
@@ -12,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Keyboard.h"
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -91,9 +93,27 @@ public:
     }
 
     bool pollEvents() override {
-        Director* d = Director::getInstance();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
+        while (SDL_PollEvent(&e)) handle(e);
+        return !closed_;
+    }
+
+    // SDL sleeps on the display's connection, so an event ends the wait at once.
+    bool waitEvents(double seconds) override {
+        SDL_Event e;
+        // Whole milliseconds, rounded up: the loop's deadline is met, never spun for.
+        const int ms = seconds > 0 ? int(std::ceil(seconds * 1000.0)) : 0;
+        if (ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e)) {
+            handle(e);
+            while (SDL_PollEvent(&e)) handle(e);
+        }
+        return !closed_;
+    }
+
+private:
+    void handle(const SDL_Event& e) {
+        Director* d = Director::getInstance();
+        {
             switch (e.type) {
                 case SDL_QUIT:
                     d->requestQuit();
@@ -142,10 +162,8 @@ public:
                     break;
             }
         }
-        return !closed_;
     }
 
-private:
     void window(const SDL_WindowEvent& w, Director* d) {
         switch (w.event) {
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -158,10 +176,14 @@ private:
                 if (minimised_) d->enterForeground();
                 minimised_ = false;
                 updateFrame();
+                markRedraw();
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED:
                 updateFrame();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                markRedraw();  // the window system may have lost what was shown
                 break;
             case SDL_WINDOWEVENT_CLOSE:
                 d->requestQuit();
@@ -219,7 +241,10 @@ private:
     void updateFrame() {
         int w = 0, h = 0;
         SDL_GL_GetDrawableSize(window_, &w, &h);
-        if (w > 0 && h > 0) GLView::setFrameSize(Size(float(w), float(h)));
+        if (w > 0 && h > 0 && Size(float(w), float(h)) != frame_) {
+            GLView::setFrameSize(Size(float(w), float(h)));
+            markRedraw();
+        }
     }
 
     SDL_Window* window_ = nullptr;

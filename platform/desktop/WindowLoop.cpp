@@ -1,8 +1,7 @@
 #include "WindowLoop.h"
 
-#include <thread>
-
 #include "engine/core/Director.h"
+#include "engine/core/GLView.h"
 
 using namespace engine;
 
@@ -12,14 +11,25 @@ WindowLoop::WindowLoop(Director* director)
           std::chrono::duration<double>(director->getAnimationInterval()))),
       next_(Clock::now()) {}
 
+// Between frames the loop sleeps on the window's events rather than the
+// clock: a touch reaches its listener as it comes (the director opens the
+// next frame for it early), not at the next frame's start, up to 16.7 ms
+// later. What the listener does is the same either way: it still runs before
+// that frame's timers, actions and drawing.
 bool WindowLoop::step() {
-    if (!director_->getOpenGLView()->pollEvents() || director_->quitRequested()) return false;
+    GLView* view = director_->getOpenGLView();
+    if (!view || director_->quitRequested()) return false;
     director_->mainLoop();
     next_ += interval_;
-    const auto now = Clock::now();
-    if (next_ < now - std::chrono::milliseconds(250)) next_ = now;  // after a stall, do not race
-    std::this_thread::sleep_until(next_);
-    return true;
+    if (next_ < Clock::now() - std::chrono::milliseconds(250)) next_ = Clock::now();  // after a stall, do not race
+    for (;;) {
+        const auto now = Clock::now();
+        const double left = std::chrono::duration<double>(next_ - now).count();
+        const bool open = view->waitEvents(left > 0 ? left : 0);
+        director_->dispatchQueuedTouches();
+        if (!open || director_->quitRequested()) return false;
+        if (Clock::now() >= next_) return true;
+    }
 }
 
 void WindowLoop::run() {
