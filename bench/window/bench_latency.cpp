@@ -167,6 +167,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     takeMixerOnsets(AudioEngine::backend(), &onsets);
+    std::vector<double> warmTotal, warmListener, warmSample;
+    int warmMissed = 0;
+    measure(warm, onsets, &warmTotal, &warmListener, &warmSample, &warmMissed);
     onsets.clear();
     MixerInfo before;
     queryMixer(AudioEngine::backend(), &before);
@@ -185,6 +188,7 @@ int main(int argc, char** argv) {
     printRow("press to playEffect", toListener);
     printRow("playEffect to first sample", toSample);
     std::printf("  presses without a note: %d\n", missed);
+    printRow("warm-up (first plays)", warmTotal);
     std::printf("  underruns: %llu in %llu callbacks; longest gap between callbacks %.2f ms\n",
                 (unsigned long long)(info.underruns - before.underruns),
                 (unsigned long long)(info.callbacks - before.callbacks), info.longestCallbackGapMs);
