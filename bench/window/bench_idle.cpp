@@ -62,7 +62,8 @@ int main(int argc, char** argv) {
     const double piano = cpuPercent(game, seconds, &pianoFrames);
     std::printf("bench_idle: window %dx%d, %.0f s each\n", int(window.width), int(window.height), seconds);
     std::printf("  start to menu %.2f s, resident memory at the menu %.1f MiB\n", toMenu, memory);
-    std::printf("  CPU idle on the menu %.1f %% of a core (%llu frames)\n", menu, (unsigned long long)menuFrames);
+    std::printf("  CPU idle on the menu %.1f %% of a core (%llu frames)\n", menu,
+                (unsigned long long)menuFrames);
     std::printf("  CPU idle in free play, piano %.1f %% of a core (%llu frames)\n", piano,
                 (unsigned long long)pianoFrames);
     return 0;

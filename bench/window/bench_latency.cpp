@@ -80,9 +80,9 @@ double percentile(std::vector<double> v, double q) {
 }
 
 void printRow(const char* what, const std::vector<double>& ms) {
-    std::printf("  %-26s p50 %6.2f  p95 %6.2f  p99 %6.2f  max %6.2f ms  (n=%zu)\n", what, percentile(ms, 0.50),
-                percentile(ms, 0.95), percentile(ms, 0.99), ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()),
-                ms.size());
+    std::printf("  %-26s p50 %6.2f  p95 %6.2f  p99 %6.2f  max %6.2f ms  (n=%zu)\n", what,
+                percentile(ms, 0.50), percentile(ms, 0.95), percentile(ms, 0.99),
+                ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()), ms.size());
 }
 
 // Pairs each press with the first note started after it and before the next press.
@@ -181,9 +181,10 @@ int main(int argc, char** argv) {
     int missed = 0;
     measure(timed, onsets, &total, &toListener, &toSample, &missed);
     const char* driver = SDL_GetCurrentAudioDriver();
-    std::printf("bench_latency: %d presses, window %dx%d, audio driver '%s', %d Hz, %d-frame buffer (%.2f ms)\n",
-                presses, int(window.width), int(window.height), driver ? driver : "?", info.frequency,
-                info.bufferFrames, 1000.0 * info.bufferFrames / std::max(info.frequency, 1));
+    std::printf(
+        "bench_latency: %d presses, window %dx%d, audio driver '%s', %d Hz, %d-frame buffer (%.2f ms)\n",
+        presses, int(window.width), int(window.height), driver ? driver : "?", info.frequency,
+        info.bufferFrames, 1000.0 * info.bufferFrames / std::max(info.frequency, 1));
     printRow("press to first sample", total);
     printRow("press to playEffect", toListener);
     printRow("playEffect to first sample", toSample);

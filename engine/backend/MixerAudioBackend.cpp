@@ -10,7 +10,6 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-
 #include <time.h>
 
 #include <algorithm>
@@ -187,7 +186,8 @@ void MixerAudioBackend::countCallback(int frames) {
     const double period = double(frames) / std::max(frequency_, 1);
     if (lastCallback_ > 0) {
         const double gap = now - lastCallback_;
-        if (gap > longestGap_.load(std::memory_order_relaxed)) longestGap_.store(gap, std::memory_order_relaxed);
+        if (gap > longestGap_.load(std::memory_order_relaxed))
+            longestGap_.store(gap, std::memory_order_relaxed);
         if (now > soundUntil_) {
             underruns_.fetch_add(1, std::memory_order_relaxed);
             soundUntil_ = now;

@@ -44,7 +44,7 @@ bool queryMixer(AudioBackend* backend, MixerInfo* info, bool resetPeaks = false)
 // sample's offset in the buffer). Off by default: it costs a scan per voice.
 struct EffectOnset {
     unsigned int handle = 0;
-    double startedAt = 0;    // when playEffect handed the effect over
+    double startedAt = 0;  // when playEffect handed the effect over
     double firstSampleAt = 0;
 };
 void setMixerOnsetStamps(bool on);

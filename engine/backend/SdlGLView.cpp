@@ -113,54 +113,51 @@ public:
 private:
     void handle(const SDL_Event& e) {
         Director* d = Director::getInstance();
-        {
-            switch (e.type) {
-                case SDL_QUIT:
-                    d->requestQuit();
-                    closed_ = true;
+        switch (e.type) {
+            case SDL_QUIT:
+                d->requestQuit();
+                closed_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                window(e.window, d);
+                break;
+            // A phone or tablet (SDL's mobile ports) sends these instead of
+            // minimise and restore.
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (!minimised_) d->enterBackground();
+                minimised_ = true;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (minimised_) d->enterForeground();
+                minimised_ = false;
+                updateFrame();
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                key(e.key);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseDown_ = true;
+                d->queueTouch(TouchPhase::Began, 0, fromWindow(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+                d->queueTouch(TouchPhase::Moved, 0, fromWindow(float(e.motion.x), float(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
                     break;
-                case SDL_WINDOWEVENT:
-                    window(e.window, d);
-                    break;
-                // A phone or tablet (SDL's mobile ports) sends these instead of
-                // minimise and restore.
-                case SDL_APP_WILLENTERBACKGROUND:
-                    if (!minimised_) d->enterBackground();
-                    minimised_ = true;
-                    break;
-                case SDL_APP_DIDENTERFOREGROUND:
-                    if (minimised_) d->enterForeground();
-                    minimised_ = false;
-                    updateFrame();
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP:
-                    key(e.key);
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                    mouseDown_ = true;
-                    d->queueTouch(TouchPhase::Began, 0, fromWindow(float(e.button.x), float(e.button.y)));
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-                    d->queueTouch(TouchPhase::Moved, 0, fromWindow(float(e.motion.x), float(e.motion.y)));
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
-                        !mouseDown_)
-                        break;
-                    mouseDown_ = false;
-                    d->queueTouch(TouchPhase::Ended, 0, fromWindow(float(e.button.x), float(e.button.y)));
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERMOTION:
-                case SDL_FINGERUP:
-                    finger(e.tfinger, d);
-                    break;
-                default:
-                    break;
-            }
+                mouseDown_ = false;
+                d->queueTouch(TouchPhase::Ended, 0, fromWindow(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                finger(e.tfinger, d);
+                break;
+            default:
+                break;
         }
     }
 

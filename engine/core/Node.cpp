@@ -67,7 +67,8 @@ void Node::setAnchorPoint(const Vec2& a) {
 }
 
 void Node::setContentSize(const Size& s) {
-    setAndMark(contentSize_, Size(finiteOr(s.width, contentSize_.width), finiteOr(s.height, contentSize_.height)));
+    setAndMark(contentSize_,
+               Size(finiteOr(s.width, contentSize_.width), finiteOr(s.height, contentSize_.height)));
 }
 
 void Node::setRotation(float deg) {

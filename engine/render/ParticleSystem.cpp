@@ -11,8 +11,8 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
-#include "engine/core/Redraw.h"
 #include "engine/core/Random.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/Texture.h"
 
 namespace engine {

@@ -21,7 +21,8 @@ bool WindowLoop::step() {
     if (!view || director_->quitRequested()) return false;
     director_->mainLoop();
     next_ += interval_;
-    if (next_ < Clock::now() - std::chrono::milliseconds(250)) next_ = Clock::now();  // after a stall, do not race
+    if (next_ < Clock::now() - std::chrono::milliseconds(250))
+        next_ = Clock::now();  // after a stall, do not race
     for (;;) {
         const auto now = Clock::now();
         const double left = std::chrono::duration<double>(next_ - now).count();

@@ -148,13 +148,14 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"LocalZ", [](RenderRedrawChange& f) { f.sprite()->setLocalZOrder(3); }, true},
         ChangeCase{"GlobalZ", [](RenderRedrawChange& f) { f.sprite()->setGlobalZOrder(2.f); }, true},
         ChangeCase{"Picture", [](RenderRedrawChange& f) { f.sprite()->setTexture("blue.png"); }, true},
-        ChangeCase{"PictureRect", [](RenderRedrawChange& f) { f.sprite()->setTextureRect(Rect(0, 0, 10, 10)); },
-                   true},
+        ChangeCase{"PictureRect",
+                   [](RenderRedrawChange& f) { f.sprite()->setTextureRect(Rect(0, 0, 10, 10)); }, true},
         ChangeCase{"Flip", [](RenderRedrawChange& f) { f.sprite()->setFlippedX(true); }, true},
-        ChangeCase{"ChildAdded", [](RenderRedrawChange& f) { f.scene()->addChild(Sprite::create("blue.png")); },
-                   true},
+        ChangeCase{"ChildAdded",
+                   [](RenderRedrawChange& f) { f.scene()->addChild(Sprite::create("blue.png")); }, true},
         ChangeCase{"ChildRemoved", [](RenderRedrawChange& f) { f.sprite()->removeFromParent(); }, true},
-        ChangeCase{"ActionRunning", [](RenderRedrawChange& f) { f.sprite()->runAction(MoveBy::create(1.f, Vec2(30, 0))); },
+        ChangeCase{"ActionRunning",
+                   [](RenderRedrawChange& f) { f.sprite()->runAction(MoveBy::create(1.f, Vec2(30, 0))); },
                    true},
         ChangeCase{"Text", [](RenderRedrawChange& f) { f.label->setString("b"); }, true,
                    [](RenderRedrawChange& f) {
@@ -172,7 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
                    }},
         ChangeCase{"SkeletonRunning", [](RenderRedrawChange&) {}, true,
                    [](RenderRedrawChange& f) {
-                       auto* s = SkeletonAnimation::createWithFile(f.resource("bird.json"), f.resource("bird.atlas"));
+                       auto* s = SkeletonAnimation::createWithFile(f.resource("bird.json"),
+                                                                   f.resource("bird.atlas"));
                        f.scene()->addChild(s);
                        s->setAnimation(0, "animation1", true);
                        f.frames(2);
@@ -182,7 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"SamePicture", [](RenderRedrawChange& f) { f.sprite()->setTexture("red.png"); }, false},
         ChangeCase{"SameOpacity", [](RenderRedrawChange& f) { f.sprite()->setOpacity(255); }, false},
         ChangeCase{"SameVisibility", [](RenderRedrawChange& f) { f.sprite()->setVisible(true); }, false},
-        ChangeCase{"TimerOnly", [](RenderRedrawChange& f) { f.sprite()->scheduleOnce([](float) {}, 0.f, "t"); }, false}),
+        ChangeCase{"TimerOnly",
+                   [](RenderRedrawChange& f) { f.sprite()->scheduleOnce([](float) {}, 0.f, "t"); }, false}),
     [](const ::testing::TestParamInfo<ChangeCase>& i) { return std::string(i.param.name); });
 
 TEST_F(RenderRedraw, ThePictureAfterSkippedFramesIsAFullRedraw) {

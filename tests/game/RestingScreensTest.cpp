@@ -6,14 +6,14 @@
 #include "AlphabetScreen.h"
 #include "FarmAnimal.h"
 #include "ForestAnimal.h"
-#include "LoadingScreen.h"
-#include "NumberScreen.h"
-#include "PianoSelectedPlayScene.h"
-#include "SongBook.h"
 #include "GameFixture.h"
+#include "LoadingScreen.h"
 #include "MainScreen.h"
+#include "NumberScreen.h"
 #include "PianoMovePlayScene.h"
+#include "PianoSelectedPlayScene.h"
 #include "SelectSongScreen.h"
+#include "SongBook.h"
 
 using namespace engine;
 

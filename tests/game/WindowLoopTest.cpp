@@ -55,8 +55,9 @@ Heard runThreeFrames(bool throughWindowLoop) {
     Scene* scene = Scene::create();
     Node* node = Node::create();
     scene->addChild(node);
-    node->schedule([](float) { gLog.push_back("update " + std::to_string(Director::getInstance()->frameCount())); },
-                   0.f, "each frame");
+    node->schedule(
+        [](float) { gLog.push_back("update " + std::to_string(Director::getInstance()->frameCount())); }, 0.f,
+        "each frame");
     Heard heard;
     auto* l = EventListenerTouchOneByOne::create();
     l->onTouchBegan = [&, node](Touch*, Event*) {
@@ -64,7 +65,8 @@ Heard runThreeFrames(bool throughWindowLoop) {
         heard.frame = Director::getInstance()->frameCount();
         heard.time = Director::getInstance()->time();
         node->runAction(MoveBy::create(2.f / 60.f, Vec2(60.f, 0.f)));
-        node->scheduleOnce([&](float) { heard.timerFrame = Director::getInstance()->frameCount(); }, 0.f, "once");
+        node->scheduleOnce([&](float) { heard.timerFrame = Director::getInstance()->frameCount(); }, 0.f,
+                           "once");
         return true;
     };
     d->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, node);
