@@ -3,7 +3,7 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build play test test-normal test-asan test-fuzz soak bench gallery deb android-check clean
+.PHONY: deps configure build play test test-normal test-asan test-fuzz soak bench bench-latency bench-idle gallery deb android-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -43,6 +43,18 @@ soak: deps
 
 bench: build
 	@for b in $(BUILD)/bench/bench_*; do [ -x $$b ] && $$b; done
+
+# The real window under Xvfb with Mesa's software GL (docs/performance.md).
+# Touch to sound: LATENCY_PRESSES presses idle, then again beside
+# `stress-ng --cpu <cores>`. Idle cost: IDLE_RUNS runs of the menu and the piano.
+LATENCY_PRESSES ?= 500
+IDLE_RUNS ?= 5
+IDLE_SECONDS ?= 10
+bench-latency: build
+	@bash scripts/bench-window latency $(BUILD) $(LATENCY_PRESSES)
+
+bench-idle: build
+	@bash scripts/bench-window idle $(BUILD) $(IDLE_RUNS) $(IDLE_SECONDS)
 
 # The README's pictures of every screen, made headless into docs/gallery/.
 gallery: build

@@ -10,10 +10,13 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <time.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
@@ -26,12 +29,31 @@ namespace {
 
 constexpr int kFrequency = 44100;
 constexpr int kBufferFrames = 256;
+
+// WIMBREL_AUDIO_BUFFER (frames, a power of two from 64 to 4096) overrides
+// the buffer, for the latency benchmark's sweep and for slow machines.
+int bufferFrames() {
+    const char* e = std::getenv("WIMBREL_AUDIO_BUFFER");
+    if (!e || !*e) return kBufferFrames;
+    char* end = nullptr;
+    const long n = std::strtol(e, &end, 10);
+    if (*end || n < 64 || n > 4096 || (n & (n - 1))) {
+        logWarning("audio: WIMBREL_AUDIO_BUFFER=%s ignored (a power of two 64..4096)", e);
+        return kBufferFrames;
+    }
+    return int(n);
+}
 constexpr int kInitialVoices = 32;
 constexpr int kMaxVoices = 512;
 // -6 dB per voice: two full-scale voices still sum below the ceiling.
 constexpr float kHeadroom = 0.5f;
 constexpr float kCeiling = 0.98f;
 constexpr double kReleaseSeconds = 0.08;
+// Below one step of 16-bit sound: the decoder's dither around silence.
+constexpr float kAudible = 1.f / 32768.f;
+constexpr size_t kOnsetRing = 4096;
+
+std::atomic<bool> gStampOnsets{false};
 
 class MixerAudioBackend : public AudioBackend {
 public:
@@ -53,8 +75,12 @@ public:
 
     void info(MixerInfo* out, bool resetPeaks);
 
+    void takeOnsets(std::vector<EffectOnset>* out);
+
 private:
     static void postMix(void* self, Uint8* stream, int len);
+    static void onsetEffect(int chan, void* stream, int len, void* self);
+    void countCallback(int frames);
     void limit(float* samples, int count);
     Mix_Chunk* chunk(const std::string& path);
     int freeVoice();
@@ -64,6 +90,7 @@ private:
     bool mixerInit_ = false;
     bool floatOutput_ = false;
     int frequency_ = 0;
+    int bufferFrames_ = kBufferFrames;
     int outputChannels_ = 0;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // nullptr: failed, already logged
     Mix_Music* music_ = nullptr;
@@ -79,6 +106,18 @@ private:
     float release_ = 0.f;
     std::atomic<float> peakIn_{0.f}, peakOut_{0.f}, peakLeft_{0.f}, peakRight_{0.f};
     std::atomic<uint64_t> mixedFrames_{0};
+    // Underrun model (audio thread): the time up to which the device has
+    // sound to play, as if it held at most two buffers.
+    double soundUntil_ = 0, lastCallback_ = 0;
+    std::atomic<uint64_t> callbacks_{0}, underruns_{0};
+    std::atomic<double> longestGap_{0};
+    // Onset stamps: per voice the handle waiting for its first audible sample
+    // (set by the main thread, cleared by the audio thread), and a ring of
+    // results with one writer (audio) and one reader (main).
+    std::array<std::atomic<unsigned int>, kMaxVoices> armed_{};
+    std::array<double, kMaxVoices> armedAt_{};
+    std::array<EffectOnset, kOnsetRing> onsets_{};
+    std::atomic<size_t> onsetWrite_{0}, onsetRead_{0};
 };
 
 MixerAudioBackend* gOpen = nullptr;  // SDL_mixer is a process-wide singleton
@@ -95,7 +134,8 @@ bool MixerAudioBackend::open(std::string* error) {
     int flags = Mix_Init(MIX_INIT_MP3);
     mixerInit_ = true;
     if ((flags & MIX_INIT_MP3) == 0) logError("audio: MP3 decoding unavailable (%s)", Mix_GetError());
-    if (Mix_OpenAudioDevice(kFrequency, AUDIO_F32SYS, 2, kBufferFrames, nullptr,
+    bufferFrames_ = bufferFrames();
+    if (Mix_OpenAudioDevice(kFrequency, AUDIO_F32SYS, 2, bufferFrames_, nullptr,
                             SDL_AUDIO_ALLOW_FREQUENCY_CHANGE) < 0) {
         *error = Mix_GetError();
         Mix_Quit();
@@ -115,7 +155,7 @@ bool MixerAudioBackend::open(std::string* error) {
     Mix_SetPostMix(&MixerAudioBackend::postMix, this);
     const char* driver = SDL_GetCurrentAudioDriver();
     log("audio: SDL2_mixer on '%s' at %d Hz, %d-frame buffer (%.1f ms), %d voices", driver ? driver : "?",
-        frequency_, kBufferFrames, 1000.0 * kBufferFrames / std::max(frequency_, 1), kInitialVoices);
+        frequency_, bufferFrames_, 1000.0 * bufferFrames_ / std::max(frequency_, 1), kInitialVoices);
     return true;
 }
 
@@ -137,6 +177,57 @@ MixerAudioBackend::~MixerAudioBackend() {
 void MixerAudioBackend::postMix(void* self, Uint8* stream, int len) {
     auto* me = static_cast<MixerAudioBackend*>(self);
     if (me->floatOutput_) me->limit(reinterpret_cast<float*>(stream), len / int(sizeof(float)));
+    const int frameBytes = std::max(me->outputChannels_, 1) * (me->floatOutput_ ? 4 : 2);
+    me->countCallback(len / frameBytes);
+}
+
+void MixerAudioBackend::countCallback(int frames) {
+    const double now = monotonicSeconds();
+    const double period = double(frames) / std::max(frequency_, 1);
+    if (lastCallback_ > 0) {
+        const double gap = now - lastCallback_;
+        if (gap > longestGap_.load(std::memory_order_relaxed))
+            longestGap_.store(gap, std::memory_order_relaxed);
+        if (now > soundUntil_) {
+            underruns_.fetch_add(1, std::memory_order_relaxed);
+            soundUntil_ = now;
+        }
+    } else {
+        soundUntil_ = now;
+    }
+    lastCallback_ = now;
+    soundUntil_ = std::min(soundUntil_ + period, now + 2 * period);
+    callbacks_.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Runs in the audio thread on one voice's samples before they are mixed in.
+void MixerAudioBackend::onsetEffect(int chan, void* stream, int len, void* self) {
+    auto* me = static_cast<MixerAudioBackend*>(self);
+    if (chan < 0 || chan >= kMaxVoices || !me->floatOutput_) return;
+    const unsigned int handle = me->armed_[size_t(chan)].load(std::memory_order_acquire);
+    if (!handle) return;
+    const float* s = static_cast<const float*>(stream);
+    const int count = len / int(sizeof(float));
+    int i = 0;
+    while (i < count && std::fabs(s[i]) < kAudible) ++i;
+    if (i == count) return;  // still silent; try the next buffer
+    const int channels = std::max(me->outputChannels_, 1);
+    EffectOnset o;
+    o.handle = handle;
+    o.startedAt = me->armedAt_[size_t(chan)];
+    o.firstSampleAt = monotonicSeconds() + double(i / channels) / std::max(me->frequency_, 1);
+    me->armed_[size_t(chan)].store(0, std::memory_order_relaxed);
+    const size_t w = me->onsetWrite_.load(std::memory_order_relaxed);
+    if (w - me->onsetRead_.load(std::memory_order_acquire) >= kOnsetRing) return;  // reader too slow
+    me->onsets_[w % kOnsetRing] = o;
+    me->onsetWrite_.store(w + 1, std::memory_order_release);
+}
+
+void MixerAudioBackend::takeOnsets(std::vector<EffectOnset>* out) {
+    size_t r = onsetRead_.load(std::memory_order_relaxed);
+    const size_t w = onsetWrite_.load(std::memory_order_acquire);
+    for (; r < w; ++r) out->push_back(onsets_[r % kOnsetRing]);
+    onsetRead_.store(r, std::memory_order_release);
 }
 
 // Instant attack, exponential release: the output never exceeds the ceiling
@@ -224,6 +315,12 @@ void MixerAudioBackend::playEffect(const std::string& fullPath, bool loop, float
     Uint8 right = Uint8(std::lround(255.f * std::min(1.f, 1.f + pan)));
     if (!Mix_SetPanning(v, left, right))
         audiofiles::logErrorOnce("pan", std::string("audio: panning unavailable (") + Mix_GetError() + ")");
+    // A finished voice loses its effects, so the stamp goes on for each play.
+    if (gStampOnsets.load(std::memory_order_relaxed) &&
+        Mix_RegisterEffect(v, &MixerAudioBackend::onsetEffect, nullptr, this)) {
+        armedAt_[size_t(v)] = monotonicSeconds();
+        armed_[size_t(v)].store(handle, std::memory_order_release);
+    }
     if (Mix_PlayChannel(v, c, loop ? -1 : 0) < 0) {
         audiofiles::logErrorOnce("play:" + fullPath,
                                  "audio: cannot play " + fullPath + " (" + Mix_GetError() + ")");
@@ -291,7 +388,7 @@ void MixerAudioBackend::setMusicVolume(float volume) {
 
 void MixerAudioBackend::info(MixerInfo* out, bool resetPeaks) {
     out->frequency = frequency_;
-    out->bufferFrames = kBufferFrames;
+    out->bufferFrames = bufferFrames_;
     out->outputChannels = outputChannels_;
     out->mixChannels = Mix_AllocateChannels(-1);
     out->cachedEffects = int(std::count_if(chunks_.begin(), chunks_.end(), [](auto& e) { return e.second; }));
@@ -301,6 +398,9 @@ void MixerAudioBackend::info(MixerInfo* out, bool resetPeaks) {
     out->peakRight = peakRight_.load();
     out->mixedFrames = mixedFrames_.load();
     out->musicPosition = music_ ? Mix_GetMusicPosition(music_) : -1.0;
+    out->callbacks = callbacks_.load();
+    out->underruns = underruns_.load();
+    out->longestCallbackGapMs = 1000.0 * longestGap_.load();
     if (resetPeaks) {
         for (auto* a : {&peakIn_, &peakOut_, &peakLeft_, &peakRight_}) a->store(0.f);
     }
@@ -314,6 +414,21 @@ std::unique_ptr<AudioBackend> createMixerAudioBackend(std::string* error) {
     auto backend = std::make_unique<MixerAudioBackend>();
     if (!backend->open(error)) return nullptr;
     return backend;
+}
+
+void setMixerOnsetStamps(bool on) { gStampOnsets.store(on); }
+
+bool takeMixerOnsets(AudioBackend* backend, std::vector<EffectOnset>* out) {
+    auto* mixer = dynamic_cast<MixerAudioBackend*>(backend);
+    if (!mixer || !out) return false;
+    mixer->takeOnsets(out);
+    return true;
+}
+
+double monotonicSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
 }
 
 bool queryMixer(AudioBackend* backend, MixerInfo* info, bool resetPeaks) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/audio/AudioBackend.h"
 
@@ -28,8 +29,28 @@ struct MixerInfo {
     float peakLeft = 0.f, peakRight = 0.f;  // after the limiter, per output side
     uint64_t mixedFrames = 0;               // frames through the output stage so far
     double musicPosition = -1.0;            // seconds into the track, negative when unknown
+    // Mixing callbacks so far, and those that came too late for a device
+    // holding two buffers (one playing, one queued) to play on without a gap.
+    uint64_t callbacks = 0;
+    uint64_t underruns = 0;
+    double longestCallbackGapMs = 0;  // between the ends of two callbacks
 };
 // Returns false when `backend` is not the device backend.
 bool queryMixer(AudioBackend* backend, MixerInfo* info, bool resetPeaks = false);
+
+// Touch-to-sound measurement. With stamping on, every effect started from
+// then on is followed into the audio thread: its first audible sample is
+// stamped there (CLOCK_MONOTONIC seconds: the callback's time plus the
+// sample's offset in the buffer). Off by default: it costs a scan per voice.
+struct EffectOnset {
+    unsigned int handle = 0;
+    double startedAt = 0;  // when playEffect handed the effect over
+    double firstSampleAt = 0;
+};
+void setMixerOnsetStamps(bool on);
+// Moves the onsets stamped since the last call into `out` (appended).
+bool takeMixerOnsets(AudioBackend* backend, std::vector<EffectOnset>* out);
+// CLOCK_MONOTONIC in seconds, the clock of the stamps.
+double monotonicSeconds();
 
 }  // namespace engine

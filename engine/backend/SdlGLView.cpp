@@ -4,6 +4,7 @@
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
+#include <cmath>
 #include <map>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Keyboard.h"
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/Renderer.h"
 
 // Last: on X11 it brings Xlib, whose macros (None, Bool...) clash with much.
@@ -116,64 +118,77 @@ public:
     }
 
     bool pollEvents() override {
-        Director* d = Director::getInstance();
         SDL_Event e;
-        while (SDL_PollEvent(&e)) {
-            switch (e.type) {
-                case SDL_QUIT:
-                    d->requestQuit();
-                    closed_ = true;
-                    break;
-                case SDL_WINDOWEVENT:
-                    window(e.window, d);
-                    break;
-                case SDL_SYSWMEVENT:
-                    if (isResizeNotice(e.syswm)) updateFrame();
-                    break;
-                // A phone or tablet (SDL's mobile ports) sends these instead of
-                // minimise and restore.
-                case SDL_APP_WILLENTERBACKGROUND:
-                    if (!minimised_) d->enterBackground();
-                    minimised_ = true;
-                    break;
-                case SDL_APP_DIDENTERFOREGROUND:
-                    if (minimised_) d->enterForeground();
-                    minimised_ = false;
-                    updateFrame();
-                    break;
-                case SDL_KEYDOWN:
-                case SDL_KEYUP:
-                    key(e.key);
-                    break;
-                case SDL_MOUSEBUTTONDOWN:
-                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                    mouseDown_ = true;
-                    d->queueTouch(TouchPhase::Began, 0, fromWindow(float(e.button.x), float(e.button.y)));
-                    break;
-                case SDL_MOUSEMOTION:
-                    if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-                    d->queueTouch(TouchPhase::Moved, 0, fromWindow(float(e.motion.x), float(e.motion.y)));
-                    break;
-                case SDL_MOUSEBUTTONUP:
-                    if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
-                        !mouseDown_)
-                        break;
-                    mouseDown_ = false;
-                    d->queueTouch(TouchPhase::Ended, 0, fromWindow(float(e.button.x), float(e.button.y)));
-                    break;
-                case SDL_FINGERDOWN:
-                case SDL_FINGERMOTION:
-                case SDL_FINGERUP:
-                    finger(e.tfinger, d);
-                    break;
-                default:
-                    break;
-            }
+        while (SDL_PollEvent(&e)) handle(e);
+        return !closed_;
+    }
+
+    // SDL sleeps on the display's connection, so an event ends the wait at once.
+    bool waitEvents(double seconds) override {
+        SDL_Event e;
+        // Whole milliseconds, rounded up: the loop's deadline is met, never spun for.
+        const int ms = seconds > 0 ? int(std::ceil(seconds * 1000.0)) : 0;
+        if (ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e)) {
+            handle(e);
+            while (SDL_PollEvent(&e)) handle(e);
         }
         return !closed_;
     }
 
 private:
+    void handle(const SDL_Event& e) {
+        Director* d = Director::getInstance();
+        switch (e.type) {
+            case SDL_QUIT:
+                d->requestQuit();
+                closed_ = true;
+                break;
+            case SDL_WINDOWEVENT:
+                window(e.window, d);
+                break;
+            case SDL_SYSWMEVENT:
+                if (isResizeNotice(e.syswm)) updateFrame();
+                break;
+            // A phone or tablet (SDL's mobile ports) sends these instead of
+            // minimise and restore.
+            case SDL_APP_WILLENTERBACKGROUND:
+                if (!minimised_) d->enterBackground();
+                minimised_ = true;
+                break;
+            case SDL_APP_DIDENTERFOREGROUND:
+                if (minimised_) d->enterForeground();
+                minimised_ = false;
+                updateFrame();
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP:
+                key(e.key);
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                mouseDown_ = true;
+                d->queueTouch(TouchPhase::Began, 0, fromWindow(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
+                d->queueTouch(TouchPhase::Moved, 0, fromWindow(float(e.motion.x), float(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONUP:
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
+                    break;
+                mouseDown_ = false;
+                d->queueTouch(TouchPhase::Ended, 0, fromWindow(float(e.button.x), float(e.button.y)));
+                break;
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP:
+                finger(e.tfinger, d);
+                break;
+            default:
+                break;
+        }
+    }
+
     void window(const SDL_WindowEvent& w, Director* d) {
         switch (w.event) {
             case SDL_WINDOWEVENT_MINIMIZED:
@@ -186,10 +201,14 @@ private:
                 if (minimised_) d->enterForeground();
                 minimised_ = false;
                 updateFrame();
+                markRedraw();
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED:
                 updateFrame();
+                break;
+            case SDL_WINDOWEVENT_EXPOSED:
+                markRedraw();  // the window system may have lost what was shown
                 break;
             case SDL_WINDOWEVENT_CLOSE:
                 d->requestQuit();
@@ -279,7 +298,10 @@ private:
     void updateFrame() {
         int w = 0, h = 0;
         if (!realWindowSize(w, h)) SDL_GL_GetDrawableSize(window_, &w, &h);
-        if (w > 0 && h > 0) GLView::setFrameSize(Size(float(w), float(h)));
+        if (w > 0 && h > 0 && Size(float(w), float(h)) != frame_) {
+            GLView::setFrameSize(Size(float(w), float(h)));
+            markRedraw();
+        }
     }
 
     SDL_Window* window_ = nullptr;

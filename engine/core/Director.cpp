@@ -7,6 +7,7 @@
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Redraw.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
 #include "engine/core/Transition.h"
@@ -61,6 +62,7 @@ Director::~Director() = default;
 
 void Director::teardown() {
     touches_.clear();
+    frameOpen_ = false;
     Scene* running = running_;
     running_ = nullptr;
     if (running) {
@@ -91,6 +93,7 @@ void Director::setOpenGLView(std::unique_ptr<GLView> view) {
     textures_.reset();
     renderer_.reset();
     view_ = std::move(view);
+    markRedraw();
     if (view_ && view_->hasGL()) {
         view_->makeCurrent();
         renderer_ = std::make_unique<Renderer>();
@@ -154,6 +157,7 @@ void Director::setNextScene() {
     if (!next->isRunning()) next->onEnter();
     next->onEnterTransitionDidFinish();
     if (old) old->release();
+    markRedraw();
     announceScene(next);
 }
 
@@ -168,17 +172,32 @@ void Director::finishTransition(TransitionScene* t, Scene* in) {
     if (!in->isRunning()) in->onEnter();
     in->onEnterTransitionDidFinish();
     dispatcher_->setEnabled(true);
+    markRedraw();
     announceScene(in);
 }
 
-void Director::mainLoop() {
-    if (!animating_) return;
-    auto t0 = Clock::now();
+void Director::openFrame() {
     ++frames_;
     // Exact multiples of the interval, so t=1.25 reads as 1.25 in the journal.
     time_ = fps_ > 0 ? double(frames_) / fps_ : time_ + double(interval_);
     scheduler_->beginFrame();
     actions_->beginFrame();
+    frameOpen_ = true;
+}
+
+void Director::dispatchQueuedTouches() {
+    if (!animating_ || touches_.empty()) return;
+    if (!frameOpen_) openFrame();
+    std::vector<QueuedTouch> batch;
+    batch.swap(touches_);
+    for (const auto& q : batch) dispatcher_->dispatchTouch(q.phase, q.id, q.view);
+}
+
+void Director::mainLoop() {
+    if (!animating_) return;
+    auto t0 = Clock::now();
+    if (!frameOpen_) openFrame();
+    frameOpen_ = false;
 
     if (!touches_.empty()) {
         std::vector<QueuedTouch> batch;
@@ -196,7 +215,10 @@ void Director::mainLoop() {
     actions_->update(interval_);
     if (statsOn_) stats_.updateMs = msSince(t0);
 
-    if (renderer_ && !drawFrames_) {
+    const bool draw = drawFrames_ && (!skipUnchanged_ || redrawPending());
+    stats_.presented = false;
+    if (renderer_ && !draw) {
+        stats_.visitMs = stats_.renderMs = 0;
         // No scene pass, but passes the game queued itself (a picture being
         // saved) still run, under the screen's matrix that render targets
         // keeping it expect to find.
@@ -216,6 +238,8 @@ void Director::mainLoop() {
         view_->bindDefaultFramebuffer();
         Size win = getWinSize();
         renderer_->setProjection(win.width, win.height);
+        // Cleared first: whatever the drawing itself marks shows next frame.
+        clearRedraw();
         renderer_->clear(Color4F(0.f, 0.f, 0.f, 1.f));
         const double clearMs = statsOn_ ? msSince(t1) : 0.0;
         auto tv = Clock::now();
@@ -224,6 +248,7 @@ void Director::mainLoop() {
         auto t2 = Clock::now();
         renderer_->render();
         view_->swapBuffers();
+        stats_.presented = true;
         if (statsOn_) stats_.renderMs = clearMs + msSince(t2);
         stats_.drawCalls = renderer_->drawCalls();
         stats_.quads = renderer_->quadCount();
@@ -259,7 +284,15 @@ void Director::runFrames(int n) {
 
 void Director::stopAnimation() { animating_ = false; }
 
-void Director::startAnimation() { animating_ = true; }
+void Director::setDrawFrames(bool on) {
+    if (on && !drawFrames_) markRedraw();
+    drawFrames_ = on;
+}
+
+void Director::startAnimation() {
+    animating_ = true;
+    markRedraw();
+}
 
 void Director::noteSceneCreated() {
     if (!statsOn_ || buildStarted_) return;

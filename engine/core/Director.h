@@ -34,6 +34,9 @@ struct FrameStats {
     double buildMs = -1;
     int drawCalls = 0;
     int quads = 0;
+    // The scene was drawn and presented; false on a frame that would have
+    // shown the same picture as the last one, and on frames without drawing.
+    bool presented = false;
     size_t textureBytes = 0;
 };
 
@@ -81,6 +84,12 @@ public:
 
     // Input: queued, delivered at the start of the next frame.
     void queueTouch(TouchPhase phase, int id, const Vec2& viewPoint);
+    // Delivers the queued touches now, between frames, exactly as the next
+    // frame would: that frame is opened early (its clock advanced; timers and
+    // actions started by a listener wait for its update, as they would have).
+    // The window loop calls this as touches arrive, so a listener never waits
+    // for the frame's deadline. Does nothing while stopped.
+    void dispatchQueuedTouches();
     // Lifecycle hooks (window minimise/restore, host background/foreground).
     void setLifecycleHooks(std::function<void()> onBackground, std::function<void()> onForeground);
     void enterBackground();
@@ -98,8 +107,14 @@ public:
     // With drawing off a frame still runs input, scenes, timers and actions
     // and keeps the projection set (pixel hit tests render their own pass),
     // but queues and draws nothing: long headless runs that look at no pictures.
-    void setDrawFrames(bool on) { drawFrames_ = on; }
+    // Turning drawing on draws the next frame: what is on screen is stale.
+    void setDrawFrames(bool on);
     bool drawsFrames() const { return drawFrames_; }
+    // A frame that would show the same picture as the last one (nothing
+    // marked it, see Redraw.h) is not drawn or presented, unless this is off
+    // (frame statistics time every frame's drawing).
+    void setSkipUnchangedFrames(bool on) { skipUnchanged_ = on; }
+    bool skipsUnchangedFrames() const { return skipUnchanged_; }
     // Draws the running scene into the screen now, without advancing time:
     // a screenshot of a run whose frames are not drawn. No-op without GL.
     void drawScene();
@@ -121,6 +136,7 @@ private:
     friend class TransitionScene;
     void finishTransition(TransitionScene* t, Scene* in);
     void teardown();
+    void openFrame();
 
     std::unique_ptr<GLView> view_;
     std::unique_ptr<Scheduler> scheduler_;
@@ -141,6 +157,8 @@ private:
     double buildBeforeFrameMs_ = -1;  // createScene to replaceScene, for the next scene switch
     std::chrono::steady_clock::time_point buildStart_;
     bool drawFrames_ = true;
+    bool skipUnchanged_ = true;
+    bool frameOpen_ = false;  // the next frame was opened by touches that came early
     FrameStats stats_;
     struct QueuedTouch {
         TouchPhase phase;

@@ -1,6 +1,14 @@
 #include "engine/core/GLView.h"
 
+#include <chrono>
+#include <thread>
+
 namespace engine {
+
+bool GLView::waitEvents(double seconds) {
+    if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    return pollEvents();
+}
 
 void GLView::setFrameSize(const Size& s) {
     if (s.width > 0 && s.height > 0) frame_ = s;

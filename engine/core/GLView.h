@@ -24,6 +24,9 @@ public:
     // Pumps window events into the director (touches, lifecycle); returns
     // false once the window was closed. Headless views return true.
     virtual bool pollEvents() { return true; }
+    // Waits up to `seconds` for the next window event, then pumps every event
+    // waiting, as pollEvents does. Views without events just sleep.
+    virtual bool waitEvents(double seconds);
     virtual bool hasGL() const { return true; }
     virtual bool isWindowed() const { return false; }
     virtual void setFullscreen(bool) {}

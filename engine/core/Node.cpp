@@ -6,6 +6,7 @@
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
 #include "engine/core/Scheduler.h"
 #include "engine/core/Touch.h"
 #include "engine/render/Renderer.h"
@@ -58,38 +59,45 @@ Node::~Node() {
 int64_t Node::liveNodes() { return gLiveNodes; }
 
 void Node::setPosition(const Vec2& p) {
-    position_ = Vec2(finiteOr(p.x, position_.x), finiteOr(p.y, position_.y));
+    setAndMark(position_, Vec2(finiteOr(p.x, position_.x), finiteOr(p.y, position_.y)));
 }
 
 void Node::setAnchorPoint(const Vec2& a) {
-    anchor_ = Vec2(finiteOr(a.x, anchor_.x), finiteOr(a.y, anchor_.y));
+    setAndMark(anchor_, Vec2(finiteOr(a.x, anchor_.x), finiteOr(a.y, anchor_.y)));
 }
 
 void Node::setContentSize(const Size& s) {
-    contentSize_ = Size(finiteOr(s.width, contentSize_.width), finiteOr(s.height, contentSize_.height));
+    setAndMark(contentSize_,
+               Size(finiteOr(s.width, contentSize_.width), finiteOr(s.height, contentSize_.height)));
 }
 
 void Node::setRotation(float deg) {
     deg = finiteOr(deg, rotationX_);
-    rotationX_ = rotationY_ = deg;
+    setAndMark(rotationX_, deg);
+    setAndMark(rotationY_, deg);
 }
-void Node::setRotationSkewX(float deg) { rotationX_ = finiteOr(deg, rotationX_); }
-void Node::setRotationSkewY(float deg) { rotationY_ = finiteOr(deg, rotationY_); }
-void Node::setSkewX(float deg) { skewX_ = finiteOr(deg, skewX_); }
-void Node::setSkewY(float deg) { skewY_ = finiteOr(deg, skewY_); }
+void Node::setRotationSkewX(float deg) { setAndMark(rotationX_, finiteOr(deg, rotationX_)); }
+void Node::setRotationSkewY(float deg) { setAndMark(rotationY_, finiteOr(deg, rotationY_)); }
+void Node::setSkewX(float deg) { setAndMark(skewX_, finiteOr(deg, skewX_)); }
+void Node::setSkewY(float deg) { setAndMark(skewY_, finiteOr(deg, skewY_)); }
 void Node::setScale(float s) {
     s = finiteOr(s, scaleX_);
-    scaleX_ = scaleY_ = s;
+    setAndMark(scaleX_, s);
+    setAndMark(scaleY_, s);
 }
 void Node::setScale(float sx, float sy) {
-    scaleX_ = finiteOr(sx, scaleX_);
-    scaleY_ = finiteOr(sy, scaleY_);
+    setAndMark(scaleX_, finiteOr(sx, scaleX_));
+    setAndMark(scaleY_, finiteOr(sy, scaleY_));
 }
-void Node::setScaleX(float s) { scaleX_ = finiteOr(s, scaleX_); }
-void Node::setScaleY(float s) { scaleY_ = finiteOr(s, scaleY_); }
-void Node::setIgnoreAnchorPointForPosition(bool v) { ignoreAnchor_ = v; }
+void Node::setScaleX(float s) { setAndMark(scaleX_, finiteOr(s, scaleX_)); }
+void Node::setScaleY(float s) { setAndMark(scaleY_, finiteOr(s, scaleY_)); }
+void Node::setIgnoreAnchorPointForPosition(bool v) { setAndMark(ignoreAnchor_, v); }
 
-void Node::setOpacity(uint8_t o) { opacity_ = o; }
+void Node::setVisible(bool v) { setAndMark(visible_, v); }
+void Node::setOpacity(uint8_t o) { setAndMark(opacity_, o); }
+void Node::setColor(const Color3B& c) { setAndMark(color_, c); }
+void Node::setCascadeOpacityEnabled(bool v) { setAndMark(cascadeOpacity_, v); }
+void Node::setGlobalZOrder(float z) { setAndMark(globalZ_, z); }
 
 uint8_t Node::getDisplayedOpacity() const {
     if (!parent_ || !parent_->cascadeOpacity_) return opacity_;
@@ -100,6 +108,7 @@ uint8_t Node::getDisplayedOpacity() const {
 void Node::setLocalZOrder(int z) {
     if (localZ_ == z) return;
     localZ_ = z;
+    markRedraw();
     if (parent_) parent_->childrenDirty_ = true;
 }
 
@@ -147,6 +156,7 @@ void Node::addChild(Node* child, int localZOrder, int tag) {
     child->orderOfArrival_ = ++gArrival;
     children_.push_back(child);
     childrenDirty_ = true;
+    markRedraw();
     if (running_) {
         child->onEnter();
         child->onEnterTransitionDidFinish();
@@ -198,6 +208,7 @@ void Node::removeChild(Node* child, bool cleanup) {
     if (it == children_.end()) return;
     children_.erase(it);
     child->parent_ = nullptr;
+    markRedraw();
     // Deferred: the caller may be the child's own action, timer or touch
     // handler, still on the stack. It is freed at the end of the frame.
     child->autorelease();

@@ -67,18 +67,18 @@ public:
     bool isIgnoreAnchorPointForPosition() const { return ignoreAnchor_; }
 
     // Appearance.
-    virtual void setVisible(bool v) { visible_ = v; }
+    virtual void setVisible(bool v);
     bool isVisible() const { return visible_; }
     virtual void setOpacity(uint8_t o);
     uint8_t getOpacity() const { return opacity_; }
     // Opacity as multiplied with the parents' when cascading is on (the default).
     uint8_t getDisplayedOpacity() const;
-    void setCascadeOpacityEnabled(bool v) { cascadeOpacity_ = v; }
-    virtual void setColor(const Color3B& c) { color_ = c; }
+    void setCascadeOpacityEnabled(bool v);
+    virtual void setColor(const Color3B& c);
     const Color3B& getColor() const { return color_; }
     void setTag(int t) { tag_ = t; }
     int getTag() const { return tag_; }
-    void setGlobalZOrder(float z) { globalZ_ = z; }
+    void setGlobalZOrder(float z);
     float getGlobalZOrder() const { return globalZ_; }
     void setLocalZOrder(int z);
     int getLocalZOrder() const { return localZ_; }

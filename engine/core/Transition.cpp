@@ -5,6 +5,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
 #include "engine/core/Touch.h"
 
 namespace engine {
@@ -84,6 +85,7 @@ void TransitionFade::update(float dt) {
     Node* black = getChildByTag(kOverlayTag);
     if (!swapped_ && elapsed_ + kTimeEpsilon >= half) {
         swapped_ = true;
+        markRedraw();
         if (out_) {
             if (out_->isRunning()) out_->onExit();
             out_->cleanup();

@@ -16,6 +16,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -371,10 +372,11 @@ void Label::releaseFonts() { fontCache().clear(); }
 void Label::setString(const std::string& text) {
     if (text == text_) return;
     text_ = text;
+    markRedraw();
     layout();
 }
 
-void Label::setTextColor(const Color4B& c) { textColor_ = c; }
+void Label::setTextColor(const Color4B& c) { setAndMark(textColor_, c); }
 
 void Label::layout() {
     quads_.clear();

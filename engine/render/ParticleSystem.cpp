@@ -13,6 +13,7 @@
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -346,6 +347,8 @@ void step(const ParticleSystemQuad::Config& c, ParticleSystemQuad::Particle& p, 
 void ParticleSystemQuad::update(float dt) {
     if (!std::isfinite(dt) || dt < 0.f) dt = 0.f;
     const Config& c = *cfg_;
+    // Particles on screen move every frame, and the last one leaving changes the picture too.
+    if (!particles_.empty()) markRedraw();
     if (active_) {
         if (c.emissionRate > 0.f) {
             const float every = 1.f / c.emissionRate;
@@ -361,6 +364,7 @@ void ParticleSystemQuad::update(float dt) {
         elapsed_ += dt;
         if (c.duration >= 0.f && elapsed_ >= c.duration) active_ = false;
     }
+    if (!particles_.empty()) markRedraw();
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];
         p.timeToLive -= dt;

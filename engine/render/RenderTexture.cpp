@@ -9,6 +9,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/Texture.h"
 
 #if __has_include("engine/platform/Platform.h")
@@ -129,6 +130,7 @@ void RenderTexture::end() {
     if (!renderer || group_ < 0) return;
     renderer->popGroup();
     group_ = -1;
+    markRedraw();  // its pixels change when the queue runs
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect,

@@ -50,15 +50,17 @@ void Sprite::setTexture(const std::string& file) {
 void Sprite::setTexture(Texture2D* tex) {
     if (tex) tex->retain();
     if (texture_) texture_->release();
+    // Screens set the picture they already show every frame; that changes nothing.
+    if (tex != texture_) markRedraw();
     texture_ = tex;
     file_.clear();
     Size s = tex ? tex->getContentSize() : Size::ZERO;
-    rect_ = Rect(0, 0, s.width, s.height);
+    setAndMark(rect_, Rect(0, 0, s.width, s.height));
     setContentSize(s);
 }
 
 void Sprite::setTextureRect(const Rect& r) {
-    rect_ = r;
+    setAndMark(rect_, r);
     setContentSize(r.size);
 }
 

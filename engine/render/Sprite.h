@@ -5,6 +5,7 @@
 
 #include "engine/core/Action.h"
 #include "engine/core/Node.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -25,11 +26,14 @@ public:
     void setTexture(Texture2D* tex);
     Texture2D* getTexture() const { return texture_; }
     const std::string& getFileName() const { return file_; }
-    void setFlippedX(bool f) { flipX_ = f; }
-    void setFlippedY(bool f) { flipY_ = f; }
+    void setFlippedX(bool f) { setAndMark(flipX_, f); }
+    void setFlippedY(bool f) { setAndMark(flipY_, f); }
     bool isFlippedX() const { return flipX_; }
     bool isFlippedY() const { return flipY_; }
-    void setBlendFunc(const BlendFunc& b) { blend_ = b; }
+    void setBlendFunc(const BlendFunc& b) {
+        blend_ = b;
+        markRedraw();
+    }
     const BlendFunc& getBlendFunc() const { return blend_; }
     // Sub-rectangle of the texture in pixels (atlas regions); default whole texture.
     void setTextureRect(const Rect& r);

@@ -19,6 +19,7 @@
 #include "engine/core/FileRead.h"
 #include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureAtlas.h"
@@ -344,6 +345,7 @@ uint32_t makeGLTexture(int w, int h, uint32_t format, const void* data) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), w, h, 0, format, GL_UNSIGNED_BYTE, data);
+    markRedraw();
     return name;
 }
 
@@ -402,6 +404,7 @@ void Texture2D::updateAlpha(int x, int y, int w, int h, const uint8_t* data) {
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_ALPHA, GL_UNSIGNED_BYTE, data);
+    markRedraw();
 }
 
 Texture2D::~Texture2D() {

@@ -16,6 +16,7 @@
 #endif
 
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -608,6 +609,7 @@ void AtlasPage::upload() {
         }
         glTexSubImage2D(GL_TEXTURE_2D, 0, b.x, b.y, b.w, b.h, GL_RGBA, GL_UNSIGNED_BYTE, b.rgba.data());
         std::vector<uint8_t>().swap(b.rgba);
+        markRedraw();
     }
     waiting_.clear();
     waiting_.shrink_to_fit();

@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -441,6 +442,7 @@ const std::string& SkeletonAnimation::getPagePath() const {
 }
 
 bool SkeletonAnimation::setSkin(const std::string& name) {
+    markRedraw();
     if (!data_) return false;
     for (size_t i = 0; i < data_->skins.size(); ++i) {
         if (data_->skins[i].name == name) {
@@ -462,6 +464,7 @@ int SkeletonAnimation::findAnimation(const std::string& name) const {
 }
 
 void SkeletonAnimation::setAnimation(int track, const std::string& name, bool loop) {
+    markRedraw();
     int a = findAnimation(name);
     if (a < 0) return;
     Track& t = tracks_[track];
@@ -472,6 +475,7 @@ void SkeletonAnimation::setAnimation(int track, const std::string& name, bool lo
 }
 
 void SkeletonAnimation::addAnimation(int track, const std::string& name, bool loop, float delay) {
+    markRedraw();
     int a = findAnimation(name);
     if (a < 0) return;
     Track& t = tracks_[track];
@@ -498,6 +502,7 @@ float SkeletonAnimation::trackTime(int track) const {
 }
 
 void SkeletonAnimation::clearTracks() {
+    markRedraw();
     tracks_.clear();
     applyPose();
 }
@@ -509,6 +514,7 @@ SkeletonAnimation::Slot* SkeletonAnimation::findSlot(const std::string& name) {
 }
 
 bool SkeletonAnimation::setSlotAlpha(const std::string& name, float alpha) {
+    markRedraw();
     Slot* s = findSlot(name);
     if (!s) return false;
     s->color.a = std::clamp(alpha, 0.f, 1.f);
@@ -533,6 +539,7 @@ void SkeletonAnimation::update(float dt) {
     if (!data_) return;
     for (auto& [index, t] : tracks_) {
         if (!t.active) continue;
+        markRedraw();
         t.current.time += dt;
         while (!t.queue.empty()) {
             float trigger = triggerTime(t.current, t.queue.front());

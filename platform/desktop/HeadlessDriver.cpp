@@ -216,6 +216,7 @@ int runScript(const std::vector<ScriptCommand>& script, const HeadlessOptions& o
     }
     director->setOpenGLView(std::move(view));
     director->setDrawFrames(options.drawFrames || options.stats);
+    director->setSkipUnchangedFrames(!options.stats);  // statistics time every frame's drawing
     app->applicationDidFinishLaunching();
 
     auto fail = [&](const ScriptCommand& c, const std::string& why) {

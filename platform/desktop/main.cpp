@@ -1,18 +1,17 @@
 // `wimbrel`: the game in a resizable window with real sound, or with
 // --headless a script-driven run with no window and no sound device.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 
 #include "GameApplication.h"
 #include "HeadlessDriver.h"
 #include "KeyboardPlay.h"
 #include "Monkey.h"
+#include "WindowLoop.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Backends.h"
 #include "engine/core/Director.h"
@@ -92,18 +91,7 @@ int runWindow(Size windowSize, bool fullscreen, bool mute) {
     app->applicationDidFinishLaunching();
     KeyboardPlay keys;  // number and letter keys play the instruments
 
-    // The director counts virtual time; pace it to the wall clock here.
-    using Clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(director->getAnimationInterval()));
-    auto next = Clock::now();
-    while (director->getOpenGLView()->pollEvents() && !director->quitRequested()) {
-        director->mainLoop();
-        next += interval;
-        const auto now = Clock::now();
-        if (next < now - std::chrono::milliseconds(250)) next = now;  // after a stall, do not race
-        std::this_thread::sleep_until(next);
-    }
+    WindowLoop(director).run();
     GameApplicationShutdown();
     Director::destroyInstance();
     AudioEngine::end();

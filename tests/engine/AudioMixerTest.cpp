@@ -209,3 +209,53 @@ TEST_F(AudioMixerTest, BadFilesAreLoggedOnceAndStaySilent) {
 }
 
 }  // namespace
+
+// The latency benchmark's stamps: one per effect that sounds, under its own
+// handle, after it was started; none for an effect that never leaves silence.
+class AudioMixerOnsetTest : public AudioMixerTest {
+protected:
+    void SetUp() override {
+        setMixerOnsetStamps(true);
+        AudioMixerTest::SetUp();
+    }
+    void TearDown() override {
+        setMixerOnsetStamps(false);
+        AudioMixerTest::TearDown();
+    }
+};
+
+TEST_F(AudioMixerOnsetTest, StampsTheFirstAudibleSampleOfEachEffect) {
+    std::vector<int16_t> late = audiotest::tone(0.1, 440, 0.0, Wave::Sine);
+    const std::vector<int16_t> beep = audiotest::tone(0.2, 440, 0.5, Wave::Square);
+    late.insert(late.end(), beep.begin(), beep.end());
+    audiotest::writeWav(dir.file("late.wav"), late);
+    audiotest::writeWav(dir.file("silent.wav"), audiotest::tone(0.2, 440, 0.0, Wave::Sine));
+    for (const char* f : {"square.wav", "late.wav", "silent.wav"}) AudioEngine::preloadEffect(f);
+    std::vector<EffectOnset> onsets;
+    takeMixerOnsets(AudioEngine::backend(), &onsets);
+    onsets.clear();
+
+    const double before = monotonicSeconds();
+    const unsigned int a = AudioEngine::playEffect("square.wav");
+    const unsigned int b = AudioEngine::playEffect("late.wav");
+    const unsigned int quiet = AudioEngine::playEffect("silent.wav");
+    ASSERT_TRUE(waitFor([&] {
+        takeMixerOnsets(AudioEngine::backend(), &onsets);
+        return onsets.size() >= 2;
+    }));
+    settle();  // the silent one had time to sound, had it been loud
+    takeMixerOnsets(AudioEngine::backend(), &onsets);
+    ASSERT_EQ(onsets.size(), 2u);
+    for (const EffectOnset& o : onsets) {
+        EXPECT_TRUE(o.handle == a || o.handle == b) << o.handle;
+        EXPECT_NE(o.handle, quiet);
+        EXPECT_GE(o.startedAt, before);
+        EXPECT_GT(o.firstSampleAt, o.startedAt);
+    }
+    EXPECT_NE(onsets[0].handle, onsets[1].handle);
+    // The one that starts with silence is heard after the one that does not.
+    const EffectOnset& first = onsets[0].handle == a ? onsets[0] : onsets[1];
+    const EffectOnset& second = onsets[0].handle == a ? onsets[1] : onsets[0];
+    EXPECT_GT(second.firstSampleAt, first.firstSampleAt);
+    EXPECT_GT(info().callbacks, 0u);
+}

@@ -369,8 +369,11 @@ TEST_P(DrawingOff, KeepsPixelHitTestsAndSavedPicturesButDrawsNothing) {
     advance(6.0);
     ASSERT_EQ(screenType(), "PianoMovePlayScene");
     director()->setDrawFrames(draw);
-    frames(3);
+    frames(1);
     EXPECT_EQ(director()->lastFrameStats().drawCalls > 0, draw);
+    // Nothing has moved since: either way the next frames draw nothing.
+    frames(2);
+    EXPECT_EQ(director()->lastFrameStats().drawCalls, 0);
     // Keys answer through the pixel read-back.
     tapNode(findSpriteByFile("btn_piano_keyboard4.png"));
     EXPECT_FALSE(events("effect", "file", "1_4.mp3").empty());
