@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "SongBook.h"
 #include "AssetTestSupport.h"
 #include "engine/RenderTestSupport.h"
 #include "engine/core/Director.h"
@@ -96,14 +97,6 @@ std::map<std::string, int> fields(const std::string& line) {
     return f;
 }
 
-const char* kTitles[31] = {"TWINKLE TWINKLE",   "HAPPY BIRTHDAY",   "MERRY CHRISTMAS", "LITTLE LAMP",
-                           "JINGLE BELLS",      "MY H AT",          "BLACK SHEEP",     "TEN PUPPIES",
-                           "LONDON BRIDGE",     "WHEEL ON THE BUS", "OLD MACDONALD",   "FINGER FAMILY",
-                           "ABC SONG",          "ROW YOUR BOAT",    "JACK AND JILL",   "JOHNNY JOHNNY",
-                           "FIVE LITTLE DUCK",  "IF YOU'RE HAPPY",  "BINGO",           "LITTLE KITTEN",
-                           "HICKORY DICKORY",   "HUMPTY DUMPTY",    "ONE TWO BUCKLE",  "RING AROUND ROSIE",
-                           "BABY SHARK",        "ROCK-A-BYE BABY",  "SANTA CLAUS IS",  "WALKING IN THE AIR",
-                           "ITSY BITSY SPIDER", "LITTLE TEAPOT",    "HEAD, SHOULDERS"};
 
 TEST(DataAssets, BitmapFontCoversEverySongTitle) {
     std::istringstream in(readFile(path("font.fnt")));
@@ -136,7 +129,7 @@ TEST(DataAssets, BitmapFontCoversEverySongTitle) {
     }
     for (int ch = 'A'; ch <= 'Z'; ++ch) EXPECT_TRUE(chars.count(ch)) << char(ch);
     for (int ch = '0'; ch <= '9'; ++ch) EXPECT_TRUE(chars.count(ch)) << char(ch);
-    for (const char* t : kTitles)
+    for (const char* t : arrSongTitle)
         for (const char* p = t; *p; ++p)
             EXPECT_TRUE(chars.count(static_cast<unsigned char>(*p))) << t << ": '" << *p << "'";
 }
@@ -256,7 +249,7 @@ TEST_F(EngineLoaders, StarBurstsPlayAndRemoveThemselves) {
 
 TEST_F(EngineLoaders, EverySongTitleFitsTheSongButtonInTheBitmapFont) {
     const float buttonWidth = float(asset("btn_select_song.png").width);
-    for (const char* t : kTitles) {
+    for (const char* t : arrSongTitle) {
         SCOPED_TRACE(t);
         engine::Label* label = engine::Label::createWithBMFont("font.fnt", t);
         engine::RefPtr<engine::Label> keep(label);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "SongBook.h"
 #include "Canvas.h"
 #include "Layout.h"
 #include "Manifest.h"
@@ -28,20 +29,11 @@ std::string readFile(const char* path) {
     return s.str();
 }
 
-// Every title shown in the bitmap font, and what else a label may need.
-const char* kSongTitles[31] = {
-    "TWINKLE TWINKLE",   "HAPPY BIRTHDAY",   "MERRY CHRISTMAS", "LITTLE LAMP",
-    "JINGLE BELLS",      "MY H AT",          "BLACK SHEEP",     "TEN PUPPIES",
-    "LONDON BRIDGE",     "WHEEL ON THE BUS", "OLD MACDONALD",   "FINGER FAMILY",
-    "ABC SONG",          "ROW YOUR BOAT",    "JACK AND JILL",   "JOHNNY JOHNNY",
-    "FIVE LITTLE DUCK",  "IF YOU'RE HAPPY",  "BINGO",           "LITTLE KITTEN",
-    "HICKORY DICKORY",   "HUMPTY DUMPTY",    "ONE TWO BUCKLE",  "RING AROUND ROSIE",
-    "BABY SHARK",        "ROCK-A-BYE BABY",  "SANTA CLAUS IS",  "WALKING IN THE AIR",
-    "ITSY BITSY SPIDER", "LITTLE TEAPOT",    "HEAD, SHOULDERS"};
 
 std::vector<int> charset() {
     std::set<int> c;
-    for (const char* t : kSongTitles)
+    // Every title shown in the bitmap font, and what else a label may need.
+    for (const char* t : arrSongTitle)
         for (const char* p = t; *p; ++p) c.insert((unsigned char)*p);
     for (int ch = 'A'; ch <= 'Z'; ++ch) c.insert(ch);
     for (int ch = 'a'; ch <= 'z'; ++ch) c.insert(ch);
