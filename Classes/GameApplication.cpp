@@ -4,7 +4,6 @@
 #include "MainScreen.h"
 #include "NativeInterface.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/backend/Backends.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
@@ -43,12 +42,11 @@ bool GameApplication::applicationDidFinishLaunching() {
     Platform::initRating();
     Platform::setAnalyticsUserProperty("Wimbrel", "");
 
-    // 2. A host or driver that made its own view keeps it, with its own title.
+    // 2. The platform entry hands the game its view (window, headless target,
+    // canvas or phone surface). Without one the game still runs, drawing nothing.
     if (!director->getOpenGLView()) {
-        std::unique_ptr<GLView> view = createWindowView("Wimbrel");
-        if (!view) view = createHeadlessView();
-        if (!view) view = std::make_unique<NullGLView>();
-        director->setOpenGLView(std::move(view));
+        logError("launch: no view was given; nothing will be drawn");
+        director->setOpenGLView(std::make_unique<NullGLView>());
     }
     GLView* view = director->getOpenGLView();
 

@@ -11,9 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "engine/backend/MixerAudioBackend.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
@@ -57,6 +58,7 @@ std::string effectFile() {
 void playEffect(benchmark::State& state, bool device) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Log::setQuiet(true);
+    installMixerAudio();
     AudioEngine::init(device);
     std::string file = effectFile();
     AudioEngine::preloadEffect(file);
@@ -82,6 +84,7 @@ BENCHMARK(BM_PlayCachedEffect_Null);
 void BM_PlayAndStopEffect_Mixer(benchmark::State& state) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     Log::setQuiet(true);
+    installMixerAudio();
     AudioEngine::init(true);
     std::string file = effectFile();
     AudioEngine::preloadEffect(file);

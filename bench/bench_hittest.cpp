@@ -11,7 +11,7 @@
 #include "HitDetectHelper.h"
 #include "PianoMovePlayScene.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"

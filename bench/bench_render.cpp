@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"

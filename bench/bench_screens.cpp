@@ -31,7 +31,7 @@
 #include "SongBook.h"
 #include "SoundSetting.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"

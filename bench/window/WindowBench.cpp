@@ -1,3 +1,4 @@
+#include "engine/backend/MixerAudioBackend.h"
 #include "WindowBench.h"
 
 #include <SDL.h>
@@ -15,7 +16,7 @@
 #include "HeadlessDriver.h"
 #include "PianoMovePlayScene.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Settings.h"
@@ -27,6 +28,7 @@ bool WindowGame::start(Size window, std::string* error) {
     useResourcesDir(WIMBREL_TEST_RESOURCES);
     settingsPath_ = "/tmp/wimbrel-bench-settings-" + std::to_string(getpid()) + ".txt";
     Settings::setPath(settingsPath_);
+    installMixerAudio();
     AudioEngine::init(true);
     GameApplication* app = GameApplicationEntry();
     app->initGLContextAttrs();

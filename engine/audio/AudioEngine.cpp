@@ -5,7 +5,6 @@
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/NullAudioBackend.h"
-#include "engine/backend/MixerAudioBackend.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
 
@@ -37,10 +36,16 @@ float clamp01(float v) { return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f); }
 
 }  // namespace
 
+namespace {
+AudioEngine::DeviceFactory gDeviceFactory = nullptr;
+}  // namespace
+
+void AudioEngine::setDeviceFactory(DeviceFactory factory) { gDeviceFactory = factory; }
+
 void AudioEngine::init(bool useDevice) {
     if (useDevice) {
-        std::string why;
-        if (auto device = createMixerAudioBackend(&why)) {
+        std::string why = "no sound backend in this build";
+        if (auto device = gDeviceFactory ? gDeviceFactory(&why) : nullptr) {
             setBackend(std::move(device));
             return;
         }

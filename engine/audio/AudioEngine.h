@@ -14,7 +14,12 @@ class AudioBackend;
 
 class AudioEngine {
 public:
-    // Chooses the backend: the SDL2_mixer device, or the null backend (tests,
+    // Makes the sound device's backend, or nullptr with the reason in *why.
+    using DeviceFactory = std::unique_ptr<AudioBackend> (*)(std::string* why);
+    // A device backend registers itself here (the desktop's SDL2_mixer does
+    // through installMixerAudio); the engine never names one.
+    static void setDeviceFactory(DeviceFactory factory);
+    // Chooses the backend: the registered device, or the null backend (tests,
     // headless). When the device cannot open, logs once and falls back to null.
     static void init(bool useDevice);
     static void end();

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 

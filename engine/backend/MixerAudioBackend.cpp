@@ -20,6 +20,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioFiles.h"
 #include "engine/core/Log.h"
 
@@ -437,5 +438,7 @@ bool queryMixer(AudioBackend* backend, MixerInfo* info, bool resetPeaks) {
     mixer->info(info, resetPeaks);
     return true;
 }
+
+void installMixerAudio() { AudioEngine::setDeviceFactory(createMixerAudioBackend); }
 
 }  // namespace engine

@@ -14,6 +14,9 @@ namespace engine {
 // Opens the default device (or SDL's dummy/disk driver) with a short buffer.
 // Returns nullptr and fills `error` when there is no usable device.
 std::unique_ptr<AudioBackend> createMixerAudioBackend(std::string* error);
+// Registers the mixer as the audio engine's sound device; platform entries
+// call it before AudioEngine::init(true).
+void installMixerAudio();
 
 // What the device backend reports about itself (tests, the log, benchmarks).
 struct MixerInfo {

@@ -12,7 +12,8 @@
 #include <string>
 #include <thread>
 
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
+#include "engine/render/Screenshot.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"

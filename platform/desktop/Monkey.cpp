@@ -21,7 +21,7 @@
 #include "MainScreen.h"
 #include "PopUpScene.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Journal.h"

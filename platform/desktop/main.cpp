@@ -7,13 +7,14 @@
 #include <memory>
 #include <string>
 
+#include "engine/backend/MixerAudioBackend.h"
 #include "GameApplication.h"
 #include "HeadlessDriver.h"
 #include "KeyboardPlay.h"
 #include "Monkey.h"
 #include "WindowLoop.h"
 #include "engine/audio/AudioEngine.h"
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -78,6 +79,7 @@ int usageError(const std::string& why) {
 }
 
 int runWindow(Size windowSize, bool fullscreen, bool mute) {
+    installMixerAudio();
     AudioEngine::init(!mute);
     GameApplication* app = GameApplicationEntry();
     app->initGLContextAttrs();

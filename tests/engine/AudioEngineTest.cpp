@@ -9,6 +9,7 @@
 #include <limits>
 #include <set>
 
+#include "engine/backend/MixerAudioBackend.h"
 #include "AudioTestFiles.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioEngine.h"
@@ -236,6 +237,7 @@ TEST_F(AudioEngineTest, NoDeviceFallsBackToSilence) {
     const char* old = std::getenv("SDL_AUDIODRIVER");
     std::string saved = old ? old : "";
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    installMixerAudio();
     AudioEngine::init(true);
     if (old) {
         setenv("SDL_AUDIODRIVER", saved.c_str(), 1);

@@ -35,6 +35,7 @@ protected:
         audiofiles::resetReported();
         AudioEngine::setEffectsVolume(1.f);
         AudioEngine::setBackgroundMusicVolume(1.f);
+        installMixerAudio();
         AudioEngine::init(true);
         ASSERT_STREQ(AudioEngine::backend()->name(), "sdl2_mixer");
         AudioEngine::setSearchPath(dir.path);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/backend/Backends.h"
+#include "engine/backend/SdlKeys.h"
 #include "engine/core/Keyboard.h"
 
 using engine::Key;

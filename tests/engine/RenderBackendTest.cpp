@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/render/Screenshot.h"
 #include "NeedsGL.h"
 #include "RenderTestSupport.h"
 #include "engine/render/Sprite.h"

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "engine/render/Screenshot.h"
 #include "RenderTestSupport.h"
 #include "engine/core/Action.h"
 #include "engine/render/Menu.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "NeedsGL.h"
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"

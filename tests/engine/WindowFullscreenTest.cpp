@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "HitDetectHelper.h"
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/Sprite.h"

@@ -10,7 +10,7 @@
 #include <tuple>
 
 #include "HitDetectHelper.h"
-#include "engine/backend/Backends.h"
+#include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/PixelProbe.h"

@@ -87,6 +87,17 @@ TEST_F(LaunchTest, KeepsTheViewTheDriverMade) {
     EXPECT_EQ(raw->getDesignResolutionSize(), engine::Size(1024.f, 768.f));
 }
 
+// The game makes no view of its own: the platform entry must hand it one.
+TEST_F(LaunchTest, WithoutAViewRunsOnOneThatDrawsNothingAndSaysSo) {
+    expectErrorLine("launch: no view was given");
+    ASSERT_TRUE(GameApplicationEntry()->applicationDidFinishLaunching());
+    ASSERT_NE(director()->getOpenGLView(), nullptr);
+    EXPECT_FALSE(director()->getOpenGLView()->hasGL());
+    EXPECT_TRUE(logContains("launch: no view was given"));
+    frames(2);
+    EXPECT_EQ(screenType(), "MainScreen");
+}
+
 TEST_F(LaunchTest, FirstRunWritesExactlyThreeKeys) {
     launch();
     // Read back what reached the disk, not what is cached in memory.

@@ -3,6 +3,7 @@
 // every sound still asked for (and journaled).
 #include <cstdlib>
 
+#include "engine/backend/MixerAudioBackend.h"
 #include "GameFixture.h"
 #include "engine/audio/AudioBackend.h"
 
@@ -30,6 +31,7 @@ protected:
 
 TEST_F(NoSoundDevice, IsReportedOnceAndTheGamePlaysSilently) {
     expectErrorLine("audio: no sound device");
+    engine::installMixerAudio();
     AudioEngine::init(true);
     ASSERT_NE(AudioEngine::backend(), nullptr);
     EXPECT_STREQ(AudioEngine::backend()->name(), "null");
@@ -49,6 +51,7 @@ TEST_F(NoSoundDevice, IsReportedOnceAndTheGamePlaysSilently) {
     // A second start of the audio (the next launch) says nothing new.
     quitGame();
     AudioEngine::end();
+    engine::installMixerAudio();
     AudioEngine::init(true);
     EXPECT_STREQ(AudioEngine::backend()->name(), "null");
     launch();

@@ -1,5 +1,5 @@
-// The screenshot helper shared by both views.
-#include "engine/backend/Backends.h"
+// The screenshot: the current view's framebuffer as a PNG.
+#include "engine/render/Screenshot.h"
 
 #include <GLES2/gl2.h>
 
