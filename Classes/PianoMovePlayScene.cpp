@@ -13,7 +13,6 @@
 #include "engine/core/Transition.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Texture.h"
-#include "engine/render/TextureAtlas.h"
 
 using namespace engine;
 
@@ -206,23 +205,21 @@ void PianoMovePlayScene::PianoScene(float) {
     isSwitching = false;
     for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(255);
     xylophoneFrame->setVisible(false);
-    // The pieces get an atlas page of their own: the next switch then frees
-    // their texels whole instead of leaving holes in a page the rest of the
-    // scene keeps.
-    TextureAtlas::closePages();
-    for (int n = 1; n <= 10; ++n) {
-        Sprite* key = pieces[n - 1];
-        const KeyPlace& k = kKeys[n - 1];
-        key->setTexture(fmt("btn_piano_keyboard%d.png", n));
-        key->setLocalZOrder(1);
-        key->setRotation(k.rotation);
-        key->setPosition(Vec2(k.x, 768.f - k.yFromTop));
-        key->setAnchorPoint(Vec2(0.5f, 1.f));  // keys hang from their top edge
-        // A key left lit by a finger that never lifted must not stay hidden.
-        key->setVisible(true);
-        drumHitAreas[n - 1]->setPosition(kParked);
-    }
-    TextureAtlas::closePages();
+    // An instrument's pieces go together, so the next switch frees them whole.
+    TextureCache::loadTogether([&] {
+        for (int n = 1; n <= 10; ++n) {
+            Sprite* key = pieces[n - 1];
+            const KeyPlace& k = kKeys[n - 1];
+            key->setTexture(fmt("btn_piano_keyboard%d.png", n));
+            key->setLocalZOrder(1);
+            key->setRotation(k.rotation);
+            key->setPosition(Vec2(k.x, 768.f - k.yFromTop));
+            key->setAnchorPoint(Vec2(0.5f, 1.f));  // keys hang from their top edge
+            // A key left lit by a finger that never lifted must not stay hidden.
+            key->setVisible(true);
+            drumHitAreas[n - 1]->setPosition(kParked);
+        }
+    });
     for (int n = 1; n <= 8; ++n) {
         Sprite* lit = pressedKeys[n - 1];
         const KeyPlace& k = kKeys[n - 1];
@@ -249,18 +246,18 @@ void PianoMovePlayScene::InstrumentScene(float) {
     isSwitching = false;
     for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(255);
     xylophoneFrame->setVisible(true);
-    TextureAtlas::closePages();  // a page of their own, as in PianoScene
-    for (int n = 1; n <= 10; ++n) {
-        Sprite* bar = pieces[n - 1];
-        bar->setTexture(fmt("xylophone_btn%d.png", n));
-        bar->setLocalZOrder(1);
-        bar->setRotation(0.f);
-        bar->setPosition(Vec2(kBarX[n - 1], kBarY));
-        bar->setAnchorPoint(Vec2(0.5f, 0.5f));
-        bar->setVisible(true);
-        drumHitAreas[n - 1]->setPosition(kParked);
-    }
-    TextureAtlas::closePages();
+    TextureCache::loadTogether([&] {
+        for (int n = 1; n <= 10; ++n) {
+            Sprite* bar = pieces[n - 1];
+            bar->setTexture(fmt("xylophone_btn%d.png", n));
+            bar->setLocalZOrder(1);
+            bar->setRotation(0.f);
+            bar->setPosition(Vec2(kBarX[n - 1], kBarY));
+            bar->setAnchorPoint(Vec2(0.5f, 0.5f));
+            bar->setVisible(true);
+            drumHitAreas[n - 1]->setPosition(kParked);
+        }
+    });
     for (Sprite* lit : pressedKeys) lit->setVisible(false);
     HidePianoDecor();
 }
@@ -270,29 +267,29 @@ void PianoMovePlayScene::DrumScene(float) {
     isSwitching = false;
     for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(255);
     xylophoneFrame->setVisible(false);
-    TextureAtlas::closePages();  // a page of their own, as in PianoScene
-    for (int n = 1; n <= 10; ++n) {
-        Sprite* drum = pieces[n - 1];
-        Sprite* area = drumHitAreas[n - 1];
-        const DrumPlace& d = kDrums[n - 1];
-        const Vec2 at(d.x, 768.f - d.yFromTop);
-        drum->setTexture(fmt("drum%d.png", n));
-        drum->setPosition(at);
-        drum->setRotation(0.f);
-        if (n >= 9) {
-            // The two back drums stand on their bottom edge; their touch
-            // areas sit higher, over the drum heads.
-            area->setPosition(Vec2(at.x, at.y + 60.f));
-            drum->setAnchorPoint(Vec2(0.5f, 0.f));
-        } else {
-            area->setPosition(at);
-            drum->setAnchorPoint(Vec2(0.5f, 0.5f));
+    TextureCache::loadTogether([&] {
+        for (int n = 1; n <= 10; ++n) {
+            Sprite* drum = pieces[n - 1];
+            Sprite* area = drumHitAreas[n - 1];
+            const DrumPlace& d = kDrums[n - 1];
+            const Vec2 at(d.x, 768.f - d.yFromTop);
+            drum->setTexture(fmt("drum%d.png", n));
+            drum->setPosition(at);
+            drum->setRotation(0.f);
+            if (n >= 9) {
+                // The two back drums stand on their bottom edge; their touch
+                // areas sit higher, over the drum heads.
+                area->setPosition(Vec2(at.x, at.y + 60.f));
+                drum->setAnchorPoint(Vec2(0.5f, 0.f));
+            } else {
+                area->setPosition(at);
+                drum->setAnchorPoint(Vec2(0.5f, 0.5f));
+            }
+            drum->setLocalZOrder(d.z);
+            area->setLocalZOrder(d.z);
+            drum->setVisible(true);
         }
-        drum->setLocalZOrder(d.z);
-        area->setLocalZOrder(d.z);
-        drum->setVisible(true);
-    }
-    TextureAtlas::closePages();
+    });
     for (Sprite* lit : pressedKeys) lit->setVisible(false);
     HidePianoDecor();
 }

@@ -552,6 +552,12 @@ void TextureCache::removeTexture(Texture2D* t) {
     }
 }
 
+void TextureCache::loadTogether(const std::function<void()>& load) {
+    TextureAtlas::closePages();
+    load();
+    TextureAtlas::closePages();
+}
+
 void TextureCache::setSearchPath(const std::string& dir) { searchPathRef() = dir; }
 const std::string& TextureCache::searchPath() { return searchPathRef(); }
 

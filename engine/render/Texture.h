@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -109,6 +110,10 @@ public:
     // Bytes of the cached textures that nothing but the cache holds: what
     // removeUnusedTextures would free (leak checks look past them).
     size_t unusedBytes() const;
+    // The pictures `load` asks for belong together and go together: they get
+    // atlas pages of their own, so letting go of them all frees those pages
+    // whole instead of leaving holes in pages the rest of the screen keeps.
+    static void loadTogether(const std::function<void()>& load);
     // Where pictures are looked up.
     static void setSearchPath(const std::string& dir);
     static const std::string& searchPath();
