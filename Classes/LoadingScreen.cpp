@@ -8,6 +8,7 @@
 #include "NumberScreen.h"
 #include "PianoMovePlayScene.h"
 #include "PianoSelectedPlayScene.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transition.h"
@@ -53,21 +54,7 @@ void buildLoadingLayer(LoadingScreen* layer) {
 
 }  // namespace
 
-Scene* LoadingScreen::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(LoadingScreen::create());
-    return scene;
-}
-
-LoadingScreen* LoadingScreen::create() {
-    auto* layer = new LoadingScreen();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Scene* LoadingScreen::createScene() { return createSceneWith<LoadingScreen>(); }
 
 bool LoadingScreen::init() {
     if (!Layer::init()) return false;
@@ -106,21 +93,7 @@ void LoadingScreen::unzipFile(float) {
     Director::getInstance()->replaceScene(fade ? TransitionFade::create(0.5f, next) : next);
 }
 
-Scene* LoadingScreenToLevel::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(LoadingScreenToLevel::create());
-    return scene;
-}
-
-LoadingScreenToLevel* LoadingScreenToLevel::create() {
-    auto* layer = new LoadingScreenToLevel();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Scene* LoadingScreenToLevel::createScene() { return createSceneWith<LoadingScreenToLevel>(); }
 
 void LoadingScreenToLevel::unzipFile(float) {
     Director::getInstance()->replaceScene(MainScreen::createScene());

@@ -9,7 +9,6 @@
 class LoadingScreen : public engine::Layer {
 public:
     static engine::Scene* createScene();
-    static LoadingScreen* create();
     bool init() override;
     const char* typeName() const override { return "LoadingScreen"; }
 
@@ -24,7 +23,6 @@ public:
 class LoadingScreenToLevel : public LoadingScreen {
 public:
     static engine::Scene* createScene();
-    static LoadingScreenToLevel* create();
     const char* typeName() const override { return "LoadingScreenToLevel"; }
     void unzipFile(float dt) override;
 };

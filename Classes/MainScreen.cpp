@@ -11,6 +11,7 @@
 #include "SoundSetting.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -47,21 +48,7 @@ Sprite* addSprite(Node* parent, const char* file, const Vec2& pos, int z) {
 
 }  // namespace
 
-Scene* MainScreen::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(MainScreen::create());
-    return scene;
-}
-
-MainScreen* MainScreen::create() {
-    auto* layer = new MainScreen();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Scene* MainScreen::createScene() { return createSceneWith<MainScreen>(); }
 
 bool MainScreen::init() {
     if (!Layer::init()) return false;
@@ -229,12 +216,12 @@ void MainScreen::hideHoldOverlay() {
 
 void MainScreen::OpenParents(float) {
     hideHoldOverlay();
-    if (Layer* gate = PopUpScene::create()) addChild(gate, 999, kPopUpTag);
+    if (Layer* gate = engine::create<PopUpScene>()) addChild(gate, 999, kPopUpTag);
 }
 
 void MainScreen::PopUpSoundCall(float) {
     hideHoldOverlay();
-    if (Layer* panel = SoundSetting::create()) addChild(panel, 50000, kPopUpTag);
+    if (Layer* panel = engine::create<SoundSetting>()) addChild(panel, 50000, kPopUpTag);
 }
 
 void MainScreen::ShareScene(float) {

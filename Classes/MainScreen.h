@@ -9,7 +9,6 @@
 class MainScreen : public engine::Layer {
 public:
     static engine::Scene* createScene();
-    static MainScreen* create();
     bool init() override;
     const char* typeName() const override { return "MainScreen"; }
 

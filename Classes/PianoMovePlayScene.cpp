@@ -8,6 +8,7 @@
 #include "LoadingScreen.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transition.h"
@@ -99,17 +100,7 @@ void burstStars(Node* parent, const Vec2& at) {
 
 }  // namespace
 
-Scene* PianoMovePlayScene::createScene() {
-    Scene* scene = Scene::create();
-    auto* layer = new PianoMovePlayScene();
-    if (layer->init()) {
-        layer->autorelease();
-        scene->addChild(layer);
-    } else {
-        layer->release();
-    }
-    return scene;
-}
+Scene* PianoMovePlayScene::createScene() { return createSceneWith<PianoMovePlayScene>(); }
 
 PianoMovePlayScene::~PianoMovePlayScene() = default;
 

@@ -9,6 +9,7 @@
 #include "SongBook.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -36,21 +37,7 @@ void Click() { AudioEngine::playEffect("btn_1.mp3", false, 1.0f, 0.0f, 1.0f); }
 
 }  // namespace
 
-Scene* PianoSelectedPlayScene::createScene() {
-    Scene* scene = Scene::create();
-    if (PianoSelectedPlayScene* layer = PianoSelectedPlayScene::create()) scene->addChild(layer);
-    return scene;
-}
-
-PianoSelectedPlayScene* PianoSelectedPlayScene::create() {
-    auto* layer = new PianoSelectedPlayScene();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+Scene* PianoSelectedPlayScene::createScene() { return createSceneWith<PianoSelectedPlayScene>(); }
 
 Vec2 PianoSelectedPlayScene::KeyPosition(int key) {
     if (!IsKey(key)) return kParked;

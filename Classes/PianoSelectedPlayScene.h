@@ -24,7 +24,6 @@ public:
     static constexpr int kPlayDemo = 102;
 
     static engine::Scene* createScene();
-    static PianoSelectedPlayScene* create();
     bool init() override;
     const char* typeName() const override { return "PianoSelectedPlayScene"; }
 

@@ -7,6 +7,7 @@
 #include "NodeHelpers.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -43,16 +44,6 @@ Label* addLabel(Node* parent, const std::string& text, const Vec2& position) {
 }
 
 }  // namespace
-
-PopUpScene* PopUpScene::create() {
-    auto* layer = new PopUpScene();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
 
 bool PopUpScene::init() {
     if (!Layer::init()) return false;

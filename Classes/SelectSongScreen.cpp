@@ -9,6 +9,7 @@
 #include "SongBook.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -27,21 +28,7 @@ constexpr uint8_t kFull = 255;
 
 }  // namespace
 
-Scene* SelectSongScreen::createScene() {
-    Scene* scene = Scene::create();
-    if (SelectSongScreen* layer = SelectSongScreen::create()) scene->addChild(layer);
-    return scene;
-}
-
-SelectSongScreen* SelectSongScreen::create() {
-    auto* layer = new SelectSongScreen();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+Scene* SelectSongScreen::createScene() { return createSceneWith<SelectSongScreen>(); }
 
 float SelectSongScreen::PageWidth() { return 1024.0f + I5Width; }
 

@@ -8,6 +8,7 @@
 #include "NodeHelpers.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -37,16 +38,6 @@ Action* idlePulse() {
 }
 
 }  // namespace
-
-SoundSetting* SoundSetting::create() {
-    auto* layer = new SoundSetting();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
 
 bool SoundSetting::init() {
     if (!Layer::init()) return false;

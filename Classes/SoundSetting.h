@@ -13,7 +13,6 @@
 
 class SoundSetting : public engine::Layer {
 public:
-    static SoundSetting* create();
     bool init() override;
     const char* typeName() const override { return "SoundSetting"; }
 

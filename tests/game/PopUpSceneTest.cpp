@@ -8,6 +8,7 @@
 #include "MainScreen.h"
 #include "PopUpScene.h"
 #include "SoundSetting.h"
+#include "engine/core/Create.h"
 
 using engine::Node;
 using engine::Sprite;
@@ -160,7 +161,7 @@ TEST_F(PopUpSceneTest, QuestionsCoverTheirRangeAndTheProductsStarSitsLower) {
     for (int i = 0; i < 150; ++i) {
         SCOPED_TRACE(i);
         engine::Random::seedAll(1000u + uint32_t(i));
-        auto* gate = PopUpScene::create();
+        auto* gate = engine::create<PopUpScene>();
         ASSERT_NE(gate, nullptr);
         menu->addChild(gate, 999, MainScreen::kPopUpTag);
         const int a = std::stoi(gate->firstLabel->getString());
