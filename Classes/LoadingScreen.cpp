@@ -8,6 +8,7 @@
 #include "NumberScreen.h"
 #include "PianoMovePlayScene.h"
 #include "PianoSelectedPlayScene.h"
+#include "ScreenKit.h"
 #include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -25,28 +26,19 @@ void buildLoadingLayer(LoadingScreen* layer) {
     const Size win = director->getWinSize();
     const float s = win.height / 768.f;
 
-    auto* bg = Sprite::create("bg.png");
-    bg->setPosition(win.width / 1024.f * 512.f, win.height / 768.f * 384.f);
+    Sprite* bg =
+        createSprite(layer, "bg.png", Vec2(win.width / 1024.f * 512.f, win.height / 768.f * 384.f), -1, 0);
     bg->setScale(s, s);
-    layer->addChild(bg, 0);
 
     Label* caption =
         createLabelWithTTF(layer, "LOADING...", "ARLRDBD.TTF", Vec2(win.width / 1024.f * 512.f, 80.f * s),
                            70.f, Color3B::WHITE, 0, 999);
     caption->setScale(s);
 
-    if (isIphone) layer->setScaleX(0.75f);
+    squeezeForWideScreen(layer, 0.75f);
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [layer](Touch* touch, Event*) {
-        layer->touchPoint = layer->convertToNodeSpace(touch->getLocation());
-        return true;
-    };
-    listener->onTouchMoved = [](Touch*, Event*) {};
-    listener->onTouchEnded = [](Touch*, Event*) {};
     // Dispatch stays as the previous screen left it (normally off).
-    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    listenToTouches(layer);
 
     layer->scheduleOnce([layer](float dt) { layer->unzipFile(dt); }, LoadingScreen::kWaitSeconds,
                         "unzipFile");
@@ -55,6 +47,11 @@ void buildLoadingLayer(LoadingScreen* layer) {
 }  // namespace
 
 Scene* LoadingScreen::createScene() { return createSceneWith<LoadingScreen>(); }
+
+bool LoadingScreen::onTouchBegan(Touch* touch, Event*) {
+    touchPoint = convertToNodeSpace(touch->getLocation());
+    return true;
+}
 
 bool LoadingScreen::init() {
     if (!Layer::init()) return false;

@@ -15,6 +15,11 @@ public:
     // The timer callback: opens the next scene (nothing is unpacked).
     virtual void unzipFile(float dt);
 
+    // A touch only leaves where it was.
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void onTouchMoved(engine::Touch*, engine::Event*) {}
+    void onTouchEnded(engine::Touch*, engine::Event*) {}
+
     static constexpr float kWaitSeconds = 5.5f;
     // Last touch, in the layer's coordinates.
     engine::Vec2 touchPoint;

@@ -26,10 +26,6 @@ public:
     void CreateCloud(float dt);
     void ButtonPianoRandomPlay(float dt);
 
-    // Tag of a layer opened on top of the menu; while one is there the menu
-    // ignores its own touch-downs.
-    static constexpr int kPopUpTag = 5000;
-
     // Nodes, owned by the scene graph.
     engine::Sprite* background = nullptr;
     engine::Sprite* title = nullptr;

@@ -6,6 +6,8 @@
 #include "GameGlobals.h"
 #include "HitDetectHelper.h"
 #include "LoadingScreen.h"
+#include "NodeHelpers.h"
+#include "ScreenKit.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
 #include "engine/core/Create.h"
@@ -13,15 +15,12 @@
 #include "engine/core/Random.h"
 #include "engine/core/Transition.h"
 #include "engine/render/ParticleSystem.h"
-#include "engine/render/Texture.h"
 #include "engine/render/TextureAtlas.h"
 
 using namespace engine;
 
 namespace {
 
-// Far off-screen: where sprites a layout does not use wait.
-const Vec2 kParked(100000.f, 100000.f);
 const float kTopRowY = 687.981f;
 
 struct KeyPlace {
@@ -73,20 +72,8 @@ std::string fmt(const char* f, int a, int b) {
     return buf;
 }
 
-void playOnce(const std::string& file) { AudioEngine::playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
-Sprite* addSprite(Node* parent, const std::string& file, const Vec2& at, int z, int tag = -1) {
-    Sprite* s = Sprite::create(file);
-    s->setPosition(at);
-    parent->addChild(s, z);
-    if (tag != -1) s->setTag(tag);
-    return s;
-}
-
 // A quick press: down to 0.9 and back.
-void pulse(Node* n) {
-    n->runAction(Sequence::create(ScaleTo::create(0.05f, 0.9f), ScaleTo::create(0.05f, 1.0f)));
-}
+void pulse(Node* n) { pressFeedback(n, 0.05f); }
 
 void burstStars(Node* parent, const Vec2& at) {
     ParticleSystemQuad* stars =
@@ -111,55 +98,45 @@ bool PianoMovePlayScene::init() {
     WhichLevel = 1;
     WhichObject = 1;
 
-    background = addSprite(this, "gameplay1_bg.png", Vec2(512.f, 384.f), 0);
-    xylophoneFrame = addSprite(this, "xylophone.png", Vec2(514.5f, 314.f), 1);
-    pianoBody = addSprite(this, "piano_keyboard.png", Vec2(512.f, 384.f), 1);
-    teddy = addSprite(this, "piano_teddy.png", Vec2(512.f, 384.f), 1);
+    background = createSprite(this, "gameplay1_bg.png", Vec2(512.f, 384.f), -1, 0);
+    xylophoneFrame = createSprite(this, "xylophone.png", Vec2(514.5f, 314.f), -1, 1);
+    pianoBody = createSprite(this, "piano_keyboard.png", Vec2(512.f, 384.f), -1, 1);
+    teddy = createSprite(this, "piano_teddy.png", Vec2(512.f, 384.f), -1, 1);
     for (int n = 1; n <= 4; ++n)
-        patterns[n - 1] = addSprite(this, fmt("piano_patten%d.png", n), Vec2(512.f, 384.f), 1);
-    touchMarker = addSprite(this, "touchImgae.png", kParked, -1);
+        patterns[n - 1] = createSprite(this, fmt("piano_patten%d.png", n), Vec2(512.f, 384.f), -1, 1);
+    touchMarker = createSprite(this, "touchImgae.png", kParked, -1, -1);
     for (int n = 1; n <= 10; ++n) {
-        drumHitAreas[n - 1] = addSprite(this, fmt("drum%d.png", n), kParked, 1, n);
+        drumHitAreas[n - 1] = createSprite(this, fmt("drum%d.png", n), kParked, n, 1);
         drumHitAreas[n - 1]->setScale(0.85f);
         drumHitAreas[n - 1]->setVisible(false);
-        pieces[n - 1] = addSprite(this, fmt("btn_songs%d.png", n), kParked, 1, n);
+        pieces[n - 1] = createSprite(this, fmt("btn_songs%d.png", n), kParked, n, 1);
     }
     for (int n = 1; n <= 8; ++n) {
-        pressedKeys[n - 1] = addSprite(this, fmt("btn_piano_keyboard%d_press.png", n), kParked, 1, n);
+        pressedKeys[n - 1] = createSprite(this, fmt("btn_piano_keyboard%d_press.png", n), kParked, n, 1);
         pressedKeys[n - 1]->setVisible(false);
     }
-    muteButton = addSprite(this, kMuteOn, kParked, 3, 1);
+    muteButton = createSprite(this, kMuteOn, kParked, 1, 3);
     muteButton->setTexture(IsBgMusicPlayScene ? kMuteOn : kMuteOff);
     for (int k = 2; k <= 6; ++k)
-        tuneButtons[k - 2] = addSprite(this, fmt("btn_piano_music%d.png", k), kParked, 3, k);
-    backButton = addSprite(this, "btn_back.png", Vec2(float(84.758 - double(I5Width)), kTopRowY), 2);
-    pianoOption = addSprite(this, "btn_piano_option_press.png", Vec2(I5Width + 656.f, kTopRowY), 2);
-    xylophoneOption = addSprite(this, "btn_xylophone_option.png", Vec2(I5Width + 800.f, kTopRowY), 2);
-    drumOption = addSprite(this, "btn_drum_option.png", Vec2(I5Width + 942.f, kTopRowY), 2);
+        tuneButtons[k - 2] = createSprite(this, fmt("btn_piano_music%d.png", k), kParked, k, 3);
+    backButton = createSprite(this, "btn_back.png", Vec2(float(84.758 - double(I5Width)), kTopRowY), -1, 2);
+    pianoOption = createSprite(this, "btn_piano_option_press.png", Vec2(I5Width + 656.f, kTopRowY), -1, 2);
+    xylophoneOption = createSprite(this, "btn_xylophone_option.png", Vec2(I5Width + 800.f, kTopRowY), -1, 2);
+    drumOption = createSprite(this, "btn_drum_option.png", Vec2(I5Width + 942.f, kTopRowY), -1, 2);
 
-    touchListener = EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(false);
-    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    dispatcher->addEventListenerWithSceneGraphPriority(touchListener, this);
-    dispatcher->setEnabled(true);
+    touchListener = listenToTouches(this);
+    Director::getInstance()->getEventDispatcher()->setEnabled(true);
 
     scheduleUpdate();
     PianoScene(0.f);
-    if (isIphone) setScaleX(0.85f);
+    squeezeForWideScreen(this);
     return true;
 }
 
 // ---- layouts ----
 
 void PianoMovePlayScene::CommonScene(float) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
-    if (cache) {
-        cache->removeAllTextures();
-        cache->removeUnusedTextures();
-    }
+    emptyTextureCache();
     switch (WhichObject) {
         case 1:
             scheduleOnce([this](float dt) { PianoScene(dt); }, 0.2f, "PianoScene");
@@ -195,7 +172,7 @@ void PianoMovePlayScene::HidePianoDecor() {
 void PianoMovePlayScene::PianoScene(float) {
     AudioEngine::setBackgroundMusicVolume(IsBgMusicPlayScene ? 1.0f : 0.0f);
     isSwitching = false;
-    for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(255);
+    for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(kFree);
     xylophoneFrame->setVisible(false);
     // The pieces get an atlas page of their own: the next switch then frees
     // their texels whole instead of leaving holes in a page the rest of the
@@ -238,7 +215,7 @@ void PianoMovePlayScene::PianoScene(float) {
 void PianoMovePlayScene::InstrumentScene(float) {
     ResetTunePanel();
     isSwitching = false;
-    for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(255);
+    for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(kFree);
     xylophoneFrame->setVisible(true);
     TextureAtlas::closePages();  // a page of their own, as in PianoScene
     for (int n = 1; n <= 10; ++n) {
@@ -259,7 +236,7 @@ void PianoMovePlayScene::InstrumentScene(float) {
 void PianoMovePlayScene::DrumScene(float) {
     ResetTunePanel();
     isSwitching = false;
-    for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(255);
+    for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(kFree);
     xylophoneFrame->setVisible(false);
     TextureAtlas::closePages();  // a page of their own, as in PianoScene
     for (int n = 1; n <= 10; ++n) {
@@ -292,7 +269,7 @@ void PianoMovePlayScene::DrumScene(float) {
 
 bool PianoMovePlayScene::onTouchBegan(Touch* touch, Event*) {
     touchPoint = convertToNodeSpace(touch->getLocation());
-    if (getChildByTag(5000)) return true;
+    if (getChildByTag(kPopUpTag)) return true;
 
     if (teddy->getBoundingBox().containsPoint(touchPoint) && teddy->getNumberOfRunningActions() == 0 &&
         !isSwitching) {
@@ -302,15 +279,14 @@ bool PianoMovePlayScene::onTouchBegan(Touch* touch, Event*) {
 
     Sprite* options[3] = {pianoOption, xylophoneOption, drumOption};
     for (int i = 0; i < 3; ++i) {
-        if (options[i]->getBoundingBox().containsPoint(touchPoint) && options[i]->getOpacity() == 255 &&
+        if (options[i]->getBoundingBox().containsPoint(touchPoint) && options[i]->getOpacity() == kFree &&
             !isSwitching) {
             PressInstrumentButton(i + 1);
             return true;
         }
     }
 
-    if (backButton->getBoundingBox().containsPoint(touchPoint) &&
-        backButton->getNumberOfRunningActions() == 0 && !isSwitching) {
+    if (touchedAtRest(backButton, touchPoint, 0) && !isSwitching) {
         playOnce(kClick);
         pulse(backButton);
         Director::getInstance()->replaceScene(
@@ -344,7 +320,7 @@ void PianoMovePlayScene::PressInstrumentButton(int which) {
     xylophoneOption->setTexture(which == 2 ? "btn_xylophone_option_press.png" : "btn_xylophone_option.png");
     drumOption->setTexture(which == 3 ? "btn_drum_option_press.png" : "btn_drum_option.png");
     Sprite* pressed = which == 1 ? pianoOption : which == 2 ? xylophoneOption : drumOption;
-    pressed->setOpacity(253);
+    pressed->setOpacity(kSelected);
     WhichObject = which;
     CommonScene(0.f);
 }
@@ -354,20 +330,19 @@ void PianoMovePlayScene::PlayPianoKeys(Touch* touch) {
     for (int n = 1; n <= 8; ++n) {
         Sprite* key = pieces[n - 1];
         // The in-use mark is checked first: it spares a held key the pixel test.
-        if (key->getOpacity() >= 254 && HitDetectHelper::hitTest(key, touch, 0.f, 0.f)) {
+        if (key->getOpacity() == kFree && HitDetectHelper::hitTest(key, touch, 0.f, 0.f)) {
             PianoTexture(n);
             isSoundPending = true;
             break;
         }
     }
-    if (muteButton->getBoundingBox().containsPoint(touchPoint) &&
-        muteButton->getNumberOfRunningActions() == 0) {
+    if (touchedAtRest(muteButton, touchPoint, 0)) {
         PressMuteButton();
         return;
     }
     for (int k = 2; k <= 6; ++k) {
         Sprite* b = tuneButtons[k - 2];
-        if (b->getBoundingBox().containsPoint(touchPoint) && b->getNumberOfRunningActions() == 0) {
+        if (touchedAtRest(b, touchPoint, 0)) {
             PressTuneButton(k);
             return;
         }
@@ -378,7 +353,7 @@ void PianoMovePlayScene::PlayXylophoneBars(Touch* touch) {
     touchMarker->setPosition(touchPoint);
     for (int n = 1; n <= 8; ++n) {
         Sprite* bar = pieces[n - 1];
-        if (bar->getOpacity() >= 254 && HitDetectHelper::hitTest(bar, touch, 0.f, 0.f)) {
+        if (bar->getOpacity() == kFree && HitDetectHelper::hitTest(bar, touch, 0.f, 0.f)) {
             StrikeBar(n);
             return;
         }
@@ -402,9 +377,9 @@ void PianoMovePlayScene::PianoTexture(int n) {
     for (int m = 1; m <= 8; ++m) {
         pressedKeys[m - 1]->setVisible(false);
         pieces[m - 1]->setVisible(true);
-        pieces[m - 1]->setOpacity(255);
+        pieces[m - 1]->setOpacity(kFree);
     }
-    pieces[n - 1]->setOpacity(253);
+    pieces[n - 1]->setOpacity(kSelected);
     pieces[n - 1]->setVisible(false);
     pressedKeys[n - 1]->setVisible(true);
     currentNote = n;
@@ -413,7 +388,7 @@ void PianoMovePlayScene::PianoTexture(int n) {
         // A key struck again cuts its own note short; other keys ring on.
         uint32_t& handle = noteEffectIds[WhichObject][n];
         AudioEngine::stopEffect(handle);
-        handle = AudioEngine::playEffect(fmt("%d_%d.mp3", WhichObject, n), false, 1.0f, 0.0f, 1.0f);
+        handle = playOnce(fmt("%d_%d.mp3", WhichObject, n));
     }
     ShowMusicSymbols();
 }
@@ -445,10 +420,10 @@ void PianoMovePlayScene::ShowMusicSymbols() {
 void PianoMovePlayScene::StrikeBar(int n) {
     for (int m = 1; m <= 8; ++m) {
         pieces[m - 1]->setTexture(fmt("xylophone_btn%d.png", m));
-        pieces[m - 1]->setOpacity(255);
+        pieces[m - 1]->setOpacity(kFree);
     }
     Sprite* bar = pieces[n - 1];
-    bar->setOpacity(253);
+    bar->setOpacity(kSelected);
     currentNote = n;
     isSoundPending = true;
     bar->setTexture(fmt("xylophone_btn%d_press.png", n));
@@ -461,7 +436,7 @@ void PianoMovePlayScene::onTouchMoved(Touch* touch, Event*) {
         touchMarker->setPosition(touchPoint);
         for (int n = 1; n <= 8; ++n) {
             Sprite* key = pieces[n - 1];
-            if (key->getOpacity() >= 254 && HitDetectHelper::hitTest(key, touch, 0.f, 0.f)) {
+            if (key->getOpacity() == kFree && HitDetectHelper::hitTest(key, touch, 0.f, 0.f)) {
                 isSoundPending = true;
                 PianoTexture(n);
                 break;
@@ -477,7 +452,7 @@ void PianoMovePlayScene::onTouchMoved(Touch* touch, Event*) {
             const AffineTransform t = bar->getNodeToParentTransform();
             const Vec2 outline[4] = {t.apply(Vec2(0.f, 0.f)), t.apply(Vec2(s.width, 0.f)),
                                      t.apply(Vec2(s.width, s.height)), t.apply(Vec2(0.f, s.height))};
-            if (polyRect(outline, 4, m.x - 2.5f, m.y - 2.5f, 5.f, 5.f) && bar->getOpacity() >= 254)
+            if (polyRect(outline, 4, m.x - 2.5f, m.y - 2.5f, 5.f, 5.f) && bar->getOpacity() == kFree)
                 StrikeBar(n);
         }
     }
@@ -485,12 +460,12 @@ void PianoMovePlayScene::onTouchMoved(Touch* touch, Event*) {
 
 void PianoMovePlayScene::onTouchEnded(Touch* touch, Event*) {
     touchPoint = convertToNodeSpace(touch->getLocation());
-    if (getChildByTag(5000)) return;
+    if (getChildByTag(kPopUpTag)) return;
     currentNote = 0;
     isSoundPending = false;
     if (WhichObject == 1) {
         for (int m = 1; m <= 8; ++m) {
-            pieces[m - 1]->setOpacity(255);
+            pieces[m - 1]->setOpacity(kFree);
             pressedKeys[m - 1]->setVisible(false);
             pieces[m - 1]->setVisible(true);
         }
@@ -498,7 +473,7 @@ void PianoMovePlayScene::onTouchEnded(Touch* touch, Event*) {
         touchMarker->setPosition(touchPoint);
         for (int m = 1; m <= 8; ++m) {
             pieces[m - 1]->setTexture(fmt("xylophone_btn%d.png", m));
-            pieces[m - 1]->setOpacity(255);
+            pieces[m - 1]->setOpacity(kFree);
         }
     }
 }

@@ -5,6 +5,7 @@
 
 #include "GameGlobals.h"
 #include "NodeHelpers.h"
+#include "ScreenKit.h"
 #include "SelectSongScreen.h"
 #include "SongBook.h"
 #include "engine/audio/AudioEngine.h"
@@ -25,15 +26,13 @@ namespace {
 constexpr float kKeyY = 163.757f;
 constexpr float kKeyX[PianoSelectedPlayScene::kKeyCount] = {108.692f, 221.58f,  336.093f, 450.0f,
                                                             564.075f, 678.751f, 792.632f, 906.045f};
-const Vec2 kParked(100000.0f, 100000.0f);
-constexpr int kPopUpTag = 5000;
 
 bool IsKey(int k) { return k >= 1 && k <= PianoSelectedPlayScene::kKeyCount; }
 
 std::string KeyPicture(int k) { return "btn_songs" + std::to_string(k) + ".png"; }
 std::string KeyPressedPicture(int k) { return "btn_songs" + std::to_string(k) + "_press.png"; }
 
-void Click() { AudioEngine::playEffect("btn_1.mp3", false, 1.0f, 0.0f, 1.0f); }
+void Click() { playOnce("btn_1.mp3"); }
 
 }  // namespace
 
@@ -101,12 +100,7 @@ bool PianoSelectedPlayScene::init() {
     titlePlate = Sprite::create("btn_select_song.png");
     titlePlate->setPosition(512.0f, 687.98f);
     addChild(titlePlate, 2);
-    titleLabel = Label::createWithBMFont("font.fnt", "");
-    const Size plate = titlePlate->getContentSize();
-    titleLabel->setPosition(plate.width * 0.5f, plate.height * 0.5f);
-    titlePlate->addChild(titleLabel, 3);
-    titleLabel->setString(SongTitle(WhichRams));
-    SelectSongScreen::FitTitle(titleLabel, titlePlate);
+    titleLabel = addTitle(titlePlate, SongTitle(WhichRams));
 
     backButton = Sprite::create("btn_back.png");
     backButton->setPosition(84.758f - I5Width, 687.98f);
@@ -125,17 +119,12 @@ bool PianoSelectedPlayScene::init() {
     playButton->setPosition(214.912f - I5Width, 687.981f);
     addChild(playButton, 2);
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
-    dispatcher->setEnabled(true);
+    listenToTouches(this);
+    Director::getInstance()->getEventDispatcher()->setEnabled(true);
 
     scheduleOnce([this](float dt) { CheckStartTouch(dt); }, 5.0f, "CheckStartTouch");
 
-    if (isIphone) setScaleX(0.85f);
+    squeezeForWideScreen(this);
     return true;
 }
 
@@ -155,13 +144,10 @@ void PianoSelectedPlayScene::SHowSlot(int key) {
     bird->setSlotAlpha("music_symbol" + std::to_string(symbol), 1.0f);
 }
 
-void PianoSelectedPlayScene::PressFeedback(Node* node) {
-    node->runAction(Sequence::create(ScaleTo::create(0.05f, 0.9f), ScaleTo::create(0.05f, 1.0f)));
-}
+void PianoSelectedPlayScene::PressFeedback(Node* node) { pressFeedback(node, 0.05f); }
 
 void PianoSelectedPlayScene::PlayNote(int key) {
-    AudioEngine::playEffect(std::to_string(WhichObject) + "_" + std::to_string(key) + ".mp3", false, 1.0f,
-                            0.0f, 1.0f);
+    playOnce(std::to_string(WhichObject) + "_" + std::to_string(key) + ".mp3");
 }
 
 bool PianoSelectedPlayScene::onTouchBegan(Touch* touch, Event*) {
@@ -171,7 +157,7 @@ bool PianoSelectedPlayScene::onTouchBegan(Touch* touch, Event*) {
     // Every key is tested: a touch on the seam of two keys presses both.
     for (int k = 1; k <= kKeyCount; ++k) KeyPressTest(k, point);
 
-    if (backButton->getBoundingBox().containsPoint(point) && backButton->getNumberOfRunningActions() == 0) {
+    if (touchedAtRest(backButton, point, 0)) {
         PressFeedback(backButton);
         Click();
         AudioEngine::stopAllEffects();
@@ -180,22 +166,19 @@ bool PianoSelectedPlayScene::onTouchBegan(Touch* touch, Event*) {
         stopAllActions();
         unscheduleAllCallbacks();
         Director::getInstance()->replaceScene(TransitionFade::create(0.0f, SelectSongScreen::createScene()));
-    } else if (pianoOption->getBoundingBox().containsPoint(point) &&
-               pianoOption->getNumberOfRunningActions() == 0 && !demoPlaying) {
+    } else if (touchedAtRest(pianoOption, point, 0) && !demoPlaying) {
         pianoOption->setTexture("btn_piano_option_press.png");
         xylophoneOption->setTexture("btn_xylophone_option.png");
         WhichObject = 1;
         Click();
         PressFeedback(pianoOption);
-    } else if (xylophoneOption->getBoundingBox().containsPoint(point) &&
-               xylophoneOption->getNumberOfRunningActions() == 0 && !demoPlaying) {
+    } else if (touchedAtRest(xylophoneOption, point, 0) && !demoPlaying) {
         pianoOption->setTexture("btn_piano_option.png");
         xylophoneOption->setTexture("btn_xylophone_option_press.png");
         WhichObject = 2;
         Click();
         PressFeedback(xylophoneOption);
-    } else if (playButton->getBoundingBox().containsPoint(point) &&
-               playButton->getNumberOfRunningActions() == 0) {
+    } else if (touchedAtRest(playButton, point, 0)) {
         Click();
         PressFeedback(playButton);
         PlayStopToggle();
@@ -230,7 +213,7 @@ void PianoSelectedPlayScene::RandomNoGenerat(float) {
     for (int k = 1; k <= kKeyCount; ++k) {
         Sprite* key = keys[k - 1];
         key->setTag(kKeyReady);
-        key->setOpacity(255);
+        key->setOpacity(kFree);
         key->setTexture(KeyPicture(k));
     }
     expectedKey = SongNote(WhichRams, guideStep);
@@ -270,7 +253,7 @@ void PianoSelectedPlayScene::PlaySongSelected() {
     }
     key->runAction(Sequence::create(ImageChangeAction::create(KeyPressedPicture(k), 0.1f),
                                     ImageChangeAction::create(KeyPicture(k), 0.1f)));
-    key->setOpacity(255);
+    key->setOpacity(kFree);
     if (!guideActive) scheduleOnce([this](float dt) { ResetAll(dt); }, 1.0f, "ResetAll");
 }
 
@@ -285,7 +268,7 @@ void PianoSelectedPlayScene::PlayStopToggle() {
         playButton->setTexture("btn_stop.png");
         ResetAll(0.0f);
         playButton->setTag(kPlayDemo);
-        (WhichObject == 1 ? xylophoneOption : pianoOption)->setOpacity(150);
+        (WhichObject == 1 ? xylophoneOption : pianoOption)->setOpacity(kUnavailable);
         return;
     }
     stopAllActions();
@@ -294,8 +277,8 @@ void PianoSelectedPlayScene::PlayStopToggle() {
     playButton->setTexture("btn_play.png");
     playButton->setTag(kPlayIdle);
     demoPlaying = false;
-    pianoOption->setOpacity(255);
-    xylophoneOption->setOpacity(255);
+    pianoOption->setOpacity(kFree);
+    xylophoneOption->setOpacity(kFree);
     ResetAll(0.0f);
     keyHighlight->setPosition(kParked);
     SHowSlot(expectedKey);
@@ -319,8 +302,8 @@ void PianoSelectedPlayScene::PlaySong() {
     }
 
     if (demoStep > TotalTap) {
-        pianoOption->setOpacity(255);
-        xylophoneOption->setOpacity(255);
+        pianoOption->setOpacity(kFree);
+        xylophoneOption->setOpacity(kFree);
         playButton->setTag(kPlayIdle);
         playButton->setTexture("btn_play.png");
         guideActive = false;

@@ -35,8 +35,6 @@ public:
     static engine::Vec2 SongButtonHome(int song);
     // One page width: paging moves every song button by this much.
     static float PageWidth();
-    // Shrinks a title that would run over the stars at the ends of its plate.
-    static void FitTitle(engine::Label* label, const engine::Node* plate);
 
     engine::Sprite* background = nullptr;
     engine::Sprite* titlePlate = nullptr;
@@ -52,5 +50,4 @@ private:
     void SlideSongs(float dx);
     void PressFeedback(engine::Node* node);
     static void AddIdleWobble(engine::Node* node);
-    static void EmptyTextureCache();
 };

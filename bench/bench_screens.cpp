@@ -27,6 +27,7 @@
 #include "PianoMovePlayScene.h"
 #include "PianoSelectedPlayScene.h"
 #include "PopUpScene.h"
+#include "ScreenKit.h"
 #include "SelectSongScreen.h"
 #include "SongBook.h"
 #include "SoundSetting.h"
@@ -65,9 +66,9 @@ Layer* layerOf(Scene* s) {
 const ScreenCase kScreens[] = {
     {"MainScreen", [] { return MainScreen::createScene(); }, nullptr},
     {"ParentsGate", [] { return MainScreen::createScene(); },
-     [](Layer* l) { l->addChild(engine::create<PopUpScene>(), 999, MainScreen::kPopUpTag); }, true},
+     [](Layer* l) { l->addChild(engine::create<PopUpScene>(), 999, kPopUpTag); }, true},
     {"SettingsPanel", [] { return MainScreen::createScene(); },
-     [](Layer* l) { l->addChild(engine::create<SoundSetting>(), 50000, MainScreen::kPopUpTag); }, true},
+     [](Layer* l) { l->addChild(engine::create<SoundSetting>(), 50000, kPopUpTag); }, true},
     {"LoadingScreen",
      [] {
          WhichLevel = 1;
