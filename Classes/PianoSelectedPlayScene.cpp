@@ -34,6 +34,48 @@ std::string KeyPressedPicture(int k) { return "btn_songs" + std::to_string(k) + 
 
 void Click() { playOnce("btn_1.mp3"); }
 
+// Where the scene's pictures stand. Each group is added in its order, so a
+// later picture draws over an earlier one at the same z. The top row's
+// outer buttons move out by the wide-screen margin.
+enum class Edge { None, Left, Right };
+
+struct Placement {
+    Sprite* PianoSelectedPlayScene::*field;
+    const char* file;
+    Vec2 at;
+    Edge edge;
+    int z;
+};
+
+using Play = PianoSelectedPlayScene;
+constexpr Vec2 kMiddle(512.0f, 384.0f);
+constexpr float kTopRowY = 687.98f;
+
+// Behind the keys; the highlight waits off-screen until a key is marked.
+const Placement kBehindKeys[] = {
+    {&Play::background, "gameplay1_bg.png", kMiddle, Edge::None, 0},
+    {&Play::stageBack, "piano_songs_bg_back.png", kMiddle, Edge::None, 0},
+    {&Play::keyHighlight, "select_key.png", {50000.0f, 50000.0f}, Edge::None, 1},
+};
+const Placement kOverKeys = {&Play::stageFront, "piano_songs_bg_front.png", kMiddle, Edge::None, 1};
+// The title plate comes first: its song title goes onto it before the buttons.
+const Placement kTitlePlate = {&Play::titlePlate, "btn_select_song.png", {512.0f, kTopRowY}, Edge::None, 2};
+const Placement kTopRow[] = {
+    {&Play::backButton, "btn_back.png", {84.758f, kTopRowY}, Edge::Left, 2},
+    {&Play::pianoOption, "btn_piano_option_press.png", {808.933f, kTopRowY}, Edge::Right, 2},
+    {&Play::xylophoneOption, "btn_xylophone_option.png", {939.088f, kTopRowY}, Edge::Right, 2},
+    {&Play::playButton, "btn_play.png", {214.912f, 687.981f}, Edge::Left, 2},
+};
+
+Sprite* place(PianoSelectedPlayScene* scene, const Placement& p) {
+    Vec2 at = p.at;
+    if (p.edge == Edge::Left) at.x = at.x - I5Width;
+    if (p.edge == Edge::Right) at.x = at.x + I5Width;
+    Sprite* sprite = createSprite(scene, p.file, at, -1, p.z);
+    scene->*p.field = sprite;
+    return sprite;
+}
+
 }  // namespace
 
 Scene* PianoSelectedPlayScene::createScene() { return createSceneWith<PianoSelectedPlayScene>(); }
@@ -61,31 +103,13 @@ bool PianoSelectedPlayScene::init() {
         TotalTap = SongNoteCount(WhichRams);
     }
 
-    background = Sprite::create("gameplay1_bg.png");
-    background->setPosition(512.0f, 384.0f);
-    addChild(background, 0);
-
-    stageBack = Sprite::create("piano_songs_bg_back.png");
-    stageBack->setPosition(512.0f, 384.0f);
-    addChild(stageBack, 0);
-
-    keyHighlight = Sprite::create("select_key.png");
-    keyHighlight->setPosition(50000.0f, 50000.0f);
-    addChild(keyHighlight, 1);
+    for (const Placement& p : kBehindKeys) place(this, p);
     keyHighlight->runAction(RepeatForever::create(Sequence::create(
         DelayTime::create(0.3f), FadeOut::create(0.0f), DelayTime::create(0.3f), FadeIn::create(0.0f))));
 
-    for (int k = 1; k <= kKeyCount; ++k) {
-        Sprite* key = Sprite::create(KeyPicture(k));
-        key->setPosition(KeyPosition(k));
-        key->setTag(kKeyReady);
-        addChild(key, 1);
-        keys[k - 1] = key;
-    }
-
-    stageFront = Sprite::create("piano_songs_bg_front.png");
-    stageFront->setPosition(512.0f, 384.0f);
-    addChild(stageFront, 1);
+    for (int k = 1; k <= kKeyCount; ++k)
+        keys[k - 1] = createSprite(this, KeyPicture(k), KeyPosition(k), kKeyReady, 1);
+    place(this, kOverKeys);
 
     for (int k = 1; k <= kKeyCount; ++k) {
         SkeletonAnimation* bird = SkeletonAnimation::createWithFile("bird.json", "bird.atlas", 1.0f);
@@ -97,27 +121,9 @@ bool PianoSelectedPlayScene::init() {
         birds[k - 1] = bird;
     }
 
-    titlePlate = Sprite::create("btn_select_song.png");
-    titlePlate->setPosition(512.0f, 687.98f);
-    addChild(titlePlate, 2);
-    titleLabel = addTitle(titlePlate, SongTitle(WhichRams));
-
-    backButton = Sprite::create("btn_back.png");
-    backButton->setPosition(84.758f - I5Width, 687.98f);
-    addChild(backButton, 2);
-
-    pianoOption = Sprite::create("btn_piano_option_press.png");
-    pianoOption->setPosition(808.933f + I5Width, 687.98f);
-    addChild(pianoOption, 2);
-
-    xylophoneOption = Sprite::create("btn_xylophone_option.png");
-    xylophoneOption->setPosition(939.088f + I5Width, 687.98f);
-    addChild(xylophoneOption, 2);
-
-    playButton = Sprite::create("btn_play.png");
+    titleLabel = addTitle(place(this, kTitlePlate), SongTitle(WhichRams));
+    for (const Placement& p : kTopRow) place(this, p);
     playButton->setTag(kPlayIdle);
-    playButton->setPosition(214.912f - I5Width, 687.981f);
-    addChild(playButton, 2);
 
     listenToTouches(this);
     Director::getInstance()->getEventDispatcher()->setEnabled(true);
