@@ -1,11 +1,12 @@
 // The headless driver: its script language, the scene dump, and the real
 // `wimbrel --headless` binary run end to end.
 #include <nlohmann/json.hpp>
+#include <ostream>
 
-#include "NeedsGL.h"
 #include "GameFixture.h"
 #include "HeadlessDriver.h"
 #include "LoadingScreen.h"
+#include "NeedsGL.h"
 
 using nlohmann::json;
 
@@ -194,6 +195,7 @@ struct ButtonRoute {
     const char* firstScene;  // straight after the tap
     const char* level;       // after the wait, nullptr when there is none
 };
+void PrintTo(const ButtonRoute& c, std::ostream* os) { *os << c.name; }
 
 class WimbrelLevelRunTest : public WimbrelBinaryTest, public ::testing::WithParamInterface<ButtonRoute> {};
 

@@ -1,4 +1,5 @@
 // The main menu: layout, idle loops, level buttons, the for-parents hold.
+#include <ostream>
 #include <set>
 
 #include "GameFixture.h"
@@ -155,6 +156,7 @@ struct RouteCase {
     const char* button;
     int level;
 };
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.button << " to level " << c.level; }
 
 class LevelButtonTest : public MainScreenTest, public ::testing::WithParamInterface<RouteCase> {};
 

@@ -4,6 +4,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "GameFixture.h"
 #include "MainScreen.h"
@@ -27,6 +28,7 @@ struct DispatchCase {
     std::vector<Segment> segments;
     bool fails;
 };
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 
 std::string dispatchName(const ::testing::TestParamInfo<DispatchCase>& i) { return i.param.name; }
 
@@ -96,6 +98,7 @@ struct MenuCase {
     bool fails;
     int checked;
 };
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
 std::string menuName(const ::testing::TestParamInfo<MenuCase>& i) { return i.param.name; }
 
@@ -179,6 +182,7 @@ struct Planted {
     std::function<void(const JournalEvent&)> fault;
     const char* expected;
 };
+void PrintTo(const Planted& c, std::ostream* os) { *os << c.name; }
 
 std::string plantedName(const ::testing::TestParamInfo<Planted>& i) { return i.param.name; }
 

@@ -1,5 +1,6 @@
 // The parents' gate: its question and layout, the pad's entry rules, the
 // check, the close button, and how it sits on the main menu.
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -259,6 +260,7 @@ struct WrongCase {
     std::vector<int> digits;
     const char* logged;
 };
+void PrintTo(const WrongCase& c, std::ostream* os) { *os << c.name; }
 
 class PopUpWrongAnswerTest : public PopUpSceneTest, public ::testing::WithParamInterface<WrongCase> {};
 

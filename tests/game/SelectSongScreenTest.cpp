@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,9 @@ struct PickCase {
     int song;
     int expectedCount;
 };
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << "song " << c.song << " of " << c.expectedCount << " notes";
+}
 
 class PickSong : public SelectSong, public ::testing::WithParamInterface<PickCase> {};
 
@@ -278,6 +282,7 @@ struct MusicCase {
     bool musicOn;
     double volume;
 };
+void PrintTo(const MusicCase& c, std::ostream* os) { *os << "music " << (c.musicOn ? "on" : "off"); }
 
 class ListMusic : public SelectSong, public ::testing::WithParamInterface<MusicCase> {};
 

@@ -5,10 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "EnginePrinters.h"
 #include "GameFixture.h"
 #include "MainScreen.h"
 #include "NeedsGL.h"
@@ -70,6 +72,9 @@ struct SwitchCase {
     bool effects;
     bool music;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << "sound " << (c.effects ? "on" : "off") << ", music " << (c.music ? "on" : "off");
+}
 
 class SoundSettingLayoutTest : public SoundSettingTest, public ::testing::WithParamInterface<SwitchCase> {};
 
