@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/render/PixelProbe.h"
@@ -25,12 +26,7 @@ std::vector<Ref*>* const abandoned = new std::vector<Ref*>();
 
 HitDetectHelper::HitDetectHelperNode* HitDetectHelper::HitDetectHelperNode::create(const Vec2& point) {
     auto* node = new HitDetectHelperNode();
-    if (!node->init(point)) {
-        node->release();
-        return nullptr;
-    }
-    node->autorelease();
-    return node;
+    return parkOrFree(node, node->init(point));
 }
 
 HitDetectHelper::HitDetectHelperNode::~HitDetectHelperNode() { readCommand.func = nullptr; }
