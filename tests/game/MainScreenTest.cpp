@@ -262,6 +262,21 @@ TEST_F(MainScreenTest, ShortHoldOpensNothingAndTheHintLeaves) {
     EXPECT_EQ(screenType(), "MainScreen");
 }
 
+// A touch the system takes away (a call, a gesture) ends the hold as a lift does.
+TEST_F(MainScreenTest, ACancelledHoldOpensNothing) {
+    const Vec2 p = worldCentre(menu->forParentsButton);
+    touchDesign(TouchPhase::Began, p.x, p.y);
+    frames(1);
+    ASSERT_TRUE(menu->isScheduled("OpenParents"));
+    advance(1.0);
+    touchDesign(TouchPhase::Cancelled, p.x, p.y);
+    frames(1);
+    EXPECT_FALSE(menu->isScheduled("OpenParents"));
+    advance(3.0);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), nullptr);
+    EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 0.f);
+}
+
 TEST_F(MainScreenTest, FullHoldOpensTheGateWhileTheFingerIsDown) {
     const Vec2 p = worldCentre(menu->forParentsButton);
     touchDesign(TouchPhase::Began, p.x, p.y);
