@@ -173,23 +173,23 @@ bool PianoSelectedPlayScene::onTouchBegan(Touch* touch, Event*) {
         unscheduleAllCallbacks();
         Director::getInstance()->replaceScene(TransitionFade::create(0.0f, SelectSongScreen::createScene()));
     } else if (touchedAtRest(pianoOption, point, 0) && !demoPlaying) {
-        pianoOption->setTexture("btn_piano_option_press.png");
-        xylophoneOption->setTexture("btn_xylophone_option.png");
-        WhichObject = 1;
-        Click();
-        PressFeedback(pianoOption);
+        ChooseInstrument(1);
     } else if (touchedAtRest(xylophoneOption, point, 0) && !demoPlaying) {
-        pianoOption->setTexture("btn_piano_option.png");
-        xylophoneOption->setTexture("btn_xylophone_option_press.png");
-        WhichObject = 2;
-        Click();
-        PressFeedback(xylophoneOption);
+        ChooseInstrument(2);
     } else if (touchedAtRest(playButton, point, 0)) {
         Click();
         PressFeedback(playButton);
         PlayStopToggle();
     }
     return true;
+}
+
+void PianoSelectedPlayScene::ChooseInstrument(int which) {
+    pianoOption->setTexture(which == 1 ? "btn_piano_option_press.png" : "btn_piano_option.png");
+    xylophoneOption->setTexture(which == 2 ? "btn_xylophone_option_press.png" : "btn_xylophone_option.png");
+    WhichObject = which;
+    Click();
+    PressFeedback(which == 1 ? pianoOption : xylophoneOption);
 }
 
 void PianoSelectedPlayScene::onTouchMoved(Touch* touch, Event*) {
