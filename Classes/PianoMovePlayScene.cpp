@@ -22,18 +22,22 @@ using namespace engine;
 namespace {
 
 const float kTopRowY = 687.981f;
+// Pieces 9 and 10 are drums only: the piano and the xylophone have eight
+// keys and leave the other two here, off the stage (turned any way).
+constexpr float kOffStage = 5000.f;
 
 struct KeyPlace {
     float x, yFromTop, rotation;
 };
 const KeyPlace kKeys[10] = {
-    {340.264f, 521.215f, 30.f},  {391.715f, 544.055f, 24.f},  {444.145f, 561.672f, 17.f},
-    {493.059f, 567.757f, 5.f},   {542.804f, 568.028f, -7.f},  {593.183f, 557.913f, -16.f},
-    {640.206f, 542.779f, -27.f}, {685.438f, 520.119f, -35.f}, {5000.f, 5000.f, 5000.f},
-    {5000.f, 5000.f, 5000.f},
+    {340.264f, 521.215f, 30.f},        {391.715f, 544.055f, 24.f},  {444.145f, 561.672f, 17.f},
+    {493.059f, 567.757f, 5.f},         {542.804f, 568.028f, -7.f},  {593.183f, 557.913f, -16.f},
+    {640.206f, 542.779f, -27.f},       {685.438f, 520.119f, -35.f}, {kOffStage, kOffStage, kOffStage},
+    {kOffStage, kOffStage, kOffStage},
 };
 
-const float kBarX[10] = {117.5f, 199.5f, 282.5f, 364.5f, 447.5f, 529.5f, 612.5f, 694.5f, 5000.f, 5000.f};
+const float kBarX[10] = {117.5f, 199.5f, 282.5f, 364.5f,    447.5f,
+                         529.5f, 612.5f, 694.5f, kOffStage, kOffStage};
 const float kBarY = 317.5f;
 
 struct DrumPlace {
