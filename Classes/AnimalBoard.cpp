@@ -30,10 +30,10 @@ void AnimalBoard::build(const char* background) {
     addBackground(background);
     addBackButton();
     addModeHighlight();
-    boardHighlight = createSprite(this, "btn_press.png", Vec2(656.f + I5Width, kButtonRowY), -1, 2);
+    boardHighlight = createSprite(this, "btn_press.png", Vec2(656.f + I5Width, kButtonRowY), kNoTag, 2);
 
-    farmButton = createSprite(this, "btn_farm_animal.png", Vec2(143.f - I5Width, kButtonRowY), -1, 2);
-    jungleButton = createSprite(this, "btn_jungle_animal.png", Vec2(235.f - I5Width, kButtonRowY), -1, 2);
+    farmButton = createSprite(this, "btn_farm_animal.png", Vec2(143.f - I5Width, kButtonRowY), kNoTag, 2);
+    jungleButton = createSprite(this, "btn_jungle_animal.png", Vec2(235.f - I5Width, kButtonRowY), kNoTag, 2);
     addModeButtons(789.f, true);
 
     Sprite* own = farm_ ? farmButton : jungleButton;

@@ -41,23 +41,24 @@ Sprite* LearningBoard::item(int i) const {
 // --- building ---------------------------------------------------------------
 
 Sprite* LearningBoard::addBackground(const char* file) {
-    return createSprite(this, file, Vec2(512.f, 384.f), -1, 0);
+    return createSprite(this, file, Vec2(512.f, 384.f), kNoTag, 0);
 }
 
 void LearningBoard::addBackButton() {
-    backButton = createSprite(this, "btn_back.png", Vec2(44.758f - I5Width, 718.f), -1, 2);
+    backButton = createSprite(this, "btn_back.png", Vec2(44.758f - I5Width, 718.f), kNoTag, 2);
 }
 
 void LearningBoard::addModeHighlight() {
     // Added before the mode buttons at the same z, so it stays behind them.
-    modeHighlight = createSprite(this, "btn_press.png", Vec2(656.f + I5Width, kButtonRowY), -1, 2);
+    modeHighlight = createSprite(this, "btn_press.png", Vec2(656.f + I5Width, kButtonRowY), kNoTag, 2);
 }
 
 void LearningBoard::addModeButtons(float speakX, bool withVoice) {
-    speakButton = createSprite(this, "btn_speak.png", Vec2(speakX + I5Width, kButtonRowY), -1, 2);
+    speakButton = createSprite(this, "btn_speak.png", Vec2(speakX + I5Width, kButtonRowY), kNoTag, 2);
     if (withVoice)
-        voiceButton = createSprite(this, "btn_anuimal_voice.png", Vec2(881.f + I5Width, kButtonRowY), -1, 2);
-    findButton = createSprite(this, "btn_find_animal.png", Vec2(973.f + I5Width, kButtonRowY), -1, 2);
+        voiceButton =
+            createSprite(this, "btn_anuimal_voice.png", Vec2(881.f + I5Width, kButtonRowY), kNoTag, 2);
+    findButton = createSprite(this, "btn_find_animal.png", Vec2(973.f + I5Width, kButtonRowY), kNoTag, 2);
 }
 
 void LearningBoard::selectSpeakMode() {
@@ -67,7 +68,7 @@ void LearningBoard::selectSpeakMode() {
 }
 
 Sprite* LearningBoard::addItem(const std::string& file, const Vec2& position, int zOrder) {
-    Sprite* s = createSprite(this, file, position, -1, zOrder);
+    Sprite* s = createSprite(this, file, position, kNoTag, zOrder);
     items.push_back(s);
     foundFlags.assign(items.size(), false);
     return s;

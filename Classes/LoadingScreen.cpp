@@ -26,8 +26,8 @@ void buildLoadingLayer(LoadingScreen* layer) {
     const Size win = director->getWinSize();
     const float s = win.height / 768.f;
 
-    Sprite* bg =
-        createSprite(layer, "bg.png", Vec2(win.width / 1024.f * 512.f, win.height / 768.f * 384.f), -1, 0);
+    Sprite* bg = createSprite(layer, "bg.png", Vec2(win.width / 1024.f * 512.f, win.height / 768.f * 384.f),
+                              kNoTag, 0);
     bg->setScale(s, s);
 
     Label* caption =

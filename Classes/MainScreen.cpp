@@ -54,13 +54,13 @@ bool MainScreen::init() {
     // The screen before may have switched input off when it left.
     director->getEventDispatcher()->setEnabled(true);
 
-    background = createSprite(this, "bg.png", Vec2(512.f, 384.f), -1, 0);
+    background = createSprite(this, "bg.png", Vec2(512.f, 384.f), kNoTag, 0);
 
     WhichSongLayer = 0;
 
     startClouds(this);
 
-    title = createSprite(this, "title_1.png", Vec2(512.415f, 559.643f), -1, 10);
+    title = createSprite(this, "title_1.png", Vec2(512.415f, 559.643f), kNoTag, 10);
     title->runAction(
         RepeatForever::create(Sequence::create(RotateTo::create(7.f, -3.f), RotateTo::create(7.f, 3.f))));
 
@@ -85,14 +85,14 @@ bool MainScreen::init() {
                                  {&abcButton, "btn_abc.png", {671.968f, 162.357f}},
                                  {&numbersButton, "btn_123.png", {831.968f, 222.357f}}};
     for (const ButtonDef& b : buttons) {
-        Sprite* s = createSprite(this, b.file, b.pos, -1, 0);
+        Sprite* s = createSprite(this, b.file, b.pos, kNoTag, 0);
         s->setOpacity(kFree);
         s->setScale(0.8f);
         s->runAction(bounceLoop());
         *b.field = s;
     }
 
-    forParentsButton = createSprite(this, "btn_for_parents.png", Vec2(71.477f - I5Width, 699.f), -1, 0);
+    forParentsButton = createSprite(this, "btn_for_parents.png", Vec2(71.477f - I5Width, 699.f), kNoTag, 0);
     forParentsButton->setOpacity(kFree);
     const double u = double(Random::arc4random()) / 4294967296.0;
     const float wait = float(2.0 + 4.0 * u);
@@ -101,9 +101,9 @@ bool MainScreen::init() {
         RepeatForever::create(Sequence::create(skew, skew->reverse(), DelayTime::create(wait),
                                                ScaleTo::create(0.1f, 1.05f), ScaleTo::create(0.1f, 1.0f))));
 
-    overlay = createSprite(this, "overlay.png", Vec2(512.f, 384.f), -1, 999);
+    overlay = createSprite(this, "overlay.png", Vec2(512.f, 384.f), kNoTag, 999);
     overlay->setScale(0.f);
-    holdHint = createSprite(this, "btn_hold_for.png", Vec2(512.f, 384.f), -1, 999);
+    holdHint = createSprite(this, "btn_hold_for.png", Vec2(512.f, 384.f), kNoTag, 999);
     holdHint->setScale(0.f);
 
     schedule([this](float dt) { ButtonPianoRandomPlay(dt); }, 0.5f, "ButtonPianoRandomPlay");

@@ -19,8 +19,8 @@ void PagedBoard::buildTop(float speakX, bool withVoice) {
 
 void PagedBoard::buildBottom() {
     // The page buttons stay put on wide screens.
-    nextButton = createSprite(this, "btn_next.png", Vec2(939.5f, 383.5f), -1, 1);
-    prevButton = createSprite(this, "btn_prev.png", Vec2(86.5f, 383.5f), -1, 1);
+    nextButton = createSprite(this, "btn_next.png", Vec2(939.5f, 383.5f), kNoTag, 1);
+    prevButton = createSprite(this, "btn_prev.png", Vec2(86.5f, 383.5f), kNoTag, 1);
     registerTouchListener();
     prevButton->setOpacity(kUnavailable);
     boardMode = kSpeak;

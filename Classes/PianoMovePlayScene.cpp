@@ -102,13 +102,13 @@ bool PianoMovePlayScene::init() {
     WhichLevel = 1;
     WhichObject = 1;
 
-    background = createSprite(this, "gameplay1_bg.png", Vec2(512.f, 384.f), -1, 0);
-    xylophoneFrame = createSprite(this, "xylophone.png", Vec2(514.5f, 314.f), -1, 1);
-    pianoBody = createSprite(this, "piano_keyboard.png", Vec2(512.f, 384.f), -1, 1);
-    teddy = createSprite(this, "piano_teddy.png", Vec2(512.f, 384.f), -1, 1);
+    background = createSprite(this, "gameplay1_bg.png", Vec2(512.f, 384.f), kNoTag, 0);
+    xylophoneFrame = createSprite(this, "xylophone.png", Vec2(514.5f, 314.f), kNoTag, 1);
+    pianoBody = createSprite(this, "piano_keyboard.png", Vec2(512.f, 384.f), kNoTag, 1);
+    teddy = createSprite(this, "piano_teddy.png", Vec2(512.f, 384.f), kNoTag, 1);
     for (int n = 1; n <= 4; ++n)
-        patterns[n - 1] = createSprite(this, fmt("piano_patten%d.png", n), Vec2(512.f, 384.f), -1, 1);
-    touchMarker = createSprite(this, "touchImgae.png", kParked, -1, -1);
+        patterns[n - 1] = createSprite(this, fmt("piano_patten%d.png", n), Vec2(512.f, 384.f), kNoTag, 1);
+    touchMarker = createSprite(this, "touchImgae.png", kParked, kNoTag, -1);
     for (int n = 1; n <= 10; ++n) {
         drumHitAreas[n - 1] = createSprite(this, fmt("drum%d.png", n), kParked, n, 1);
         drumHitAreas[n - 1]->setScale(0.85f);
@@ -123,10 +123,13 @@ bool PianoMovePlayScene::init() {
     muteButton->setTexture(IsBgMusicPlayScene ? kMuteOn : kMuteOff);
     for (int k = 2; k <= 6; ++k)
         tuneButtons[k - 2] = createSprite(this, fmt("btn_piano_music%d.png", k), kParked, k, 3);
-    backButton = createSprite(this, "btn_back.png", Vec2(float(84.758 - double(I5Width)), kTopRowY), -1, 2);
-    pianoOption = createSprite(this, "btn_piano_option_press.png", Vec2(I5Width + 656.f, kTopRowY), -1, 2);
-    xylophoneOption = createSprite(this, "btn_xylophone_option.png", Vec2(I5Width + 800.f, kTopRowY), -1, 2);
-    drumOption = createSprite(this, "btn_drum_option.png", Vec2(I5Width + 942.f, kTopRowY), -1, 2);
+    backButton =
+        createSprite(this, "btn_back.png", Vec2(float(84.758 - double(I5Width)), kTopRowY), kNoTag, 2);
+    pianoOption =
+        createSprite(this, "btn_piano_option_press.png", Vec2(I5Width + 656.f, kTopRowY), kNoTag, 2);
+    xylophoneOption =
+        createSprite(this, "btn_xylophone_option.png", Vec2(I5Width + 800.f, kTopRowY), kNoTag, 2);
+    drumOption = createSprite(this, "btn_drum_option.png", Vec2(I5Width + 942.f, kTopRowY), kNoTag, 2);
 
     touchListener = listenToTouches(this);
     Director::getInstance()->getEventDispatcher()->setEnabled(true);

@@ -71,7 +71,7 @@ Sprite* place(PianoSelectedPlayScene* scene, const Placement& p) {
     Vec2 at = p.at;
     if (p.edge == Edge::Left) at.x = at.x - I5Width;
     if (p.edge == Edge::Right) at.x = at.x + I5Width;
-    Sprite* sprite = createSprite(scene, p.file, at, -1, p.z);
+    Sprite* sprite = createSprite(scene, p.file, at, kNoTag, p.z);
     scene->*p.field = sprite;
     return sprite;
 }

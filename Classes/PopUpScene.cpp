@@ -51,8 +51,8 @@ bool PopUpScene::init() {
     const float sx = win.width / 1024.f;
     const float sy = win.height / 768.f;
 
-    overlay = createSprite(this, "overlay.png", Vec2(win.width / 2.f, win.height / 2.f), -1, 0);
-    panel = createSprite(this, "bg_check.png", Vec2(512.073f * sx, 439.f * sy), -1, 0);
+    overlay = createSprite(this, "overlay.png", Vec2(win.width / 2.f, win.height / 2.f), kNoTag, 0);
+    panel = createSprite(this, "bg_check.png", Vec2(512.073f * sx, 439.f * sy), kNoTag, 0);
 
     const int a = Random::uniformInt(2, 9);
     const int b = Random::uniformInt(2, 9);
@@ -77,7 +77,7 @@ bool PopUpScene::init() {
 
     log("CorrctAns = %d", correctAnswer);
 
-    closeButton = createSprite(this, "btn_home_shop.png", Vec2(512.f, 130.f), -1, 200);
+    closeButton = createSprite(this, "btn_home_shop.png", Vec2(512.f, 130.f), kNoTag, 200);
     return true;
 }
 

@@ -60,7 +60,7 @@ void sendCloud(Node* layer) {
     const uint32_t r = Random::arc4random();
     const bool first = (r % 2u) == 0u;
     const float height = first ? 668.f : 568.f;
-    Sprite* cloud = createSprite(layer, first ? "cloud1.png" : "cloud2.png", Vec2(-300.f, height), -1, 0);
+    Sprite* cloud = createSprite(layer, first ? "cloud1.png" : "cloud2.png", Vec2(-300.f, height), kNoTag, 0);
     cloud->runAction(Sequence::create(MoveTo::create(30.f, Vec2(1324.f, height)), RemoveSelf::create()));
 }
 

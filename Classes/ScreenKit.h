@@ -27,6 +27,9 @@ inline constexpr uint8_t kUnavailable = 150;  // a dimmed page arrow or instrume
 // while a child carries it, a screen ignores its own touch-downs.
 inline constexpr int kPopUpTag = 5000;
 
+// The tag of a node nobody gave one (createSprite's tag when none is wanted).
+inline constexpr int kNoTag = -1;
+
 // Far off-screen: where sprites a layout does not use wait.
 inline constexpr engine::Vec2 kParked{100000.f, 100000.f};
 

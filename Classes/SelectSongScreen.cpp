@@ -54,22 +54,22 @@ bool SelectSongScreen::init() {
         AudioEngine::setBackgroundMusicVolume(0.0f);
     }
 
-    background = createSprite(this, "bg.png", Vec2(512.0f, 384.0f), -1, 0);
+    background = createSprite(this, "bg.png", Vec2(512.0f, 384.0f), kNoTag, 0);
 
     // One cloud now, then one every few seconds for as long as the list lives.
     startClouds(this);
 
-    titlePlate = createSprite(this, "select_song_screen.png", Vec2(512.0f, 698.964f), -1, 1);
+    titlePlate = createSprite(this, "select_song_screen.png", Vec2(512.0f, 698.964f), kNoTag, 1);
     AddIdleWobble(titlePlate);
 
-    backButton = createSprite(this, "btn_back.png", Vec2(84.713f - I5Width, 694.964f), -1, 1);
+    backButton = createSprite(this, "btn_back.png", Vec2(84.713f - I5Width, 694.964f), kNoTag, 1);
     AddIdleWobble(backButton);
 
-    nextArrow = createSprite(this, "btn_next.png", Vec2(989.0f + I5Width, 344.0f), -1, 1);
-    prevArrow = createSprite(this, "btn_prev.png", Vec2(35.0f - I5Width, 344.0f), -1, 1);
+    nextArrow = createSprite(this, "btn_next.png", Vec2(989.0f + I5Width, 344.0f), kNoTag, 1);
+    prevArrow = createSprite(this, "btn_prev.png", Vec2(35.0f - I5Width, 344.0f), kNoTag, 1);
 
     for (int song = 1; song <= kSongCount; ++song) {
-        Sprite* button = createSprite(this, "btn_select_song.png", SongButtonHome(song), -1, 2);
+        Sprite* button = createSprite(this, "btn_select_song.png", SongButtonHome(song), kNoTag, 2);
         Label* label = addTitle(button, SongTitle(song));
         AddIdleWobble(button);
         songButtons[song - 1] = button;
