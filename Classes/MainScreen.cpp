@@ -95,11 +95,7 @@ bool MainScreen::init() {
     forParentsButton = createSprite(this, "btn_for_parents.png", Vec2(71.477f - I5Width, 699.f), kNoTag, 0);
     forParentsButton->setOpacity(kFree);
     const double u = double(Random::arc4random()) / 4294967296.0;
-    const float wait = float(2.0 + 4.0 * u);
-    auto* skew = SkewBy::create(0.2f, 0.f, 2.f);
-    forParentsButton->runAction(
-        RepeatForever::create(Sequence::create(skew, skew->reverse(), DelayTime::create(wait),
-                                               ScaleTo::create(0.1f, 1.05f), ScaleTo::create(0.1f, 1.0f))));
+    runIdleWobble(forParentsButton, float(2.0 + 4.0 * u));
 
     overlay = createSprite(this, "overlay.png", Vec2(512.f, 384.f), kNoTag, 999);
     overlay->setScale(0.f);

@@ -30,6 +30,13 @@ void pressFeedback(Node* button, float seconds, float depth) {
     button->runAction(Sequence::create(ScaleTo::create(seconds, depth), ScaleTo::create(seconds, 1.0f)));
 }
 
+void runIdleWobble(Node* button, float pause) {
+    SkewBy* skew = SkewBy::create(0.2f, 0.f, 2.f);
+    button->runAction(
+        RepeatForever::create(Sequence::create(skew, skew->reverse(), DelayTime::create(pause),
+                                               ScaleTo::create(0.1f, 1.05f), ScaleTo::create(0.1f, 1.0f))));
+}
+
 bool touchedAtRest(const Node* button, const Vec2& point, int restingActions) {
     return button->getBoundingBox().containsPoint(point) &&
            button->getNumberOfRunningActions() == restingActions;

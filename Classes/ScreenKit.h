@@ -44,6 +44,9 @@ void pressFeedback(engine::Node* button, float seconds, float depth = 0.9f);
 // button still running its press does not answer again.
 bool touchedAtRest(const engine::Node* button, const engine::Vec2& point, int restingActions);
 
+// A button's idle loop: a skew and back, a pause, a quick swell, for ever.
+void runIdleWobble(engine::Node* button, float pause);
+
 // Remove all textures, then the unused ones, before a screen leaves.
 void emptyTextureCache();
 

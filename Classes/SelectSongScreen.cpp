@@ -94,10 +94,7 @@ void SelectSongScreen::CreateCloud(float) { sendCloud(this); }
 void SelectSongScreen::AddIdleWobble(Node* node) {
     // Each node keeps its own pause, so the buttons drift out of step.
     const float u = float(double(Random::arc4random()) / 4294967296.0);
-    SkewBy* skew = SkewBy::create(0.2f, 0.0f, 2.0f);
-    node->runAction(
-        RepeatForever::create(Sequence::create(skew, skew->reverse(), DelayTime::create(2.0f + 4.0f * u),
-                                               ScaleTo::create(0.1f, 1.05f), ScaleTo::create(0.1f, 1.0f))));
+    runIdleWobble(node, 2.0f + 4.0f * u);
 }
 
 void SelectSongScreen::PressFeedback(Node* node) {
