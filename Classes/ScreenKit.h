@@ -79,11 +79,11 @@ engine::EventListenerTouchOneByOne* listenToTouches(Screen* screen,
 
 // One cloud across the sky, left to right in 30 s, then gone.
 void sendCloud(engine::Node* layer);
-// A new cloud every 9 to 12 s (drawn once per visit).
+// The time between clouds: 9 to 12 whole seconds, drawn afresh on each call.
 float cloudInterval();
 
-// A cloud now, then one every cloudInterval() through the screen's own
-// CreateCloud, for as long as the screen lives.
+// A cloud now, then through the screen's own CreateCloud one every
+// cloudInterval() (drawn once for the visit), for as long as the screen lives.
 template <class Screen>
 void startClouds(Screen* screen) {
     screen->CreateCloud(0.f);
