@@ -1,24 +1,11 @@
 #include "AlphabetScreen.h"
 
 #include "NodeHelpers.h"
+#include "engine/core/Create.h"
 
 using namespace engine;
 
-Scene* AlphabetScreen::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(AlphabetScreen::create());
-    return scene;
-}
-
-AlphabetScreen* AlphabetScreen::create() {
-    auto* layer = new AlphabetScreen();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Scene* AlphabetScreen::createScene() { return createSceneWith<AlphabetScreen>(); }
 
 // Rows of five, three rows a page.
 Vec2 AlphabetScreen::letterPosition(int i) {

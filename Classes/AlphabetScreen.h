@@ -8,7 +8,6 @@
 class AlphabetScreen : public PagedBoard {
 public:
     static engine::Scene* createScene();
-    static AlphabetScreen* create();
     bool init() override;
     const char* typeName() const override { return "AlphabetScreen"; }
 

@@ -30,16 +30,10 @@ void AnimalBoard::build(const char* background) {
     addBackground(background);
     addBackButton();
     addModeHighlight();
-    boardHighlight = Sprite::create("btn_press.png");
-    boardHighlight->setPosition(656.f + I5Width, kButtonRowY);
-    addChild(boardHighlight, 2);
+    boardHighlight = createSprite(this, "btn_press.png", Vec2(656.f + I5Width, kButtonRowY), kNoTag, 2);
 
-    farmButton = Sprite::create("btn_farm_animal.png");
-    farmButton->setPosition(143.f - I5Width, kButtonRowY);
-    addChild(farmButton, 2);
-    jungleButton = Sprite::create("btn_jungle_animal.png");
-    jungleButton->setPosition(235.f - I5Width, kButtonRowY);
-    addChild(jungleButton, 2);
+    farmButton = createSprite(this, "btn_farm_animal.png", Vec2(143.f - I5Width, kButtonRowY), kNoTag, 2);
+    jungleButton = createSprite(this, "btn_jungle_animal.png", Vec2(235.f - I5Width, kButtonRowY), kNoTag, 2);
     addModeButtons(789.f, true);
 
     Sprite* own = farm_ ? farmButton : jungleButton;
@@ -65,7 +59,7 @@ void AnimalBoard::build(const char* background) {
 
     registerTouchListener();
     boardMode = kSpeak;
-    squeezeForWideScreen();
+    squeezeForWideScreen(this);
 }
 
 // Each animal keeps its own period for the whole visit. The loop runs on the

@@ -1,5 +1,7 @@
 #include "FarmAnimal.h"
 
+#include "engine/core/Create.h"
+
 using namespace engine;
 
 // The asset names are as the files are called, odd spellings included.
@@ -22,21 +24,7 @@ const AnimalInfo FarmAnimal::kTable[FarmAnimal::kAnimals] = {
 };
 // clang-format on
 
-Scene* FarmAnimal::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(FarmAnimal::create());
-    return scene;
-}
-
-FarmAnimal* FarmAnimal::create() {
-    auto* layer = new FarmAnimal();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Scene* FarmAnimal::createScene() { return createSceneWith<FarmAnimal>(); }
 
 bool FarmAnimal::init() {
     if (!LearningBoard::init()) return false;

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "AnimalBoard.h"
+#include "engine/core/Create.h"
 
 class FarmAnimal : public AnimalBoard {
 public:
     static engine::Scene* createScene();
-    static FarmAnimal* create();
     bool init() override;
     const char* typeName() const override { return "FarmAnimal"; }
 
@@ -14,5 +14,7 @@ public:
     static const AnimalInfo kTable[kAnimals];
 
 protected:
+    // Made only by the factory.
+    friend FarmAnimal* engine::create<FarmAnimal>();
     FarmAnimal() : AnimalBoard(kTable, kAnimals, true) {}
 };

@@ -1,5 +1,7 @@
 #include "ForestAnimal.h"
 
+#include "engine/core/Create.h"
+
 using namespace engine;
 
 namespace {
@@ -35,21 +37,7 @@ const AnimalInfo ForestAnimal::kTable[ForestAnimal::kAnimals] = {
 };
 // clang-format on
 
-Scene* ForestAnimal::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(ForestAnimal::create());
-    return scene;
-}
-
-ForestAnimal* ForestAnimal::create() {
-    auto* layer = new ForestAnimal();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Scene* ForestAnimal::createScene() { return createSceneWith<ForestAnimal>(); }
 
 bool ForestAnimal::init() {
     if (!LearningBoard::init()) return false;

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "AnimalBoard.h"
+#include "engine/core/Create.h"
 
 class ForestAnimal : public AnimalBoard {
 public:
     static engine::Scene* createScene();
-    static ForestAnimal* create();
     bool init() override;
     const char* typeName() const override { return "ForestAnimal"; }
 
@@ -14,6 +14,8 @@ public:
     static const AnimalInfo kTable[kAnimals];
 
 protected:
+    // Made only by the factory.
+    friend ForestAnimal* engine::create<ForestAnimal>();
     ForestAnimal() : AnimalBoard(kTable, kAnimals, false) {}
     // Here the find button silences the board before it asks.
     bool findStopsEverything() const override { return true; }

@@ -38,25 +38,26 @@ GameApplication::GLContextAttrs GameApplication::getGLContextAttrs() { return gA
 bool GameApplication::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
 
-    // 1. Platform services the settings panel and the screens report to.
+    // Platform services first: the settings panel and the screens report to them.
     Platform::initRating();
     Platform::setAnalyticsUserProperty("Wimbrel", "");
 
-    // 2. The platform entry hands the game its view (window, headless target,
-    // canvas or phone surface). Without one the game still runs, drawing nothing.
+    // The view: the platform entry hands the game its own (window, headless
+    // target, canvas or phone surface). Without one the game still runs, drawing nothing.
     if (!director->getOpenGLView()) {
         logError("launch: no view was given; nothing will be drawn");
         director->setOpenGLView(std::make_unique<NullGLView>());
     }
     GLView* view = director->getOpenGLView();
 
-    // 3. On every launch: the music switch is not remembered between runs.
+    // Music starts on every launch: the music switch is not remembered between runs.
     AudioEngine::playBackgroundMusic("bg.mp3", true);
 
-    // 4.
+    // The host hides its more-games button (a host without one ignores this).
     NativeInterface::hideMoreButton();
 
-    // 5, 6. Stretch the design over the whole frame; a square frame counts as portrait.
+    // The design resolution follows the frame's orientation and is stretched
+    // over the whole frame; a square frame counts as portrait.
     const Size frame = view->getFrameSize();
     if (frame.width > frame.height) {
         view->setDesignResolutionSize(1024.f, 768.f, ResolutionPolicy::ExactFit);
@@ -64,7 +65,8 @@ bool GameApplication::applicationDidFinishLaunching() {
         view->setDesignResolutionSize(768.f, 1024.f, ResolutionPolicy::ExactFit);
     }
 
-    // 7. Read by the host application, never by the game.
+    // Keys the host application reads (the game never does); the first launch
+    // also starts the coin count at 0.
     Settings::setFloatForKey(kKeyScaleRatio, 1.0f);
     Settings::flush();
     if (!Settings::getBoolForKey(kKeyFirstTime, false)) {
@@ -74,14 +76,15 @@ bool GameApplication::applicationDidFinishLaunching() {
         Settings::flush();
     }
 
-    // 8.
+    // Multi-touch off; the engine's listeners take one touch at a time anyway.
     NativeInterface::setMultiTouch(false);
 
-    // 9. Every device gets the wide-screen layout.
+    // Every device gets the wide-screen layout.
     isIphone = true;
     I5Width = 88.0f;
 
-    // 10.
+    // The main menu, at 60 frames a second, with the host's pause and resume
+    // hooked to the animation.
     Scene* first = MainScreen::createScene();
     director->setDisplayStats(false);
     director->setAnimationInterval(1.0f / 60.0f);

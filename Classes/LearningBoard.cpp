@@ -41,37 +41,24 @@ Sprite* LearningBoard::item(int i) const {
 // --- building ---------------------------------------------------------------
 
 Sprite* LearningBoard::addBackground(const char* file) {
-    auto* bg = Sprite::create(file);
-    bg->setPosition(512.f, 384.f);
-    addChild(bg, 0);
-    return bg;
+    return createSprite(this, file, Vec2(512.f, 384.f), kNoTag, 0);
 }
 
 void LearningBoard::addBackButton() {
-    backButton = Sprite::create("btn_back.png");
-    backButton->setPosition(44.758f - I5Width, 718.f);
-    addChild(backButton, 2);
+    backButton = createSprite(this, "btn_back.png", Vec2(44.758f - I5Width, 718.f), kNoTag, 2);
 }
 
 void LearningBoard::addModeHighlight() {
     // Added before the mode buttons at the same z, so it stays behind them.
-    modeHighlight = Sprite::create("btn_press.png");
-    modeHighlight->setPosition(656.f + I5Width, kButtonRowY);
-    addChild(modeHighlight, 2);
+    modeHighlight = createSprite(this, "btn_press.png", Vec2(656.f + I5Width, kButtonRowY), kNoTag, 2);
 }
 
 void LearningBoard::addModeButtons(float speakX, bool withVoice) {
-    speakButton = Sprite::create("btn_speak.png");
-    speakButton->setPosition(speakX + I5Width, kButtonRowY);
-    addChild(speakButton, 2);
-    if (withVoice) {
-        voiceButton = Sprite::create("btn_anuimal_voice.png");
-        voiceButton->setPosition(881.f + I5Width, kButtonRowY);
-        addChild(voiceButton, 2);
-    }
-    findButton = Sprite::create("btn_find_animal.png");
-    findButton->setPosition(973.f + I5Width, kButtonRowY);
-    addChild(findButton, 2);
+    speakButton = createSprite(this, "btn_speak.png", Vec2(speakX + I5Width, kButtonRowY), kNoTag, 2);
+    if (withVoice)
+        voiceButton =
+            createSprite(this, "btn_anuimal_voice.png", Vec2(881.f + I5Width, kButtonRowY), kNoTag, 2);
+    findButton = createSprite(this, "btn_find_animal.png", Vec2(973.f + I5Width, kButtonRowY), kNoTag, 2);
 }
 
 void LearningBoard::selectSpeakMode() {
@@ -81,26 +68,13 @@ void LearningBoard::selectSpeakMode() {
 }
 
 Sprite* LearningBoard::addItem(const std::string& file, const Vec2& position, int zOrder) {
-    auto* s = Sprite::create(file);
-    s->setPosition(position);
-    addChild(s, zOrder);
+    Sprite* s = createSprite(this, file, position, kNoTag, zOrder);
     items.push_back(s);
     foundFlags.assign(items.size(), false);
     return s;
 }
 
-void LearningBoard::registerTouchListener() {
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
-}
-
-void LearningBoard::squeezeForWideScreen() {
-    if (isIphone) setScaleX(0.85f);
-}
+void LearningBoard::registerTouchListener() { listenToTouches(this); }
 
 // --- touches ----------------------------------------------------------------
 
@@ -184,7 +158,7 @@ bool LearningBoard::touchBackButton() {
     stopEverything();
     Touch_Disable();
     playClick();
-    pressButton(backButton, 0.9f, 0.05f);
+    pressFeedback(backButton, 0.05f);
     Director::getInstance()->replaceScene(LoadingScreenToLevel::createScene());
     return true;
 }
@@ -256,8 +230,4 @@ void LearningBoard::starBurst(Node* at) {
     addChild(stars, 100);
 }
 
-void LearningBoard::playClick() { AudioEngine::playEffect(kClickClip, false, 1.0f, 0.0f, 1.0f); }
-
-void LearningBoard::pressButton(Node* button, float to, float t) {
-    button->runAction(Sequence::create(ScaleTo::create(t, to), ScaleTo::create(t, 1.f)));
-}
+void LearningBoard::playClick() { playOnce(kClickClip); }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ScreenKit.h"
 #include "engine/core/Node.h"
 #include "engine/core/Touch.h"
 #include "engine/core/Types.h"
@@ -39,12 +40,6 @@ public:
     static constexpr int kSpeak = 1;
     static constexpr int kVoice = 2;
     static constexpr int kFind = 3;
-    // Opacity marks: the selected mode or board, usable, unusable page button.
-    static constexpr uint8_t kSelected = 253;
-    static constexpr uint8_t kFree = 255;
-    static constexpr uint8_t kUnavailable = 150;
-    // Tag of a pop-up layer; while one is open the board ignores touch-downs.
-    static constexpr int kPopUpTag = 5000;
 
     // Spoken clips and their slots.
     static constexpr const char* kQuestionClip = "can you please find.mp3";
@@ -91,7 +86,6 @@ protected:
     void selectSpeakMode();
     engine::Sprite* addItem(const std::string& file, const engine::Vec2& position, int zOrder);
     void registerTouchListener();
-    void squeezeForWideScreen();
 
     // The item's clip for speak or voice mode, as a slot on the layer.
     virtual void playItemClip(int i) = 0;
@@ -108,8 +102,6 @@ protected:
     void stopEverything();
     void starBurst(engine::Node* at);
     void playClick();
-    // A press: scale to `to` in t, then back to 1.
-    static void pressButton(engine::Node* button, float to, float t);
     static bool contains(const engine::Node* button, const engine::Vec2& p);
 
 private:

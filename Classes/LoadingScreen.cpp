@@ -8,6 +8,8 @@
 #include "NumberScreen.h"
 #include "PianoMovePlayScene.h"
 #include "PianoSelectedPlayScene.h"
+#include "ScreenKit.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transition.h"
@@ -24,28 +26,19 @@ void buildLoadingLayer(LoadingScreen* layer) {
     const Size win = director->getWinSize();
     const float s = win.height / 768.f;
 
-    auto* bg = Sprite::create("bg.png");
-    bg->setPosition(win.width / 1024.f * 512.f, win.height / 768.f * 384.f);
+    Sprite* bg = createSprite(layer, "bg.png", Vec2(win.width / 1024.f * 512.f, win.height / 768.f * 384.f),
+                              kNoTag, 0);
     bg->setScale(s, s);
-    layer->addChild(bg, 0);
 
     Label* caption =
         createLabelWithTTF(layer, "LOADING...", "ARLRDBD.TTF", Vec2(win.width / 1024.f * 512.f, 80.f * s),
                            70.f, Color3B::WHITE, 0, 999);
     caption->setScale(s);
 
-    if (isIphone) layer->setScaleX(0.75f);
+    squeezeForWideScreen(layer, 0.75f);
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [layer](Touch* touch, Event*) {
-        layer->touchPoint = layer->convertToNodeSpace(touch->getLocation());
-        return true;
-    };
-    listener->onTouchMoved = [](Touch*, Event*) {};
-    listener->onTouchEnded = [](Touch*, Event*) {};
     // Dispatch stays as the previous screen left it (normally off).
-    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, layer);
+    listenToTouches(layer);
 
     layer->scheduleOnce([layer](float dt) { layer->unzipFile(dt); }, LoadingScreen::kWaitSeconds,
                         "unzipFile");
@@ -53,20 +46,11 @@ void buildLoadingLayer(LoadingScreen* layer) {
 
 }  // namespace
 
-Scene* LoadingScreen::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(LoadingScreen::create());
-    return scene;
-}
+Scene* LoadingScreen::createScene() { return createSceneWith<LoadingScreen>(); }
 
-LoadingScreen* LoadingScreen::create() {
-    auto* layer = new LoadingScreen();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
+bool LoadingScreen::onTouchBegan(Touch* touch, Event*) {
+    touchPoint = convertToNodeSpace(touch->getLocation());
+    return true;
 }
 
 bool LoadingScreen::init() {
@@ -106,21 +90,7 @@ void LoadingScreen::unzipFile(float) {
     Director::getInstance()->replaceScene(fade ? TransitionFade::create(0.5f, next) : next);
 }
 
-Scene* LoadingScreenToLevel::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(LoadingScreenToLevel::create());
-    return scene;
-}
-
-LoadingScreenToLevel* LoadingScreenToLevel::create() {
-    auto* layer = new LoadingScreenToLevel();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Scene* LoadingScreenToLevel::createScene() { return createSceneWith<LoadingScreenToLevel>(); }
 
 void LoadingScreenToLevel::unzipFile(float) {
     Director::getInstance()->replaceScene(MainScreen::createScene());

@@ -9,12 +9,16 @@
 class LoadingScreen : public engine::Layer {
 public:
     static engine::Scene* createScene();
-    static LoadingScreen* create();
     bool init() override;
     const char* typeName() const override { return "LoadingScreen"; }
 
     // The timer callback: opens the next scene (nothing is unpacked).
     virtual void unzipFile(float dt);
+
+    // A touch only leaves where it was.
+    bool onTouchBegan(engine::Touch* touch, engine::Event* event);
+    void onTouchMoved(engine::Touch*, engine::Event*) {}
+    void onTouchEnded(engine::Touch*, engine::Event*) {}
 
     static constexpr float kWaitSeconds = 5.5f;
     // Last touch, in the layer's coordinates.
@@ -24,7 +28,6 @@ public:
 class LoadingScreenToLevel : public LoadingScreen {
 public:
     static engine::Scene* createScene();
-    static LoadingScreenToLevel* create();
     const char* typeName() const override { return "LoadingScreenToLevel"; }
     void unzipFile(float dt) override;
 };

@@ -6,17 +6,19 @@
 #include "GameGlobals.h"
 #include "LoadingScreen.h"
 #include "NativeInterface.h"
+#include "NodeHelpers.h"
 #include "PopUpScene.h"
+#include "ScreenKit.h"
 #include "SelectSongScreen.h"
 #include "SoundSetting.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Texture.h"
 
 using namespace engine;
 
@@ -38,30 +40,9 @@ Action* bounceLoop() {
         EaseBounceIn::create(ScaleTo::create(0.3f, 0.8f))));
 }
 
-Sprite* addSprite(Node* parent, const char* file, const Vec2& pos, int z) {
-    auto* s = Sprite::create(file);
-    s->setPosition(pos);
-    parent->addChild(s, z);
-    return s;
-}
-
 }  // namespace
 
-Scene* MainScreen::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(MainScreen::create());
-    return scene;
-}
-
-MainScreen* MainScreen::create() {
-    auto* layer = new MainScreen();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Scene* MainScreen::createScene() { return createSceneWith<MainScreen>(); }
 
 bool MainScreen::init() {
     if (!Layer::init()) return false;
@@ -69,25 +50,17 @@ bool MainScreen::init() {
 
     NativeInterface::GASetScreen("Lorimel : MainScreen");
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listenToTouches(this, TouchCancel::AsEnded);
     // The screen before may have switched input off when it left.
     director->getEventDispatcher()->setEnabled(true);
 
-    background = addSprite(this, "bg.png", Vec2(512.f, 384.f), 0);
+    background = createSprite(this, "bg.png", Vec2(512.f, 384.f), kNoTag, 0);
 
     WhichSongLayer = 0;
 
-    CreateCloud(0.f);
-    const int cloudEvery = Random::uniformInt(9, 12);
-    schedule([this](float dt) { CreateCloud(dt); }, float(cloudEvery), "CreateCloud");
+    startClouds(this);
 
-    title = addSprite(this, "title_1.png", Vec2(512.415f, 559.643f), 10);
+    title = createSprite(this, "title_1.png", Vec2(512.415f, 559.643f), kNoTag, 10);
     title->runAction(
         RepeatForever::create(Sequence::create(RotateTo::create(7.f, -3.f), RotateTo::create(7.f, 3.f))));
 
@@ -112,40 +85,30 @@ bool MainScreen::init() {
                                  {&abcButton, "btn_abc.png", {671.968f, 162.357f}},
                                  {&numbersButton, "btn_123.png", {831.968f, 222.357f}}};
     for (const ButtonDef& b : buttons) {
-        Sprite* s = addSprite(this, b.file, b.pos, 0);
-        s->setOpacity(255);
+        Sprite* s = createSprite(this, b.file, b.pos, kNoTag, 0);
+        s->setOpacity(kFree);
         s->setScale(0.8f);
         s->runAction(bounceLoop());
         *b.field = s;
     }
 
-    forParentsButton = addSprite(this, "btn_for_parents.png", Vec2(71.477f - I5Width, 699.f), 0);
-    forParentsButton->setOpacity(255);
+    forParentsButton = createSprite(this, "btn_for_parents.png", Vec2(71.477f - I5Width, 699.f), kNoTag, 0);
+    forParentsButton->setOpacity(kFree);
     const double u = double(Random::arc4random()) / 4294967296.0;
-    const float wait = float(2.0 + 4.0 * u);
-    auto* skew = SkewBy::create(0.2f, 0.f, 2.f);
-    forParentsButton->runAction(
-        RepeatForever::create(Sequence::create(skew, skew->reverse(), DelayTime::create(wait),
-                                               ScaleTo::create(0.1f, 1.05f), ScaleTo::create(0.1f, 1.0f))));
+    runIdleWobble(forParentsButton, float(2.0 + 4.0 * u));
 
-    overlay = addSprite(this, "overlay.png", Vec2(512.f, 384.f), 999);
+    overlay = createSprite(this, "overlay.png", Vec2(512.f, 384.f), kNoTag, 999);
     overlay->setScale(0.f);
-    holdHint = addSprite(this, "btn_hold_for.png", Vec2(512.f, 384.f), 999);
+    holdHint = createSprite(this, "btn_hold_for.png", Vec2(512.f, 384.f), kNoTag, 999);
     holdHint->setScale(0.f);
 
     schedule([this](float dt) { ButtonPianoRandomPlay(dt); }, 0.5f, "ButtonPianoRandomPlay");
 
-    if (isIphone) setScaleX(0.85f);
+    squeezeForWideScreen(this);
     return true;
 }
 
-void MainScreen::CreateCloud(float) {
-    const uint32_t r = Random::arc4random();
-    const bool first = (r % 2u) == 0u;
-    const float height = first ? 668.f : 568.f;
-    Sprite* cloud = addSprite(this, first ? "cloud1.png" : "cloud2.png", Vec2(-300.f, height), 0);
-    cloud->runAction(Sequence::create(MoveTo::create(30.f, Vec2(1324.f, height)), RemoveSelf::create()));
-}
+void MainScreen::CreateCloud(float) { sendCloud(this); }
 
 void MainScreen::ButtonPianoRandomPlay(float) {
     const int k = int(Random::arc4random() % 8u);
@@ -153,16 +116,11 @@ void MainScreen::ButtonPianoRandomPlay(float) {
 }
 
 bool MainScreen::tryLevelButton(Sprite* button, int level) {
-    if (!button->getBoundingBox().containsPoint(touchPoint)) return false;
     // Running anything besides its bounce loop means it is being pressed.
-    if (button->getNumberOfRunningActions() != 1) return false;
+    if (!touchedAtRest(button, touchPoint, 1)) return false;
 
     Director* director = Director::getInstance();
-    TextureCache* cache = director->getTextureCache();
-    if (cache) {
-        cache->removeAllTextures();
-        cache->removeUnusedTextures();
-    }
+    emptyTextureCache();
     WhichLevel = level;
     auto* burst = ParticleSystemQuad::create("RightSel.plist");
     burst->setPosition(button->getPosition());
@@ -171,8 +129,8 @@ bool MainScreen::tryLevelButton(Sprite* button, int level) {
     NativeInterface::hideMoreButton();
     director->getEventDispatcher()->setEnabled(false);
     AudioEngine::stopAllEffects();
-    AudioEngine::playEffect("btn_1.mp3", false, 1.0f, 0.0f, 1.0f);
-    button->runAction(Sequence::create(ScaleTo::create(0.1f, 0.9f), ScaleTo::create(0.1f, 1.0f)));
+    playOnce("btn_1.mp3");
+    pressFeedback(button, 0.1f);
 
     // The song list is the one level that skips the loading screen.
     director->replaceScene(level == 2 ? SelectSongScreen::createScene() : LoadingScreen::createScene());
@@ -190,7 +148,7 @@ bool MainScreen::onTouchBegan(Touch* touch, Event*) {
 
     if (forParentsButton->getBoundingBox().containsPoint(touchPoint)) {
         forParentsButton->stopAllActions();
-        AudioEngine::playEffect("btn_1.mp3", false, 1.0f, 0.0f, 1.0f);
+        playOnce("btn_1.mp3");
         overlay->setScale(1.f);
         holdHint->setScale(1.f);
         scheduleOnce([this](float dt) { OpenParents(dt); }, 3.f, kOpenParentsKey);
@@ -229,12 +187,12 @@ void MainScreen::hideHoldOverlay() {
 
 void MainScreen::OpenParents(float) {
     hideHoldOverlay();
-    if (Layer* gate = PopUpScene::create()) addChild(gate, 999, kPopUpTag);
+    if (Layer* gate = engine::create<PopUpScene>()) addChild(gate, 999, kPopUpTag);
 }
 
 void MainScreen::PopUpSoundCall(float) {
     hideHoldOverlay();
-    if (Layer* panel = SoundSetting::create()) addChild(panel, 50000, kPopUpTag);
+    if (Layer* panel = engine::create<SoundSetting>()) addChild(panel, 50000, kPopUpTag);
 }
 
 void MainScreen::ShareScene(float) {

@@ -9,7 +9,6 @@
 class MainScreen : public engine::Layer {
 public:
     static engine::Scene* createScene();
-    static MainScreen* create();
     bool init() override;
     const char* typeName() const override { return "MainScreen"; }
 
@@ -26,10 +25,6 @@ public:
     void ShareScene(float dt);
     void CreateCloud(float dt);
     void ButtonPianoRandomPlay(float dt);
-
-    // Tag of a layer opened on top of the menu; while one is there the menu
-    // ignores its own touch-downs.
-    static constexpr int kPopUpTag = 5000;
 
     // Nodes, owned by the scene graph.
     engine::Sprite* background = nullptr;

@@ -1,6 +1,7 @@
 #include "NodeHelpers.h"
 
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/Create.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 
@@ -37,12 +38,7 @@ Label* createLabelWithTTF(Node* parent, const std::string& text, const std::stri
 
 SoundAction* SoundAction::create(const std::string& fileName, float duration, int loop) {
     auto* a = new SoundAction();
-    if (!a->initWithFile(fileName, duration, loop)) {
-        a->release();
-        return nullptr;
-    }
-    a->autorelease();
-    return a;
+    return parkOrFree(a, a->initWithFile(fileName, duration, loop));
 }
 
 bool SoundAction::initWithFile(const std::string& fileName, float duration, int loop) {
@@ -70,12 +66,7 @@ void SoundAction::stop() {
 
 ImageChangeAction* ImageChangeAction::create(const std::string& fileName, float duration) {
     auto* a = new ImageChangeAction();
-    if (!a->initWithFile(fileName, duration)) {
-        a->release();
-        return nullptr;
-    }
-    a->autorelease();
-    return a;
+    return parkOrFree(a, a->initWithFile(fileName, duration));
 }
 
 bool ImageChangeAction::initWithFile(const std::string& fileName, float duration) {
@@ -102,12 +93,7 @@ FShake* FShake::actionWithDuration(float duration, float strength) {
 
 FShake* FShake::actionWithDuration(float duration, float strengthX, float strengthY) {
     auto* a = new FShake();
-    if (!a->initWithDuration(duration, strengthX, strengthY)) {
-        a->release();
-        return nullptr;
-    }
-    a->autorelease();
-    return a;
+    return parkOrFree(a, a->initWithDuration(duration, strengthX, strengthY));
 }
 
 bool FShake::initWithDuration(float duration, float strengthX, float strengthY) {

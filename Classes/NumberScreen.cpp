@@ -2,6 +2,7 @@
 
 #include "GameGlobals.h"
 #include "NodeHelpers.h"
+#include "engine/core/Create.h"
 
 using namespace engine;
 
@@ -17,21 +18,7 @@ const Vec2 kPlaces[NumberScreen::kNumbers] = {
 
 }  // namespace
 
-Scene* NumberScreen::createScene() {
-    Scene* scene = Scene::create();
-    scene->addChild(NumberScreen::create());
-    return scene;
-}
-
-NumberScreen* NumberScreen::create() {
-    auto* layer = new NumberScreen();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
+Scene* NumberScreen::createScene() { return createSceneWith<NumberScreen>(); }
 
 Vec2 NumberScreen::numberPosition(int i) {
     Vec2 p = kPlaces[i - 1];

@@ -8,7 +8,6 @@
 class NumberScreen : public PagedBoard {
 public:
     static engine::Scene* createScene();
-    static NumberScreen* create();
     bool init() override;
     const char* typeName() const override { return "NumberScreen"; }
 

@@ -1,6 +1,7 @@
 #include "PagedBoard.h"
 
 #include "GameGlobals.h"
+#include "NodeHelpers.h"
 #include "engine/core/Action.h"
 
 using namespace engine;
@@ -18,16 +19,12 @@ void PagedBoard::buildTop(float speakX, bool withVoice) {
 
 void PagedBoard::buildBottom() {
     // The page buttons stay put on wide screens.
-    nextButton = Sprite::create("btn_next.png");
-    nextButton->setPosition(939.5f, 383.5f);
-    addChild(nextButton, 1);
-    prevButton = Sprite::create("btn_prev.png");
-    prevButton->setPosition(86.5f, 383.5f);
-    addChild(prevButton, 1);
+    nextButton = createSprite(this, "btn_next.png", Vec2(939.5f, 383.5f), kNoTag, 1);
+    prevButton = createSprite(this, "btn_prev.png", Vec2(86.5f, 383.5f), kNoTag, 1);
     registerTouchListener();
     prevButton->setOpacity(kUnavailable);
     boardMode = kSpeak;
-    squeezeForWideScreen();
+    squeezeForWideScreen(this);
 }
 
 void PagedBoard::MoveButtons(bool forward) {
@@ -59,7 +56,7 @@ bool PagedBoard::turnPage(Sprite* pressed, Sprite* other, bool forward) {
     stopEverything();
     pageIndex += forward ? 1 : -1;
     playClick();
-    pressButton(pressed, 0.9f, 0.1f);
+    pressFeedback(pressed, 0.1f);
     MoveButtons(forward);
     other->setOpacity(kFree);
     pressed->setOpacity(kUnavailable);

@@ -6,8 +6,11 @@
 #include "GameGlobals.h"
 #include "HitDetectHelper.h"
 #include "LoadingScreen.h"
+#include "NodeHelpers.h"
+#include "ScreenKit.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transition.h"
@@ -18,21 +21,23 @@ using namespace engine;
 
 namespace {
 
-// Far off-screen: where sprites a layout does not use wait.
-const Vec2 kParked(100000.f, 100000.f);
 const float kTopRowY = 687.981f;
+// Pieces 9 and 10 are drums only: the piano and the xylophone have eight
+// keys and leave the other two here, off the stage (turned any way).
+constexpr float kOffStage = 5000.f;
 
 struct KeyPlace {
     float x, yFromTop, rotation;
 };
 const KeyPlace kKeys[10] = {
-    {340.264f, 521.215f, 30.f},  {391.715f, 544.055f, 24.f},  {444.145f, 561.672f, 17.f},
-    {493.059f, 567.757f, 5.f},   {542.804f, 568.028f, -7.f},  {593.183f, 557.913f, -16.f},
-    {640.206f, 542.779f, -27.f}, {685.438f, 520.119f, -35.f}, {5000.f, 5000.f, 5000.f},
-    {5000.f, 5000.f, 5000.f},
+    {340.264f, 521.215f, 30.f},        {391.715f, 544.055f, 24.f},  {444.145f, 561.672f, 17.f},
+    {493.059f, 567.757f, 5.f},         {542.804f, 568.028f, -7.f},  {593.183f, 557.913f, -16.f},
+    {640.206f, 542.779f, -27.f},       {685.438f, 520.119f, -35.f}, {kOffStage, kOffStage, kOffStage},
+    {kOffStage, kOffStage, kOffStage},
 };
 
-const float kBarX[10] = {117.5f, 199.5f, 282.5f, 364.5f, 447.5f, 529.5f, 612.5f, 694.5f, 5000.f, 5000.f};
+const float kBarX[10] = {117.5f, 199.5f, 282.5f, 364.5f,    447.5f,
+                         529.5f, 612.5f, 694.5f, kOffStage, kOffStage};
 const float kBarY = 317.5f;
 
 struct DrumPlace {
@@ -71,20 +76,8 @@ std::string fmt(const char* f, int a, int b) {
     return buf;
 }
 
-void playOnce(const std::string& file) { AudioEngine::playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
-Sprite* addSprite(Node* parent, const std::string& file, const Vec2& at, int z, int tag = -1) {
-    Sprite* s = Sprite::create(file);
-    s->setPosition(at);
-    parent->addChild(s, z);
-    if (tag != -1) s->setTag(tag);
-    return s;
-}
-
 // A quick press: down to 0.9 and back.
-void pulse(Node* n) {
-    n->runAction(Sequence::create(ScaleTo::create(0.05f, 0.9f), ScaleTo::create(0.05f, 1.0f)));
-}
+void pulse(Node* n) { pressFeedback(n, 0.05f); }
 
 void burstStars(Node* parent, const Vec2& at) {
     ParticleSystemQuad* stars =
@@ -98,17 +91,7 @@ void burstStars(Node* parent, const Vec2& at) {
 
 }  // namespace
 
-Scene* PianoMovePlayScene::createScene() {
-    Scene* scene = Scene::create();
-    auto* layer = new PianoMovePlayScene();
-    if (layer->init()) {
-        layer->autorelease();
-        scene->addChild(layer);
-    } else {
-        layer->release();
-    }
-    return scene;
-}
+Scene* PianoMovePlayScene::createScene() { return createSceneWith<PianoMovePlayScene>(); }
 
 PianoMovePlayScene::~PianoMovePlayScene() = default;
 
@@ -119,55 +102,48 @@ bool PianoMovePlayScene::init() {
     WhichLevel = 1;
     WhichObject = 1;
 
-    background = addSprite(this, "gameplay1_bg.png", Vec2(512.f, 384.f), 0);
-    xylophoneFrame = addSprite(this, "xylophone.png", Vec2(514.5f, 314.f), 1);
-    pianoBody = addSprite(this, "piano_keyboard.png", Vec2(512.f, 384.f), 1);
-    teddy = addSprite(this, "piano_teddy.png", Vec2(512.f, 384.f), 1);
+    background = createSprite(this, "gameplay1_bg.png", Vec2(512.f, 384.f), kNoTag, 0);
+    xylophoneFrame = createSprite(this, "xylophone.png", Vec2(514.5f, 314.f), kNoTag, 1);
+    pianoBody = createSprite(this, "piano_keyboard.png", Vec2(512.f, 384.f), kNoTag, 1);
+    teddy = createSprite(this, "piano_teddy.png", Vec2(512.f, 384.f), kNoTag, 1);
     for (int n = 1; n <= 4; ++n)
-        patterns[n - 1] = addSprite(this, fmt("piano_patten%d.png", n), Vec2(512.f, 384.f), 1);
-    touchMarker = addSprite(this, "touchImgae.png", kParked, -1);
+        patterns[n - 1] = createSprite(this, fmt("piano_patten%d.png", n), Vec2(512.f, 384.f), kNoTag, 1);
+    touchMarker = createSprite(this, "touchImgae.png", kParked, kNoTag, -1);
     for (int n = 1; n <= 10; ++n) {
-        drumHitAreas[n - 1] = addSprite(this, fmt("drum%d.png", n), kParked, 1, n);
+        drumHitAreas[n - 1] = createSprite(this, fmt("drum%d.png", n), kParked, n, 1);
         drumHitAreas[n - 1]->setScale(0.85f);
         drumHitAreas[n - 1]->setVisible(false);
-        pieces[n - 1] = addSprite(this, fmt("btn_songs%d.png", n), kParked, 1, n);
+        pieces[n - 1] = createSprite(this, fmt("btn_songs%d.png", n), kParked, n, 1);
     }
     for (int n = 1; n <= 8; ++n) {
-        pressedKeys[n - 1] = addSprite(this, fmt("btn_piano_keyboard%d_press.png", n), kParked, 1, n);
+        pressedKeys[n - 1] = createSprite(this, fmt("btn_piano_keyboard%d_press.png", n), kParked, n, 1);
         pressedKeys[n - 1]->setVisible(false);
     }
-    muteButton = addSprite(this, kMuteOn, kParked, 3, 1);
+    muteButton = createSprite(this, kMuteOn, kParked, 1, 3);
     muteButton->setTexture(IsBgMusicPlayScene ? kMuteOn : kMuteOff);
     for (int k = 2; k <= 6; ++k)
-        tuneButtons[k - 2] = addSprite(this, fmt("btn_piano_music%d.png", k), kParked, 3, k);
-    backButton = addSprite(this, "btn_back.png", Vec2(float(84.758 - double(I5Width)), kTopRowY), 2);
-    pianoOption = addSprite(this, "btn_piano_option_press.png", Vec2(I5Width + 656.f, kTopRowY), 2);
-    xylophoneOption = addSprite(this, "btn_xylophone_option.png", Vec2(I5Width + 800.f, kTopRowY), 2);
-    drumOption = addSprite(this, "btn_drum_option.png", Vec2(I5Width + 942.f, kTopRowY), 2);
+        tuneButtons[k - 2] = createSprite(this, fmt("btn_piano_music%d.png", k), kParked, k, 3);
+    backButton =
+        createSprite(this, "btn_back.png", Vec2(float(84.758 - double(I5Width)), kTopRowY), kNoTag, 2);
+    pianoOption =
+        createSprite(this, "btn_piano_option_press.png", Vec2(I5Width + 656.f, kTopRowY), kNoTag, 2);
+    xylophoneOption =
+        createSprite(this, "btn_xylophone_option.png", Vec2(I5Width + 800.f, kTopRowY), kNoTag, 2);
+    drumOption = createSprite(this, "btn_drum_option.png", Vec2(I5Width + 942.f, kTopRowY), kNoTag, 2);
 
-    touchListener = EventListenerTouchOneByOne::create();
-    touchListener->setSwallowTouches(false);
-    touchListener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    touchListener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    touchListener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    dispatcher->addEventListenerWithSceneGraphPriority(touchListener, this);
-    dispatcher->setEnabled(true);
+    touchListener = listenToTouches(this);
+    Director::getInstance()->getEventDispatcher()->setEnabled(true);
 
     scheduleUpdate();
     PianoScene(0.f);
-    if (isIphone) setScaleX(0.85f);
+    squeezeForWideScreen(this);
     return true;
 }
 
 // ---- layouts ----
 
 void PianoMovePlayScene::CommonScene(float) {
-    TextureCache* cache = Director::getInstance()->getTextureCache();
-    if (cache) {
-        cache->removeAllTextures();
-        cache->removeUnusedTextures();
-    }
+    emptyTextureCache();
     switch (WhichObject) {
         case 1:
             scheduleOnce([this](float dt) { PianoScene(dt); }, 0.2f, "PianoScene");
@@ -203,7 +179,7 @@ void PianoMovePlayScene::HidePianoDecor() {
 void PianoMovePlayScene::PianoScene(float) {
     AudioEngine::setBackgroundMusicVolume(IsBgMusicPlayScene ? 1.0f : 0.0f);
     isSwitching = false;
-    for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(255);
+    for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(kFree);
     xylophoneFrame->setVisible(false);
     // An instrument's pieces go together, so the next switch frees them whole.
     TextureCache::loadTogether([&] {
@@ -244,7 +220,7 @@ void PianoMovePlayScene::PianoScene(float) {
 void PianoMovePlayScene::InstrumentScene(float) {
     ResetTunePanel();
     isSwitching = false;
-    for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(255);
+    for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(kFree);
     xylophoneFrame->setVisible(true);
     TextureCache::loadTogether([&] {
         for (int n = 1; n <= 10; ++n) {
@@ -265,7 +241,7 @@ void PianoMovePlayScene::InstrumentScene(float) {
 void PianoMovePlayScene::DrumScene(float) {
     ResetTunePanel();
     isSwitching = false;
-    for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(255);
+    for (Sprite* b : {pianoOption, xylophoneOption, drumOption}) b->setOpacity(kFree);
     xylophoneFrame->setVisible(false);
     TextureCache::loadTogether([&] {
         for (int n = 1; n <= 10; ++n) {
@@ -298,7 +274,7 @@ void PianoMovePlayScene::DrumScene(float) {
 
 bool PianoMovePlayScene::onTouchBegan(Touch* touch, Event*) {
     touchPoint = convertToNodeSpace(touch->getLocation());
-    if (getChildByTag(5000)) return true;
+    if (getChildByTag(kPopUpTag)) return true;
 
     if (teddy->getBoundingBox().containsPoint(touchPoint) && teddy->getNumberOfRunningActions() == 0 &&
         !isSwitching) {
@@ -308,15 +284,14 @@ bool PianoMovePlayScene::onTouchBegan(Touch* touch, Event*) {
 
     Sprite* options[3] = {pianoOption, xylophoneOption, drumOption};
     for (int i = 0; i < 3; ++i) {
-        if (options[i]->getBoundingBox().containsPoint(touchPoint) && options[i]->getOpacity() == 255 &&
+        if (options[i]->getBoundingBox().containsPoint(touchPoint) && options[i]->getOpacity() == kFree &&
             !isSwitching) {
             PressInstrumentButton(i + 1);
             return true;
         }
     }
 
-    if (backButton->getBoundingBox().containsPoint(touchPoint) &&
-        backButton->getNumberOfRunningActions() == 0 && !isSwitching) {
+    if (touchedAtRest(backButton, touchPoint, 0) && !isSwitching) {
         playOnce(kClick);
         pulse(backButton);
         Director::getInstance()->replaceScene(
@@ -350,7 +325,7 @@ void PianoMovePlayScene::PressInstrumentButton(int which) {
     xylophoneOption->setTexture(which == 2 ? "btn_xylophone_option_press.png" : "btn_xylophone_option.png");
     drumOption->setTexture(which == 3 ? "btn_drum_option_press.png" : "btn_drum_option.png");
     Sprite* pressed = which == 1 ? pianoOption : which == 2 ? xylophoneOption : drumOption;
-    pressed->setOpacity(253);
+    pressed->setOpacity(kSelected);
     WhichObject = which;
     CommonScene(0.f);
 }
@@ -360,20 +335,19 @@ void PianoMovePlayScene::PlayPianoKeys(Touch* touch) {
     for (int n = 1; n <= 8; ++n) {
         Sprite* key = pieces[n - 1];
         // The in-use mark is checked first: it spares a held key the pixel test.
-        if (key->getOpacity() >= 254 && HitDetectHelper::hitTest(key, touch, 0.f, 0.f)) {
+        if (key->getOpacity() == kFree && HitDetectHelper::hitTest(key, touch, 0.f, 0.f)) {
             PianoTexture(n);
             isSoundPending = true;
             break;
         }
     }
-    if (muteButton->getBoundingBox().containsPoint(touchPoint) &&
-        muteButton->getNumberOfRunningActions() == 0) {
+    if (touchedAtRest(muteButton, touchPoint, 0)) {
         PressMuteButton();
         return;
     }
     for (int k = 2; k <= 6; ++k) {
         Sprite* b = tuneButtons[k - 2];
-        if (b->getBoundingBox().containsPoint(touchPoint) && b->getNumberOfRunningActions() == 0) {
+        if (touchedAtRest(b, touchPoint, 0)) {
             PressTuneButton(k);
             return;
         }
@@ -384,7 +358,7 @@ void PianoMovePlayScene::PlayXylophoneBars(Touch* touch) {
     touchMarker->setPosition(touchPoint);
     for (int n = 1; n <= 8; ++n) {
         Sprite* bar = pieces[n - 1];
-        if (bar->getOpacity() >= 254 && HitDetectHelper::hitTest(bar, touch, 0.f, 0.f)) {
+        if (bar->getOpacity() == kFree && HitDetectHelper::hitTest(bar, touch, 0.f, 0.f)) {
             StrikeBar(n);
             return;
         }
@@ -408,9 +382,9 @@ void PianoMovePlayScene::PianoTexture(int n) {
     for (int m = 1; m <= 8; ++m) {
         pressedKeys[m - 1]->setVisible(false);
         pieces[m - 1]->setVisible(true);
-        pieces[m - 1]->setOpacity(255);
+        pieces[m - 1]->setOpacity(kFree);
     }
-    pieces[n - 1]->setOpacity(253);
+    pieces[n - 1]->setOpacity(kSelected);
     pieces[n - 1]->setVisible(false);
     pressedKeys[n - 1]->setVisible(true);
     currentNote = n;
@@ -419,7 +393,7 @@ void PianoMovePlayScene::PianoTexture(int n) {
         // A key struck again cuts its own note short; other keys ring on.
         uint32_t& handle = noteEffectIds[WhichObject][n];
         AudioEngine::stopEffect(handle);
-        handle = AudioEngine::playEffect(fmt("%d_%d.mp3", WhichObject, n), false, 1.0f, 0.0f, 1.0f);
+        handle = playOnce(fmt("%d_%d.mp3", WhichObject, n));
     }
     ShowMusicSymbols();
 }
@@ -451,10 +425,10 @@ void PianoMovePlayScene::ShowMusicSymbols() {
 void PianoMovePlayScene::StrikeBar(int n) {
     for (int m = 1; m <= 8; ++m) {
         pieces[m - 1]->setTexture(fmt("xylophone_btn%d.png", m));
-        pieces[m - 1]->setOpacity(255);
+        pieces[m - 1]->setOpacity(kFree);
     }
     Sprite* bar = pieces[n - 1];
-    bar->setOpacity(253);
+    bar->setOpacity(kSelected);
     currentNote = n;
     isSoundPending = true;
     bar->setTexture(fmt("xylophone_btn%d_press.png", n));
@@ -467,7 +441,7 @@ void PianoMovePlayScene::onTouchMoved(Touch* touch, Event*) {
         touchMarker->setPosition(touchPoint);
         for (int n = 1; n <= 8; ++n) {
             Sprite* key = pieces[n - 1];
-            if (key->getOpacity() >= 254 && HitDetectHelper::hitTest(key, touch, 0.f, 0.f)) {
+            if (key->getOpacity() == kFree && HitDetectHelper::hitTest(key, touch, 0.f, 0.f)) {
                 isSoundPending = true;
                 PianoTexture(n);
                 break;
@@ -483,7 +457,7 @@ void PianoMovePlayScene::onTouchMoved(Touch* touch, Event*) {
             const AffineTransform t = bar->getNodeToParentTransform();
             const Vec2 outline[4] = {t.apply(Vec2(0.f, 0.f)), t.apply(Vec2(s.width, 0.f)),
                                      t.apply(Vec2(s.width, s.height)), t.apply(Vec2(0.f, s.height))};
-            if (polyRect(outline, 4, m.x - 2.5f, m.y - 2.5f, 5.f, 5.f) && bar->getOpacity() >= 254)
+            if (polyRect(outline, 4, m.x - 2.5f, m.y - 2.5f, 5.f, 5.f) && bar->getOpacity() == kFree)
                 StrikeBar(n);
         }
     }
@@ -491,12 +465,12 @@ void PianoMovePlayScene::onTouchMoved(Touch* touch, Event*) {
 
 void PianoMovePlayScene::onTouchEnded(Touch* touch, Event*) {
     touchPoint = convertToNodeSpace(touch->getLocation());
-    if (getChildByTag(5000)) return;
+    if (getChildByTag(kPopUpTag)) return;
     currentNote = 0;
     isSoundPending = false;
     if (WhichObject == 1) {
         for (int m = 1; m <= 8; ++m) {
-            pieces[m - 1]->setOpacity(255);
+            pieces[m - 1]->setOpacity(kFree);
             pressedKeys[m - 1]->setVisible(false);
             pieces[m - 1]->setVisible(true);
         }
@@ -504,7 +478,7 @@ void PianoMovePlayScene::onTouchEnded(Touch* touch, Event*) {
         touchMarker->setPosition(touchPoint);
         for (int m = 1; m <= 8; ++m) {
             pieces[m - 1]->setTexture(fmt("xylophone_btn%d.png", m));
-            pieces[m - 1]->setOpacity(255);
+            pieces[m - 1]->setOpacity(kFree);
         }
     }
 }

@@ -5,10 +5,12 @@
 
 #include "GameGlobals.h"
 #include "NodeHelpers.h"
+#include "ScreenKit.h"
 #include "SelectSongScreen.h"
 #include "SongBook.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -24,33 +26,59 @@ namespace {
 constexpr float kKeyY = 163.757f;
 constexpr float kKeyX[PianoSelectedPlayScene::kKeyCount] = {108.692f, 221.58f,  336.093f, 450.0f,
                                                             564.075f, 678.751f, 792.632f, 906.045f};
-const Vec2 kParked(100000.0f, 100000.0f);
-constexpr int kPopUpTag = 5000;
 
 bool IsKey(int k) { return k >= 1 && k <= PianoSelectedPlayScene::kKeyCount; }
 
 std::string KeyPicture(int k) { return "btn_songs" + std::to_string(k) + ".png"; }
 std::string KeyPressedPicture(int k) { return "btn_songs" + std::to_string(k) + "_press.png"; }
 
-void Click() { AudioEngine::playEffect("btn_1.mp3", false, 1.0f, 0.0f, 1.0f); }
+void Click() { playOnce("btn_1.mp3"); }
+
+// Where the scene's pictures stand. Each group is added in its order, so a
+// later picture draws over an earlier one at the same z. The top row's
+// outer buttons move out by the wide-screen margin.
+enum class Edge { None, Left, Right };
+
+struct Placement {
+    Sprite* PianoSelectedPlayScene::*field;
+    const char* file;
+    Vec2 at;
+    Edge edge;
+    int z;
+};
+
+using Play = PianoSelectedPlayScene;
+constexpr Vec2 kMiddle(512.0f, 384.0f);
+constexpr float kTopRowY = 687.98f;
+
+// Behind the keys; the highlight waits off-screen until a key is marked.
+const Placement kBehindKeys[] = {
+    {&Play::background, "gameplay1_bg.png", kMiddle, Edge::None, 0},
+    {&Play::stageBack, "piano_songs_bg_back.png", kMiddle, Edge::None, 0},
+    {&Play::keyHighlight, "select_key.png", {50000.0f, 50000.0f}, Edge::None, 1},
+};
+const Placement kOverKeys = {&Play::stageFront, "piano_songs_bg_front.png", kMiddle, Edge::None, 1};
+// The title plate comes first: its song title goes onto it before the buttons.
+const Placement kTitlePlate = {&Play::titlePlate, "btn_select_song.png", {512.0f, kTopRowY}, Edge::None, 2};
+const Placement kTopRow[] = {
+    {&Play::backButton, "btn_back.png", {84.758f, kTopRowY}, Edge::Left, 2},
+    {&Play::pianoOption, "btn_piano_option_press.png", {808.933f, kTopRowY}, Edge::Right, 2},
+    {&Play::xylophoneOption, "btn_xylophone_option.png", {939.088f, kTopRowY}, Edge::Right, 2},
+    {&Play::playButton, "btn_play.png", {214.912f, 687.981f}, Edge::Left, 2},
+};
+
+Sprite* place(PianoSelectedPlayScene* scene, const Placement& p) {
+    Vec2 at = p.at;
+    if (p.edge == Edge::Left) at.x = at.x - I5Width;
+    if (p.edge == Edge::Right) at.x = at.x + I5Width;
+    Sprite* sprite = createSprite(scene, p.file, at, kNoTag, p.z);
+    scene->*p.field = sprite;
+    return sprite;
+}
 
 }  // namespace
 
-Scene* PianoSelectedPlayScene::createScene() {
-    Scene* scene = Scene::create();
-    if (PianoSelectedPlayScene* layer = PianoSelectedPlayScene::create()) scene->addChild(layer);
-    return scene;
-}
-
-PianoSelectedPlayScene* PianoSelectedPlayScene::create() {
-    auto* layer = new PianoSelectedPlayScene();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+Scene* PianoSelectedPlayScene::createScene() { return createSceneWith<PianoSelectedPlayScene>(); }
 
 Vec2 PianoSelectedPlayScene::KeyPosition(int key) {
     if (!IsKey(key)) return kParked;
@@ -75,31 +103,13 @@ bool PianoSelectedPlayScene::init() {
         TotalTap = SongNoteCount(WhichRams);
     }
 
-    background = Sprite::create("gameplay1_bg.png");
-    background->setPosition(512.0f, 384.0f);
-    addChild(background, 0);
-
-    stageBack = Sprite::create("piano_songs_bg_back.png");
-    stageBack->setPosition(512.0f, 384.0f);
-    addChild(stageBack, 0);
-
-    keyHighlight = Sprite::create("select_key.png");
-    keyHighlight->setPosition(50000.0f, 50000.0f);
-    addChild(keyHighlight, 1);
+    for (const Placement& p : kBehindKeys) place(this, p);
     keyHighlight->runAction(RepeatForever::create(Sequence::create(
         DelayTime::create(0.3f), FadeOut::create(0.0f), DelayTime::create(0.3f), FadeIn::create(0.0f))));
 
-    for (int k = 1; k <= kKeyCount; ++k) {
-        Sprite* key = Sprite::create(KeyPicture(k));
-        key->setPosition(KeyPosition(k));
-        key->setTag(kKeyReady);
-        addChild(key, 1);
-        keys[k - 1] = key;
-    }
-
-    stageFront = Sprite::create("piano_songs_bg_front.png");
-    stageFront->setPosition(512.0f, 384.0f);
-    addChild(stageFront, 1);
+    for (int k = 1; k <= kKeyCount; ++k)
+        keys[k - 1] = createSprite(this, KeyPicture(k), KeyPosition(k), kKeyReady, 1);
+    place(this, kOverKeys);
 
     for (int k = 1; k <= kKeyCount; ++k) {
         SkeletonAnimation* bird = SkeletonAnimation::createWithFile("bird.json", "bird.atlas", 1.0f);
@@ -111,43 +121,16 @@ bool PianoSelectedPlayScene::init() {
         birds[k - 1] = bird;
     }
 
-    titlePlate = Sprite::create("btn_select_song.png");
-    titlePlate->setPosition(512.0f, 687.98f);
-    addChild(titlePlate, 2);
-    titleLabel = Label::createWithBMFont("font.fnt", "");
-    const Size plate = titlePlate->getContentSize();
-    titleLabel->setPosition(plate.width * 0.5f, plate.height * 0.5f);
-    titlePlate->addChild(titleLabel, 3);
-    titleLabel->setString(SongTitle(WhichRams));
-
-    backButton = Sprite::create("btn_back.png");
-    backButton->setPosition(84.758f - I5Width, 687.98f);
-    addChild(backButton, 2);
-
-    pianoOption = Sprite::create("btn_piano_option_press.png");
-    pianoOption->setPosition(808.933f + I5Width, 687.98f);
-    addChild(pianoOption, 2);
-
-    xylophoneOption = Sprite::create("btn_xylophone_option.png");
-    xylophoneOption->setPosition(939.088f + I5Width, 687.98f);
-    addChild(xylophoneOption, 2);
-
-    playButton = Sprite::create("btn_play.png");
+    titleLabel = addTitle(place(this, kTitlePlate), SongTitle(WhichRams));
+    for (const Placement& p : kTopRow) place(this, p);
     playButton->setTag(kPlayIdle);
-    playButton->setPosition(214.912f - I5Width, 687.981f);
-    addChild(playButton, 2);
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
-    dispatcher->setEnabled(true);
+    listenToTouches(this);
+    Director::getInstance()->getEventDispatcher()->setEnabled(true);
 
     scheduleOnce([this](float dt) { CheckStartTouch(dt); }, 5.0f, "CheckStartTouch");
 
-    if (isIphone) setScaleX(0.85f);
+    squeezeForWideScreen(this);
     return true;
 }
 
@@ -167,13 +150,10 @@ void PianoSelectedPlayScene::SHowSlot(int key) {
     bird->setSlotAlpha("music_symbol" + std::to_string(symbol), 1.0f);
 }
 
-void PianoSelectedPlayScene::PressFeedback(Node* node) {
-    node->runAction(Sequence::create(ScaleTo::create(0.05f, 0.9f), ScaleTo::create(0.05f, 1.0f)));
-}
+void PianoSelectedPlayScene::PressFeedback(Node* node) { pressFeedback(node, 0.05f); }
 
 void PianoSelectedPlayScene::PlayNote(int key) {
-    AudioEngine::playEffect(std::to_string(WhichObject) + "_" + std::to_string(key) + ".mp3", false, 1.0f,
-                            0.0f, 1.0f);
+    playOnce(std::to_string(WhichObject) + "_" + std::to_string(key) + ".mp3");
 }
 
 bool PianoSelectedPlayScene::onTouchBegan(Touch* touch, Event*) {
@@ -183,7 +163,7 @@ bool PianoSelectedPlayScene::onTouchBegan(Touch* touch, Event*) {
     // Every key is tested: a touch on the seam of two keys presses both.
     for (int k = 1; k <= kKeyCount; ++k) KeyPressTest(k, point);
 
-    if (backButton->getBoundingBox().containsPoint(point) && backButton->getNumberOfRunningActions() == 0) {
+    if (touchedAtRest(backButton, point, 0)) {
         PressFeedback(backButton);
         Click();
         AudioEngine::stopAllEffects();
@@ -192,27 +172,24 @@ bool PianoSelectedPlayScene::onTouchBegan(Touch* touch, Event*) {
         stopAllActions();
         unscheduleAllCallbacks();
         Director::getInstance()->replaceScene(TransitionFade::create(0.0f, SelectSongScreen::createScene()));
-    } else if (pianoOption->getBoundingBox().containsPoint(point) &&
-               pianoOption->getNumberOfRunningActions() == 0 && !demoPlaying) {
-        pianoOption->setTexture("btn_piano_option_press.png");
-        xylophoneOption->setTexture("btn_xylophone_option.png");
-        WhichObject = 1;
-        Click();
-        PressFeedback(pianoOption);
-    } else if (xylophoneOption->getBoundingBox().containsPoint(point) &&
-               xylophoneOption->getNumberOfRunningActions() == 0 && !demoPlaying) {
-        pianoOption->setTexture("btn_piano_option.png");
-        xylophoneOption->setTexture("btn_xylophone_option_press.png");
-        WhichObject = 2;
-        Click();
-        PressFeedback(xylophoneOption);
-    } else if (playButton->getBoundingBox().containsPoint(point) &&
-               playButton->getNumberOfRunningActions() == 0) {
+    } else if (touchedAtRest(pianoOption, point, 0) && !demoPlaying) {
+        ChooseInstrument(1);
+    } else if (touchedAtRest(xylophoneOption, point, 0) && !demoPlaying) {
+        ChooseInstrument(2);
+    } else if (touchedAtRest(playButton, point, 0)) {
         Click();
         PressFeedback(playButton);
         PlayStopToggle();
     }
     return true;
+}
+
+void PianoSelectedPlayScene::ChooseInstrument(int which) {
+    pianoOption->setTexture(which == 1 ? "btn_piano_option_press.png" : "btn_piano_option.png");
+    xylophoneOption->setTexture(which == 2 ? "btn_xylophone_option_press.png" : "btn_xylophone_option.png");
+    WhichObject = which;
+    Click();
+    PressFeedback(which == 1 ? pianoOption : xylophoneOption);
 }
 
 void PianoSelectedPlayScene::onTouchMoved(Touch* touch, Event*) {
@@ -242,7 +219,7 @@ void PianoSelectedPlayScene::RandomNoGenerat(float) {
     for (int k = 1; k <= kKeyCount; ++k) {
         Sprite* key = keys[k - 1];
         key->setTag(kKeyReady);
-        key->setOpacity(255);
+        key->setOpacity(kFree);
         key->setTexture(KeyPicture(k));
     }
     expectedKey = SongNote(WhichRams, guideStep);
@@ -282,7 +259,7 @@ void PianoSelectedPlayScene::PlaySongSelected() {
     }
     key->runAction(Sequence::create(ImageChangeAction::create(KeyPressedPicture(k), 0.1f),
                                     ImageChangeAction::create(KeyPicture(k), 0.1f)));
-    key->setOpacity(255);
+    key->setOpacity(kFree);
     if (!guideActive) scheduleOnce([this](float dt) { ResetAll(dt); }, 1.0f, "ResetAll");
 }
 
@@ -297,7 +274,7 @@ void PianoSelectedPlayScene::PlayStopToggle() {
         playButton->setTexture("btn_stop.png");
         ResetAll(0.0f);
         playButton->setTag(kPlayDemo);
-        (WhichObject == 1 ? xylophoneOption : pianoOption)->setOpacity(150);
+        (WhichObject == 1 ? xylophoneOption : pianoOption)->setOpacity(kUnavailable);
         return;
     }
     stopAllActions();
@@ -306,8 +283,8 @@ void PianoSelectedPlayScene::PlayStopToggle() {
     playButton->setTexture("btn_play.png");
     playButton->setTag(kPlayIdle);
     demoPlaying = false;
-    pianoOption->setOpacity(255);
-    xylophoneOption->setOpacity(255);
+    pianoOption->setOpacity(kFree);
+    xylophoneOption->setOpacity(kFree);
     ResetAll(0.0f);
     keyHighlight->setPosition(kParked);
     SHowSlot(expectedKey);
@@ -331,8 +308,8 @@ void PianoSelectedPlayScene::PlaySong() {
     }
 
     if (demoStep > TotalTap) {
-        pianoOption->setOpacity(255);
-        xylophoneOption->setOpacity(255);
+        pianoOption->setOpacity(kFree);
+        xylophoneOption->setOpacity(kFree);
         playButton->setTag(kPlayIdle);
         playButton->setTexture("btn_play.png");
         guideActive = false;

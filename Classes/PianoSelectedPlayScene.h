@@ -24,7 +24,6 @@ public:
     static constexpr int kPlayDemo = 102;
 
     static engine::Scene* createScene();
-    static PianoSelectedPlayScene* create();
     bool init() override;
     const char* typeName() const override { return "PianoSelectedPlayScene"; }
 
@@ -73,6 +72,8 @@ public:
 private:
     void KeyPressTest(int key, const engine::Vec2& point);
     void PlayStopToggle();
+    // 1 piano, 2 xylophone: its option pressed, the other released.
+    void ChooseInstrument(int which);
     void PlayNote(int key);
     static void PressFeedback(engine::Node* node);
 

@@ -5,8 +5,10 @@
 
 #include "MainScreen.h"
 #include "NodeHelpers.h"
+#include "ScreenKit.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -31,8 +33,6 @@ const PadKey kPad[12] = {
     {0, {693.125f, 376.279f}}, {11, {467.384f, 293.508f}}, {12, {562.805f, 293.508f}},
 };
 
-void playOnce(const std::string& file) { AudioEngine::playEffect(file, false, 1.0f, 0.0f, 1.0f); }
-
 void playPadClip(int pictureNumber) { playOnce("g6_tap_" + std::to_string(pictureNumber) + ".mp3"); }
 
 Label* addLabel(Node* parent, const std::string& text, const Vec2& position) {
@@ -44,16 +44,6 @@ Label* addLabel(Node* parent, const std::string& text, const Vec2& position) {
 
 }  // namespace
 
-PopUpScene* PopUpScene::create() {
-    auto* layer = new PopUpScene();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool PopUpScene::init() {
     if (!Layer::init()) return false;
     Director* director = Director::getInstance();
@@ -61,13 +51,8 @@ bool PopUpScene::init() {
     const float sx = win.width / 1024.f;
     const float sy = win.height / 768.f;
 
-    overlay = Sprite::create("overlay.png");
-    overlay->setPosition(win.width / 2.f, win.height / 2.f);
-    addChild(overlay, 0);
-
-    panel = Sprite::create("bg_check.png");
-    panel->setPosition(512.073f * sx, 439.f * sy);
-    addChild(panel, 0);
+    overlay = createSprite(this, "overlay.png", Vec2(win.width / 2.f, win.height / 2.f), kNoTag, 0);
+    panel = createSprite(this, "bg_check.png", Vec2(512.073f * sx, 439.f * sy), kNoTag, 0);
 
     const int a = Random::uniformInt(2, 9);
     const int b = Random::uniformInt(2, 9);
@@ -81,34 +66,22 @@ bool PopUpScene::init() {
                                    : addLabel(this, "*", Vec2(395.479f, 528.f));
 
     for (int k = 0; k < 12; ++k) {
-        Sprite* key = Sprite::create("btn_" + std::to_string(k + 1) + ".png");
-        key->setPosition(kPad[k].position);
-        addChild(key, 0);
-        key->setTag(kPad[k].tag);
-        padButtons[k] = key;
+        padButtons[k] =
+            createSprite(this, "btn_" + std::to_string(k + 1) + ".png", kPad[k].position, kPad[k].tag, 0);
     }
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    director->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listenToTouches(this);
 
     digitCount = 0;
     answerLabel = addLabel(this, "", Vec2(630.492f, 538.f));
 
     log("CorrctAns = %d", correctAnswer);
 
-    closeButton = Sprite::create("btn_home_shop.png");
-    closeButton->setPosition(512.f, 130.f);
-    addChild(closeButton, 200);
+    closeButton = createSprite(this, "btn_home_shop.png", Vec2(512.f, 130.f), kNoTag, 200);
     return true;
 }
 
-void PopUpScene::pressFeedback(Sprite* button) {
-    button->runAction(Sequence::create(ScaleTo::create(0.2f, 0.97f), ScaleTo::create(0.2f, 1.0f)));
-}
+void PopUpScene::pressFeedback(Sprite* button) { ::pressFeedback(button, 0.2f, 0.97f); }
 
 void PopUpScene::clearEntry() {
     digitCount = 0;
@@ -116,7 +89,7 @@ void PopUpScene::clearEntry() {
 }
 
 bool PopUpScene::onTouchBegan(Touch* touch, Event*) {
-    if (getChildByTag(MainScreen::kPopUpTag)) return false;
+    if (getChildByTag(kPopUpTag)) return false;
     const Vec2 p = convertToNodeSpace(touch->getLocation());
 
     if (closeButton->getBoundingBox().containsPoint(p)) {

@@ -11,7 +11,6 @@
 
 class PopUpScene : public engine::Layer {
 public:
-    static PopUpScene* create();
     bool init() override;
     const char* typeName() const override { return "PopUpScene"; }
 

@@ -6,42 +6,28 @@
 #include "GameGlobals.h"
 #include "LoadingScreen.h"
 #include "NativeInterface.h"
+#include "NodeHelpers.h"
+#include "ScreenKit.h"
 #include "SongBook.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/core/Transition.h"
 #include "engine/render/Label.h"
 #include "engine/render/Sprite.h"
-#include "engine/render/Texture.h"
 
 using namespace engine;
 
 namespace {
 
 constexpr float kSlideTime = 0.1f;
-constexpr uint8_t kDimmed = 150;
-constexpr uint8_t kFull = 255;
 
 }  // namespace
 
-Scene* SelectSongScreen::createScene() {
-    Scene* scene = Scene::create();
-    if (SelectSongScreen* layer = SelectSongScreen::create()) scene->addChild(layer);
-    return scene;
-}
-
-SelectSongScreen* SelectSongScreen::create() {
-    auto* layer = new SelectSongScreen();
-    if (layer->init()) {
-        layer->autorelease();
-        return layer;
-    }
-    delete layer;
-    return nullptr;
-}
+Scene* SelectSongScreen::createScene() { return createSceneWith<SelectSongScreen>(); }
 
 float SelectSongScreen::PageWidth() { return 1024.0f + I5Width; }
 
@@ -58,13 +44,8 @@ bool SelectSongScreen::init() {
     if (!Layer::init()) return false;
     NativeInterface::GASetScreen("Lorimel : SelectSongScreen");
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    EventDispatcher* dispatcher = Director::getInstance()->getEventDispatcher();
-    dispatcher->addEventListenerWithSceneGraphPriority(listener, this);
-    dispatcher->setEnabled(true);
+    listenToTouches(this);
+    Director::getInstance()->getEventDispatcher()->setEnabled(true);
 
     if (IsBgMusic) {
         AudioEngine::playBackgroundMusic("bg.mp3", true);
@@ -73,41 +54,23 @@ bool SelectSongScreen::init() {
         AudioEngine::setBackgroundMusicVolume(0.0f);
     }
 
-    background = Sprite::create("bg.png");
-    background->setPosition(512.0f, 384.0f);
-    addChild(background, 0);
+    background = createSprite(this, "bg.png", Vec2(512.0f, 384.0f), kNoTag, 0);
 
     // One cloud now, then one every few seconds for as long as the list lives.
-    CreateCloud(0.0f);
-    const int cloudEvery = Random::uniformInt(9, 12);
-    schedule([this](float dt) { CreateCloud(dt); }, float(cloudEvery), "CreateCloud");
+    startClouds(this);
 
-    titlePlate = Sprite::create("select_song_screen.png");
-    titlePlate->setPosition(512.0f, 698.964f);
-    addChild(titlePlate, 1);
+    titlePlate = createSprite(this, "select_song_screen.png", Vec2(512.0f, 698.964f), kNoTag, 1);
     AddIdleWobble(titlePlate);
 
-    backButton = Sprite::create("btn_back.png");
-    backButton->setPosition(84.713f - I5Width, 694.964f);
-    addChild(backButton, 1);
+    backButton = createSprite(this, "btn_back.png", Vec2(84.713f - I5Width, 694.964f), kNoTag, 1);
     AddIdleWobble(backButton);
 
-    nextArrow = Sprite::create("btn_next.png");
-    nextArrow->setPosition(989.0f + I5Width, 344.0f);
-    addChild(nextArrow, 1);
-    prevArrow = Sprite::create("btn_prev.png");
-    prevArrow->setPosition(35.0f - I5Width, 344.0f);
-    addChild(prevArrow, 1);
+    nextArrow = createSprite(this, "btn_next.png", Vec2(989.0f + I5Width, 344.0f), kNoTag, 1);
+    prevArrow = createSprite(this, "btn_prev.png", Vec2(35.0f - I5Width, 344.0f), kNoTag, 1);
 
     for (int song = 1; song <= kSongCount; ++song) {
-        Sprite* button = Sprite::create("btn_select_song.png");
-        button->setPosition(SongButtonHome(song));
-        addChild(button, 2);
-        Label* label = Label::createWithBMFont("font.fnt", "");
-        const Size size = button->getContentSize();
-        label->setPosition(size.width * 0.5f, size.height * 0.5f);
-        button->addChild(label, 3);
-        label->setString(SongTitle(song));
+        Sprite* button = createSprite(this, "btn_select_song.png", SongButtonHome(song), kNoTag, 2);
+        Label* label = addTitle(button, SongTitle(song));
         // Above the title's left end, clear of its letters; its lower part is
         // on the button, so a tap there picks the song, its top reaches into
         // the gap between the rows and no further.
@@ -126,51 +89,33 @@ bool SelectSongScreen::init() {
         page = WhichSongLayer;
         SlideSongs(-PageWidth() * float(page));
     }
-    if (page > 2) nextArrow->setOpacity(kDimmed);
-    if (page < 1) prevArrow->setOpacity(kDimmed);
+    if (page > 2) nextArrow->setOpacity(kUnavailable);
+    if (page < 1) prevArrow->setOpacity(kUnavailable);
 
-    if (isIphone) setScaleX(0.85f);
+    squeezeForWideScreen(this);
     return true;
 }
 
-void SelectSongScreen::CreateCloud(float) {
-    const uint32_t r = Random::arc4random();
-    const int picture = int(r % 2) + 1;
-    const float height = picture == 1 ? 668.0f : 568.0f;
-    Sprite* cloud = Sprite::create("cloud" + std::to_string(picture) + ".png");
-    cloud->setPosition(-300.0f, height);
-    addChild(cloud, 0);
-    cloud->runAction(Sequence::create(MoveTo::create(30.0f, Vec2(1324.0f, height)), RemoveSelf::create()));
-}
+void SelectSongScreen::CreateCloud(float) { sendCloud(this); }
 
 void SelectSongScreen::AddIdleWobble(Node* node) {
     // Each node keeps its own pause, so the buttons drift out of step.
     const float u = float(double(Random::arc4random()) / 4294967296.0);
-    SkewBy* skew = SkewBy::create(0.2f, 0.0f, 2.0f);
-    node->runAction(
-        RepeatForever::create(Sequence::create(skew, skew->reverse(), DelayTime::create(2.0f + 4.0f * u),
-                                               ScaleTo::create(0.1f, 1.05f), ScaleTo::create(0.1f, 1.0f))));
+    runIdleWobble(node, 2.0f + 4.0f * u);
 }
 
 void SelectSongScreen::PressFeedback(Node* node) {
-    AudioEngine::playEffect("btn_1.mp3", false, 1.0f, 0.0f, 1.0f);
-    node->runAction(Sequence::create(ScaleTo::create(0.1f, 0.9f), ScaleTo::create(0.1f, 1.0f)));
+    playOnce("btn_1.mp3");
+    pressFeedback(node, 0.1f);
 }
 
 void SelectSongScreen::SlideSongs(float dx) {
     for (Sprite* button : songButtons) button->runAction(MoveBy::create(kSlideTime, Vec2(dx, 0.0f)));
 }
 
-void SelectSongScreen::EmptyTextureCache() {
-    if (TextureCache* cache = Director::getInstance()->getTextureCache()) {
-        cache->removeAllTextures();
-        cache->removeUnusedTextures();
-    }
-}
-
 bool SelectSongScreen::onTouchBegan(Touch* touch, Event*) {
     touchPoint = convertToNodeSpace(touch->getLocation());
-    if (getChildByTag(5000)) return true;
+    if (getChildByTag(kPopUpTag)) return true;
 
     const bool arrowsIdle =
         nextArrow->getNumberOfRunningActions() == 0 && prevArrow->getNumberOfRunningActions() == 0;
@@ -180,8 +125,8 @@ bool SelectSongScreen::onTouchBegan(Touch* touch, Event*) {
         ++page;
         PressFeedback(nextArrow);
         SlideSongs(-PageWidth());
-        prevArrow->setOpacity(kFull);
-        if (page > 2) nextArrow->setOpacity(kDimmed);
+        prevArrow->setOpacity(kFree);
+        if (page > 2) nextArrow->setOpacity(kUnavailable);
     }
     // Re-read: the next arrow may have just started its press.
     const bool arrowsIdleNow =
@@ -192,13 +137,12 @@ bool SelectSongScreen::onTouchBegan(Touch* touch, Event*) {
         --page;
         PressFeedback(prevArrow);
         SlideSongs(PageWidth());
-        nextArrow->setOpacity(kFull);
-        if (page < 1) prevArrow->setOpacity(kDimmed);
+        nextArrow->setOpacity(kFree);
+        if (page < 1) prevArrow->setOpacity(kUnavailable);
     }
 
-    if (backButton->getBoundingBox().containsPoint(touchPoint) &&
-        backButton->getNumberOfRunningActions() == 1) {
-        EmptyTextureCache();
+    if (touchedAtRest(backButton, touchPoint, 1)) {
+        emptyTextureCache();
         Director::getInstance()->getEventDispatcher()->setEnabled(false);
         PressFeedback(backButton);
         Director::getInstance()->replaceScene(
@@ -209,10 +153,9 @@ bool SelectSongScreen::onTouchBegan(Touch* touch, Event*) {
     // A button in its page slide or press runs two actions and is deaf.
     for (int song = 1; song <= kSongCount; ++song) {
         Sprite* button = songButtons[song - 1];
-        if (!button->getBoundingBox().containsPoint(touchPoint) || button->getNumberOfRunningActions() != 1)
-            continue;
+        if (!touchedAtRest(button, touchPoint, 1)) continue;
         WhichLevel = 2;
-        EmptyTextureCache();
+        emptyTextureCache();
         TotalTap = SongNoteCount(song);
         WhichRams = song;
         Director::getInstance()->getEventDispatcher()->setEnabled(false);

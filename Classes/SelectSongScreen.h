@@ -21,7 +21,6 @@ public:
     static constexpr int kSongsPerPage = 8;
 
     static engine::Scene* createScene();
-    static SelectSongScreen* create();
     bool init() override;
     const char* typeName() const override { return "SelectSongScreen"; }
 
@@ -55,5 +54,4 @@ private:
     void SlideSongs(float dx);
     void PressFeedback(engine::Node* node);
     static void AddIdleWobble(engine::Node* node);
-    static void EmptyTextureCache();
 };

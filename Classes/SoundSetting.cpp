@@ -6,8 +6,10 @@
 #include "MainScreen.h"
 #include "NativeInterface.h"
 #include "NodeHelpers.h"
+#include "ScreenKit.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
@@ -18,9 +20,9 @@ using namespace engine;
 
 namespace {
 
-void click() { AudioEngine::playEffect("btn.mp3", false, 1.0f, 0.0f, 1.0f); }
+void click() { playOnce("btn.mp3"); }
 
-Action* press() { return Sequence::create(ScaleTo::create(0.1f, 0.9f), ScaleTo::create(0.1f, 1.0f)); }
+void press(Node* button) { pressFeedback(button, 0.1f); }
 
 // 0.5 s to 0.7 s, drawn afresh for every step so the buttons drift apart.
 float pulseStep() { return float(0.5 + 0.2 * double(Random::arc4random()) / 4294967295.0); }
@@ -38,26 +40,10 @@ Action* idlePulse() {
 
 }  // namespace
 
-SoundSetting* SoundSetting::create() {
-    auto* layer = new SoundSetting();
-    if (!layer->init()) {
-        layer->release();
-        return nullptr;
-    }
-    layer->autorelease();
-    return layer;
-}
-
 bool SoundSetting::init() {
     if (!Layer::init()) return false;
 
-    auto* listener = EventListenerTouchOneByOne::create();
-    listener->setSwallowTouches(false);
-    listener->onTouchBegan = [this](Touch* t, Event* e) { return onTouchBegan(t, e); };
-    listener->onTouchMoved = [this](Touch* t, Event* e) { onTouchMoved(t, e); };
-    listener->onTouchEnded = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    listener->onTouchCancelled = [this](Touch* t, Event* e) { onTouchEnded(t, e); };
-    Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(listener, this);
+    listenToTouches(this, TouchCancel::AsEnded);
 
     overlay = createSprite(this, "overlay.png", Vec2(512.f, 384.f), 0, 0);
     panelBackground = createSprite(this, "settings_bg.png", Vec2(512.f, 438.664f), 0, 0);
@@ -82,7 +68,7 @@ bool SoundSetting::init() {
 
 bool SoundSetting::hit(Sprite* button) const {
     // Anything besides the idle pulse is a press still running.
-    return button->getBoundingBox().containsPoint(touchPoint) && button->getNumberOfRunningActions() == 1;
+    return touchedAtRest(button, touchPoint, 1);
 }
 
 bool SoundSetting::onTouchBegan(Touch* touch, Event*) {
@@ -110,11 +96,11 @@ void SoundSetting::onTouchEnded(Touch* touch, Event*) {
 void SoundSetting::RateCall() {
     click();
     Platform::showRatingPrompt();
-    rateButton->runAction(press());
+    press(rateButton);
 }
 
 void SoundSetting::ShareCall() {
-    shareButton->runAction(press());
+    press(shareButton);
     click();
     auto* menu = dynamic_cast<MainScreen*>(getParent());
     if (!menu) return;
@@ -140,7 +126,7 @@ void SoundSetting::ShareCall() {
 }
 
 void SoundSetting::SoundCall() {
-    soundButton->runAction(press());
+    press(soundButton);
     click();
     if (isEffectOn) {
         AudioEngine::setEffectsVolume(0.0f);
@@ -154,7 +140,7 @@ void SoundSetting::SoundCall() {
 }
 
 void SoundSetting::MusicCall() {
-    musicButton->runAction(press());
+    press(musicButton);
     click();
     if (IsBgMusic) {
         // Silenced, not stopped: the track keeps its place.
@@ -173,7 +159,7 @@ void SoundSetting::HomeCallback(Ref*) {
     // One shrink is enough; a second tap while it runs changes nothing.
     if (closing_) return;
     closing_ = true;
-    homeItem->runAction(press());
+    press(homeItem);
     click();
     runAction(Sequence::create(EaseBackInOut::create(ScaleTo::create(0.5f, 0.f)), RemoveSelf::create()));
 }

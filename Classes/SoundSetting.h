@@ -14,7 +14,6 @@
 
 class SoundSetting : public engine::Layer {
 public:
-    static SoundSetting* create();
     bool init() override;
     const char* typeName() const override { return "SoundSetting"; }
 

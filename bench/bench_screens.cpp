@@ -27,11 +27,13 @@
 #include "PianoMovePlayScene.h"
 #include "PianoSelectedPlayScene.h"
 #include "PopUpScene.h"
+#include "ScreenKit.h"
 #include "SelectSongScreen.h"
 #include "SongBook.h"
 #include "SoundSetting.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Views.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
@@ -64,9 +66,9 @@ Layer* layerOf(Scene* s) {
 const ScreenCase kScreens[] = {
     {"MainScreen", [] { return MainScreen::createScene(); }, nullptr},
     {"ParentsGate", [] { return MainScreen::createScene(); },
-     [](Layer* l) { l->addChild(PopUpScene::create(), 999, MainScreen::kPopUpTag); }, true},
+     [](Layer* l) { l->addChild(engine::create<PopUpScene>(), 999, kPopUpTag); }, true},
     {"SettingsPanel", [] { return MainScreen::createScene(); },
-     [](Layer* l) { l->addChild(SoundSetting::create(), 50000, MainScreen::kPopUpTag); }, true},
+     [](Layer* l) { l->addChild(engine::create<SoundSetting>(), 50000, kPopUpTag); }, true},
     {"LoadingScreen",
      [] {
          WhichLevel = 1;

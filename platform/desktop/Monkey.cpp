@@ -20,6 +20,7 @@
 #include "HitDetectHelper.h"
 #include "MainScreen.h"
 #include "PopUpScene.h"
+#include "ScreenKit.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
@@ -269,7 +270,7 @@ size_t sceneTextureBytes(Node* root) {
 // The pop-up on the main menu (gate or settings panel), if one is open.
 Node* popUp(Scene* scene) {
     Node* layer = screenLayer(scene);
-    return layer ? layer->getChildByTag(MainScreen::kPopUpTag) : nullptr;
+    return layer ? layer->getChildByTag(kPopUpTag) : nullptr;
 }
 
 // ---------------------------------------------------------------------------

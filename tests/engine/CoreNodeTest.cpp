@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "CoreTestFixture.h"
+#include "engine/core/Create.h"
 #include "engine/core/Node.h"
 
 using namespace engine;
@@ -238,6 +239,40 @@ TEST_F(CoreTest, RemovingTwiceOrWithoutParentIsHarmlessAndFreesAtFrameEnd) {
     scene->removeChild(nullptr);
     scene->addChild(nullptr);
     EXPECT_EQ(errorLines(), 1);  // the null child is reported
+}
+
+// A layer whose initialisation answers as it is told, for the factory.
+class InitAnswers : public Layer {
+public:
+    static inline bool answer = true;
+    bool init() override { return Layer::init() && answer; }
+};
+
+TEST_F(CoreTest, FactoryParksAGoodNodeAndFreesOneThatFailsItsInit) {
+    const int64_t before = Node::liveNodes();
+    InitAnswers::answer = true;
+    InitAnswers* made = create<InitAnswers>();
+    ASSERT_NE(made, nullptr);
+    // Initialised (a layer fills the window) and owned by nobody but the pool.
+    EXPECT_EQ(made->getContentSize().width, director_->getWinSize().width);
+    EXPECT_EQ(made->getReferenceCount(), 1u);
+    EXPECT_EQ(Node::liveNodes(), before + 1);
+    AutoreleasePool::drain();
+    EXPECT_EQ(Node::liveNodes(), before);
+
+    InitAnswers::answer = false;
+    EXPECT_EQ(create<InitAnswers>(), nullptr);
+    EXPECT_EQ(Node::liveNodes(), before);  // freed at once, not parked
+    EXPECT_EQ(AutoreleasePool::pending(), 0u);
+
+    // A scene keeps a good layer and stays empty without a bad one.
+    Scene* empty = createSceneWith<InitAnswers>();
+    EXPECT_EQ(empty->getChildrenCount(), 0u);
+    InitAnswers::answer = true;
+    Scene* full = createSceneWith<InitAnswers>();
+    ASSERT_EQ(full->getChildrenCount(), 1u);
+    EXPECT_NE(dynamic_cast<InitAnswers*>(full->getChildren()[0]), nullptr);
+    EXPECT_EQ(errorLines(), 0);
 }
 
 TEST_F(CoreTest, AddingTwiceOrMakingACycleIsRefused) {

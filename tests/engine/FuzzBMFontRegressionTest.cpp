@@ -1,6 +1,8 @@
 // Bitmap-font files the fuzzer (fuzz/FuzzBMFont.cpp) turned up: numbers no
 // integer holds ("id=inf" cast to a code point was undefined behaviour).
 // Such entries are ignored; the rest of the font still works.
+#include <ostream>
+
 #include "RenderTestSupport.h"
 #include "engine/render/Label.h"
 
@@ -15,6 +17,7 @@ struct FontCase {
     const char* text;
     float width;  // of the label
 };
+void PrintTo(const FontCase& c, std::ostream* os) { *os << c.name; }
 
 std::string fontCaseName(const ::testing::TestParamInfo<FontCase>& i) { return i.param.name; }
 

@@ -2,6 +2,8 @@
 // many systems: found while fuzzing the plist reader (fuzz/FuzzParticles.cpp).
 // Casting such numbers was undefined behaviour; a bad file was reported by
 // every burst made from it.
+#include <ostream>
+
 #include "RenderTestSupport.h"
 #include "engine/core/Ref.h"
 #include "engine/render/ParticleSystem.h"
@@ -25,6 +27,7 @@ struct PlistCase {
     int minCount;           // and at least
     const char* errorLine;  // "" for none
 };
+void PrintTo(const PlistCase& c, std::ostream* os) { *os << c.name; }
 
 std::string plistCaseName(const ::testing::TestParamInfo<PlistCase>& i) { return i.param.name; }
 

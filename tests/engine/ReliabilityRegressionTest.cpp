@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <ostream>
 
 #include "CoreTestFixture.h"
 #include "engine/core/Action.h"
@@ -19,6 +20,7 @@ struct Holder {
     // scene runs (an endless action, a repeating timer).
     std::function<void(Node*)> hold;
 };
+void PrintTo(const Holder& c, std::ostream* os) { *os << c.name; }
 
 std::string holderName(const ::testing::TestParamInfo<Holder>& i) { return i.param.name; }
 

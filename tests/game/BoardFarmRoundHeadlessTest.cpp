@@ -3,23 +3,17 @@
 // its journal must show every animal asked for once, each found at the first
 // tap and praised, and the board going on with a new round.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "HeadlessRun.h"
+
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-#ifndef WIMBREL_EXE
-#define WIMBREL_EXE WIMBREL_BINARY_DIR "/wimbrel"
-#endif
 
 namespace {
 
@@ -30,16 +24,9 @@ const std::set<std::string> kPraise = {"Awesome.mp3", "Congratulations.mp3", "Ho
                                        "Perfect.mp3", "Thats amazing.mp3",   "You are the best.mp3"};
 
 TEST(BoardFarmRoundHeadless, ScriptFindsEveryAnimalOnceAndHearsThePraiseEachTime) {
-    const fs::path binary = WIMBREL_EXE;
-    const fs::path script = fs::path(WIMBREL_SOURCE_DIR) / "tests/game/FarmFindRound.script";
-    ASSERT_TRUE(fs::exists(binary)) << binary;
-    const fs::path dir = fs::temp_directory_path() / ("wimbrel-farm-round-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string command = "cd '" + dir.string() + "' && '" + binary.string() +
-                                "' --headless --script '" + script.string() +
-                                "' --journal j.jsonl --settings settings.txt 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const fs::path script = headless::sourceScript("FarmFindRound.script");
+    const fs::path dir = headless::freshFolder("farm-round");
+    ASSERT_EQ(headless::runScript(dir, script), 0) << script;
 
     // What the script's author read before each tap.
     std::vector<std::string> readBeforeTaps;
@@ -51,12 +38,9 @@ TEST(BoardFarmRoundHeadless, ScriptFindsEveryAnimalOnceAndHearsThePraiseEachTime
     }
     ASSERT_EQ(readBeforeTaps.size(), kFarmNames.size());
 
-    std::ifstream journal(dir / "j.jsonl");
-    std::string line;
     std::vector<std::string> spoken, scenes;
     bool newRound = false;
-    while (std::getline(journal, line)) {
-        const json e = json::parse(line);
+    for (const json& e : headless::readJournal(dir / "j.jsonl")) {
         if (e["ev"] == "effect" && e["file"] != "btn_1.mp3") spoken.push_back(e["file"]);
         if (e["ev"] == "scene") scenes.push_back(e["name"]);
         if (e["ev"] == "log" && e.value("text", "").find("new round") != std::string::npos) newRound = true;

@@ -3,6 +3,7 @@
 // clip slots, the find game with its praise and try-again clips, the mode
 // buttons and the way home.
 #include <algorithm>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -463,6 +464,9 @@ struct RouteCase {
     int level;
     BoardKind kind;
 };
+void PrintTo(const RouteCase& c, std::ostream* os) {
+    *os << "level " << c.level << " to " << boardName(c.kind);
+}
 class BoardRoute : public GameFixture, public ::testing::WithParamInterface<RouteCase> {};
 
 TEST_P(BoardRoute, LoadingScreenFadesIntoTheBoard) {

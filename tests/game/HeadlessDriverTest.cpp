@@ -5,11 +5,12 @@
 #include <cerrno>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
-#include "NeedsGL.h"
 #include "GameFixture.h"
 #include "HeadlessDriver.h"
 #include "LoadingScreen.h"
+#include "NeedsGL.h"
 
 using nlohmann::json;
 
@@ -219,6 +220,7 @@ struct ButtonRoute {
     const char* firstScene;  // straight after the tap
     const char* level;       // after the wait, nullptr when there is none
 };
+void PrintTo(const ButtonRoute& c, std::ostream* os) { *os << c.name; }
 
 class WimbrelLevelRunTest : public WimbrelBinaryTest, public ::testing::WithParamInterface<ButtonRoute> {};
 

@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "EnginePrinters.h"
 #include "HitDetectHelper.h"
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
@@ -20,11 +21,6 @@
 #include "engine/render/Texture.h"
 
 using namespace engine;
-
-namespace engine {
-// Frame sizes read as 1024x768 in test names and failures.
-static void PrintTo(const Size& s, std::ostream* os) { *os << s.width << "x" << s.height; }
-}  // namespace engine
 
 namespace {
 

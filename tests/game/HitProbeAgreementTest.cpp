@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "EnginePrinters.h"
 #include "HitDetectHelper.h"
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
@@ -19,10 +20,6 @@
 #include "engine/render/TextureAtlas.h"
 
 using namespace engine;
-
-namespace engine {
-static void PrintTo(const Size& s, std::ostream* os) { *os << s.width << "x" << s.height; }
-}  // namespace engine
 
 namespace {
 

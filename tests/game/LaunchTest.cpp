@@ -1,5 +1,7 @@
 // Launch: the order of the sequence, the settings it writes on the first and
 // later runs, the design fit, the layout flags and the lifecycle.
+#include <ostream>
+
 #include "GameFixture.h"
 
 using engine::Journal;
@@ -152,6 +154,9 @@ struct FrameCase {
     float w, h;
     float designW, designH;
 };
+void PrintTo(const FrameCase& c, std::ostream* os) {
+    *os << c.w << "x" << c.h << " to " << c.designW << "x" << c.designH;
+}
 
 class DesignResolutionTest : public GameFixture, public ::testing::WithParamInterface<FrameCase> {};
 

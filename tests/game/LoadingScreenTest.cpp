@@ -1,5 +1,6 @@
 // The loading screens: layout, the 5.5 s wait, the routing by WhichLevel.
 #include <cmath>
+#include <ostream>
 
 #include "GameFixture.h"
 #include "LoadingScreen.h"
@@ -28,6 +29,9 @@ struct RouteCase {
     const char* screen;  // nullptr: an unknown code, the loading screen stays
     bool fade;
 };
+void PrintTo(const RouteCase& c, std::ostream* os) {
+    *os << "level " << c.level << " to " << (c.screen ? c.screen : "nothing");
+}
 
 }  // namespace
 

@@ -1,9 +1,11 @@
 // The main menu: layout, idle loops, level buttons, the for-parents hold.
+#include <ostream>
 #include <set>
 
 #include "GameFixture.h"
 #include "LoadingScreen.h"
 #include "MainScreen.h"
+#include "ScreenKit.h"
 #include "engine/core/Transition.h"
 #include "engine/render/ParticleSystem.h"
 
@@ -154,6 +156,7 @@ struct RouteCase {
     const char* button;
     int level;
 };
+void PrintTo(const RouteCase& c, std::ostream* os) { *os << c.button << " to level " << c.level; }
 
 class LevelButtonTest : public MainScreenTest, public ::testing::WithParamInterface<RouteCase> {};
 
@@ -221,7 +224,7 @@ TEST_F(MainScreenTest, AButtonInItsPressIsDeaf) {
 
 TEST_F(MainScreenTest, APopUpChildSilencesTheMenu) {
     auto* popUp = engine::Layer::create();
-    menu->addChild(popUp, 999, MainScreen::kPopUpTag);
+    menu->addChild(popUp, 999, kPopUpTag);
     for (Sprite* b : {menu->pianoButton, menu->songsButton, menu->animalButton, menu->abcButton,
                       menu->numbersButton, menu->forParentsButton})
         tapNode(b);
@@ -247,7 +250,7 @@ TEST_F(MainScreenTest, ShortHoldOpensNothingAndTheHintLeaves) {
     frames(1);
     EXPECT_FALSE(menu->isScheduled("OpenParents"));
     advance(0.5);
-    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), nullptr);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), nullptr);
     // 0.8 s after the release the overlay and the hint vanish.
     advance(0.8 - 0.5 - 2 * kFrame);
     EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 1.f);
@@ -255,8 +258,23 @@ TEST_F(MainScreenTest, ShortHoldOpensNothingAndTheHintLeaves) {
     advance(3 * kFrame);
     EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 0.f);
     EXPECT_FLOAT_EQ(menu->overlay->getScaleX(), 0.f);
-    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), nullptr);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), nullptr);
     EXPECT_EQ(screenType(), "MainScreen");
+}
+
+// A touch the system takes away (a call, a gesture) ends the hold as a lift does.
+TEST_F(MainScreenTest, ACancelledHoldOpensNothing) {
+    const Vec2 p = worldCentre(menu->forParentsButton);
+    touchDesign(TouchPhase::Began, p.x, p.y);
+    frames(1);
+    ASSERT_TRUE(menu->isScheduled("OpenParents"));
+    advance(1.0);
+    touchDesign(TouchPhase::Cancelled, p.x, p.y);
+    frames(1);
+    EXPECT_FALSE(menu->isScheduled("OpenParents"));
+    advance(3.0);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), nullptr);
+    EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 0.f);
 }
 
 TEST_F(MainScreenTest, FullHoldOpensTheGateWhileTheFingerIsDown) {
@@ -264,26 +282,26 @@ TEST_F(MainScreenTest, FullHoldOpensTheGateWhileTheFingerIsDown) {
     touchDesign(TouchPhase::Began, p.x, p.y);
     frames(1);
     advance(3.0 - 2 * kFrame);
-    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), nullptr);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), nullptr);
     EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 1.f);
     advance(3 * kFrame);
     // The hold's overlay gives way to the gate.
     EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 0.f);
     EXPECT_FLOAT_EQ(menu->overlay->getScaleX(), 0.f);
-    engine::Node* gate = menu->getChildByTag(MainScreen::kPopUpTag);
+    engine::Node* gate = menu->getChildByTag(kPopUpTag);
     ASSERT_NE(gate, nullptr);
     EXPECT_STREQ(gate->typeName(), "PopUpScene");
     EXPECT_EQ(gate->getLocalZOrder(), 999);
     touchDesign(TouchPhase::Ended, p.x, p.y);
     advance(1.0);
-    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), gate);  // lifting does not close it
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), gate);  // lifting does not close it
 }
 
 TEST_F(MainScreenTest, PopUpSoundCallOpensTheSettingsPanelOnTop) {
     menu->holdHint->setScale(1.f);
     menu->overlay->setScale(1.f);
     menu->PopUpSoundCall(0.f);
-    engine::Node* panel = menu->getChildByTag(MainScreen::kPopUpTag);
+    engine::Node* panel = menu->getChildByTag(kPopUpTag);
     ASSERT_NE(panel, nullptr);
     EXPECT_STREQ(panel->typeName(), "SoundSetting");
     EXPECT_EQ(panel->getLocalZOrder(), 50000);

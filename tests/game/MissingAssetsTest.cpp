@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <ostream>
 
 #include "GameFixture.h"
 #include "Monkey.h"
@@ -24,6 +25,7 @@ struct AssetsCase {
     Damage damage;
     std::vector<const char*> damaged;
 };
+void PrintTo(const AssetsCase& c, std::ostream* os) { *os << c.name; }
 
 // Files of every kind the game loads, on the way of the tour.
 const std::vector<const char*> kSpoilt = {

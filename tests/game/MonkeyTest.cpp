@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <ostream>
 
 #include "GameFixture.h"
 #include "MainScreen.h"
@@ -28,6 +29,7 @@ struct DispatchCase {
     std::vector<Segment> segments;
     bool fails;
 };
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 
 std::string dispatchName(const ::testing::TestParamInfo<DispatchCase>& i) { return i.param.name; }
 
@@ -97,6 +99,7 @@ struct MenuCase {
     bool fails;
     int checked;
 };
+void PrintTo(const MenuCase& c, std::ostream* os) { *os << c.name; }
 
 std::string menuName(const ::testing::TestParamInfo<MenuCase>& i) { return i.param.name; }
 
@@ -180,6 +183,7 @@ struct Planted {
     std::function<void(const JournalEvent&)> fault;
     const char* expected;
 };
+void PrintTo(const Planted& c, std::ostream* os) { *os << c.name; }
 
 std::string plantedName(const ::testing::TestParamInfo<Planted>& i) { return i.param.name; }
 

@@ -1,5 +1,6 @@
 // The node builders and the three custom timed actions.
 #include <cmath>
+#include <ostream>
 
 #include "GameFixture.h"
 #include "NodeHelpers.h"
@@ -162,6 +163,9 @@ TEST_F(NodeHelpersTest, StoppingImageChangeEarlyStillSwaps) {
 struct ShakeCase {
     float strengthX, strengthY;
 };
+void PrintTo(const ShakeCase& c, std::ostream* os) {
+    *os << "strength " << c.strengthX << " x " << c.strengthY;
+}
 
 class FShakeTest : public GameFixture, public ::testing::WithParamInterface<ShakeCase> {};
 

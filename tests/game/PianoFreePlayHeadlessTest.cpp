@@ -3,37 +3,21 @@
 // bar and drum it touched sounding in order, the tunes and the mute button
 // working through the track's volume, and the three layouts on screen.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
+#include "HeadlessRun.h"
+
 namespace fs = std::filesystem;
+using headless::dumpNodes;
 using nlohmann::json;
 
-#ifndef WIMBREL_EXE
-#define WIMBREL_EXE WIMBREL_BINARY_DIR "/wimbrel"
-#endif
-
 namespace {
-
-void collect(const json& n, std::vector<json>& out) {
-    out.push_back(n);
-    for (const json& c : n["children"]) collect(c, out);
-}
-
-std::vector<json> dumpNodes(const fs::path& file) {
-    std::ifstream in(file);
-    EXPECT_TRUE(in.good()) << file;
-    std::vector<json> nodes;
-    if (in) collect(json::parse(in), nodes);
-    return nodes;
-}
 
 // Visible sprites of the dump showing `file`.
 std::vector<json> shown(const std::vector<json>& nodes, const std::string& file) {
@@ -58,19 +42,9 @@ std::string numbered(const char* fmt, int n) {
 class PianoFreePlayHeadless : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        const fs::path binary = WIMBREL_EXE;
-        const fs::path script = fs::path(WIMBREL_SOURCE_DIR) / "tests/game/PianoFreePlay.script";
-        ASSERT_TRUE(fs::exists(binary)) << binary;
-        dir_ = fs::temp_directory_path() / ("wimbrel-freeplay-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-        const std::string command = "cd '" + dir_.string() + "' && '" + binary.string() +
-                                    "' --headless --script '" + script.string() +
-                                    "' --journal j.jsonl --settings settings.txt 2>/dev/null";
-        exitCode_ = std::system(command.c_str());
-        std::ifstream journal(dir_ / "j.jsonl");
-        std::string line;
-        while (std::getline(journal, line)) events_.push_back(json::parse(line));
+        dir_ = headless::freshFolder("freeplay");
+        exitCode_ = headless::runScript(dir_, headless::sourceScript("PianoFreePlay.script"));
+        events_ = headless::readJournal(dir_ / "j.jsonl");
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
     void SetUp() override { ASSERT_EQ(exitCode_, 0); }

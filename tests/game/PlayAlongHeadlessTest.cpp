@@ -2,24 +2,18 @@
 // in the real `wimbrel --headless`, and its dumps and journal must show a
 // player who pressed each marked key and heard the whole song.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "HeadlessRun.h"
 #include "SongBook.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
-
-#ifndef WIMBREL_EXE
-#define WIMBREL_EXE WIMBREL_BINARY_DIR "/wimbrel"
-#endif
 
 namespace {
 
@@ -28,17 +22,9 @@ struct Marked {
     json node;    // the marked key's sprite
 };
 
-void collect(const json& n, std::vector<json>& out) {
-    out.push_back(n);
-    for (const json& c : n["children"]) collect(c, out);
-}
-
 // The key under the blinking frame, found the way the script's author did.
 Marked markedKey(const fs::path& dump) {
-    std::ifstream in(dump);
-    json root = json::parse(in);
-    std::vector<json> nodes;
-    collect(root, nodes);
+    const std::vector<json> nodes = headless::dumpNodes(dump);
     json highlight;
     for (const json& n : nodes)
         if (n.value("file", "") == "select_key.png") highlight = n;
@@ -61,16 +47,9 @@ bool inside(const json& node, double x, double y) {
 }
 
 TEST(PlayAlongHeadless, Song1ScriptPressesEachMarkedKeyAndSoundsTheWholeSong) {
-    const fs::path binary = WIMBREL_EXE;
-    const fs::path script = fs::path(WIMBREL_SOURCE_DIR) / "tests/game/PlayAlongSong1.script";
-    ASSERT_TRUE(fs::exists(binary)) << binary;
-    const fs::path dir = fs::temp_directory_path() / ("wimbrel-song1-" + std::to_string(::getpid()));
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::string command = "cd '" + dir.string() + "' && '" + binary.string() +
-                                "' --headless --script '" + script.string() +
-                                "' --journal j.jsonl --settings settings.txt 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    const fs::path script = headless::sourceScript("PlayAlongSong1.script");
+    const fs::path dir = headless::freshFolder("song1");
+    ASSERT_EQ(headless::runScript(dir, script), 0) << script;
 
     // Every tap follows a dump and lands on the key that dump shows marked.
     std::ifstream lines(script);
@@ -100,10 +79,8 @@ TEST(PlayAlongHeadless, Song1ScriptPressesEachMarkedKeyAndSoundsTheWholeSong) {
     EXPECT_EQ(markedKey(dir / "restart.json").key, 1);
 
     // The journal heard the 42 notes of the song, in order, on the piano.
-    std::ifstream journal(dir / "j.jsonl");
     std::vector<std::string> notes;
-    while (std::getline(journal, line)) {
-        const json e = json::parse(line);
+    for (const json& e : headless::readJournal(dir / "j.jsonl")) {
         if (e["ev"] != "effect") continue;
         const std::string f = e["file"];
         if (f.size() == 7 && f[1] == '_') notes.push_back(f);

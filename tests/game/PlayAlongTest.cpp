@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,7 @@ struct TitleCase {
     int song;
     const char* title;
 };
+void PrintTo(const TitleCase& c, std::ostream* os) { *os << "song " << c.song << " " << c.title; }
 
 class PlayAlongTitle : public PlayAlong, public ::testing::WithParamInterface<TitleCase> {};
 
@@ -258,6 +260,7 @@ struct RestartCase {
     const char* name;
     double extraPressAfter;  // < 0: none
 };
+void PrintTo(const RestartCase& c, std::ostream* os) { *os << c.name; }
 
 class Restart : public PlayAlong, public ::testing::WithParamInterface<RestartCase> {};
 

@@ -4,38 +4,23 @@
 // holds again, answers wrong, then right, switches music and sound off and
 // on, shares twice in quick succession, goes home and taps the piano button.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "HeadlessRun.h"
 #include "engine/render/Texture.h"
 
 namespace fs = std::filesystem;
+using headless::dumpNodes;
+using headless::readJournal;
 using nlohmann::json;
 
-#ifndef WIMBREL_EXE
-#define WIMBREL_EXE WIMBREL_BINARY_DIR "/wimbrel"
-#endif
-
 namespace {
-
-void collect(const json& n, std::vector<json>& out) {
-    out.push_back(n);
-    for (const json& c : n["children"]) collect(c, out);
-}
-
-std::vector<json> dumpNodes(const fs::path& file) {
-    std::ifstream in(file);
-    std::vector<json> nodes;
-    if (in) collect(json::parse(in), nodes);
-    return nodes;
-}
 
 const json* nodeOfType(const std::vector<json>& nodes, const std::string& type) {
     for (const json& n : nodes)
@@ -49,14 +34,6 @@ const json* nodeOfFile(const std::vector<json>& nodes, const std::string& file) 
     return nullptr;
 }
 
-std::vector<json> readJournal(const fs::path& file) {
-    std::vector<json> out;
-    std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) out.push_back(json::parse(line));
-    return out;
-}
-
 // The for-parents button's middle on screen: design x 71.477 - 88 in the menu,
 // squeezed to 0.85 about the middle.
 constexpr double kParentsX = 512.0 + (71.477 - 88.0 - 512.0) * 0.85;
@@ -66,11 +43,7 @@ class PopUpHeadless : public ::testing::Test {
 protected:
     static int run(const std::string& script, const std::string& name) {
         std::ofstream(dir_ / (name + ".script")) << script;
-        const std::string command = "cd '" + dir_.string() + "' && XDG_DATA_HOME='" +
-                                    (dir_ / "data").string() + "' '" + std::string(WIMBREL_EXE) +
-                                    "' --headless --script " + name + ".script --journal " + name +
-                                    ".jsonl --settings settings.txt 2>/dev/null";
-        return std::system(command.c_str());
+        return headless::runScript(dir_, dir_ / (name + ".script"), name + ".jsonl", dir_ / "data");
     }
     static std::string tapAt(double x, double y) {
         std::ostringstream s;
@@ -80,9 +53,7 @@ protected:
 
     static void SetUpTestSuite() {
         ASSERT_TRUE(fs::exists(WIMBREL_EXE)) << WIMBREL_EXE;
-        dir_ = fs::temp_directory_path() / ("wimbrel-parents-" + std::to_string(::getpid()));
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
+        dir_ = headless::freshFolder("parents");
         std::ostringstream hold;
         hold << "seed 7\nwait 0.2\ndown 0 " << kParentsX << " " << kParentsY << "\nwait 3.1\n";
 

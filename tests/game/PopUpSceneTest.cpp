@@ -1,5 +1,6 @@
 // The parents' gate: its question and layout, the pad's entry rules, the
 // check, the close button, and how it sits on the main menu.
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
@@ -7,7 +8,9 @@
 #include "GameFixture.h"
 #include "MainScreen.h"
 #include "PopUpScene.h"
+#include "ScreenKit.h"
 #include "SoundSetting.h"
+#include "engine/core/Create.h"
 
 using engine::Node;
 using engine::Sprite;
@@ -91,7 +94,7 @@ const PadRow kPadRows[] = {
 TEST_F(PopUpSceneTest, BuildsTheCardThePadAndTheQuestion) {
     PopUpScene* gate = openGate(7, 8, kSum);
     ASSERT_NE(gate, nullptr);
-    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), gate);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), gate);
     EXPECT_EQ(gate->getLocalZOrder(), 999);
     EXPECT_EQ(gate->getPosition(), Vec2(0.f, 0.f));
 
@@ -160,9 +163,9 @@ TEST_F(PopUpSceneTest, QuestionsCoverTheirRangeAndTheProductsStarSitsLower) {
     for (int i = 0; i < 150; ++i) {
         SCOPED_TRACE(i);
         engine::Random::seedAll(1000u + uint32_t(i));
-        auto* gate = PopUpScene::create();
+        auto* gate = engine::create<PopUpScene>();
         ASSERT_NE(gate, nullptr);
-        menu->addChild(gate, 999, MainScreen::kPopUpTag);
+        menu->addChild(gate, 999, kPopUpTag);
         const int a = std::stoi(gate->firstLabel->getString());
         const int b = std::stoi(gate->secondLabel->getString());
         const std::string op = gate->operatorLabel->getString();
@@ -198,7 +201,7 @@ TEST_F(PopUpSceneTest, AFullHoldOpensTheGateUnderTheFingerAndLiftingKeepsIt) {
     advance(2 * kFrame);
     PopUpScene* gate = currentGate();
     ASSERT_NE(gate, nullptr);
-    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), gate);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), gate);
     EXPECT_EQ(gate->getLocalZOrder(), 999);
     EXPECT_TRUE(logContains("CorrctAns = " + std::to_string(gate->correctAnswer)));
     touchDesign(TouchPhase::Ended, p.x, p.y);
@@ -236,7 +239,7 @@ TEST_F(PopUpSceneTest, TheRightAnswerOpensThePanelAndTheGateVanishes) {
     // Gone within the frame of the touch: the panel alone carries the tag now.
     EXPECT_EQ(gate->getParent(), nullptr);
     EXPECT_EQ(currentGate(), nullptr);
-    Node* panel = menu->getChildByTag(MainScreen::kPopUpTag);
+    Node* panel = menu->getChildByTag(kPopUpTag);
     ASSERT_NE(panel, nullptr);
     EXPECT_STREQ(panel->typeName(), "SoundSetting");
     EXPECT_EQ(panel->getLocalZOrder(), 50000);
@@ -257,6 +260,7 @@ struct WrongCase {
     std::vector<int> digits;
     const char* logged;
 };
+void PrintTo(const WrongCase& c, std::ostream* os) { *os << c.name; }
 
 class PopUpWrongAnswerTest : public PopUpSceneTest, public ::testing::WithParamInterface<WrongCase> {};
 
@@ -272,7 +276,7 @@ TEST_P(PopUpWrongAnswerTest, ShakesClearsAndKeepsTheQuestion) {
     frames(1);
     EXPECT_EQ(gate->digitCount, 0);
     EXPECT_EQ(gate->answerLabel->getString(), "");
-    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), gate);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), gate);
     touchDesign(TouchPhase::Ended, check.x, check.y);
     // A jitter of up to 10 units each way for 1 s, then back in place.
     bool moved = false;
@@ -301,8 +305,8 @@ TEST_P(PopUpWrongAnswerTest, ShakesClearsAndKeepsTheQuestion) {
     enter(gate, {1, 5});
     pressKey(gate, 12);
     EXPECT_EQ(currentGate(), nullptr);
-    ASSERT_NE(menu->getChildByTag(MainScreen::kPopUpTag), nullptr);
-    EXPECT_STREQ(menu->getChildByTag(MainScreen::kPopUpTag)->typeName(), "SoundSetting");
+    ASSERT_NE(menu->getChildByTag(kPopUpTag), nullptr);
+    EXPECT_STREQ(menu->getChildByTag(kPopUpTag)->typeName(), "SoundSetting");
 }
 
 INSTANTIATE_TEST_SUITE_P(Entries, PopUpWrongAnswerTest,
@@ -379,7 +383,7 @@ TEST_F(PopUpSceneTest, CloseLeavesTheMenuAsItWasAndANewGateAsksAgain) {
     tapNode(gate->closeButton);
     EXPECT_EQ(effectsSince(t0), std::vector<std::string>{"btn.mp3"});
     EXPECT_EQ(currentGate(), nullptr);
-    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), nullptr);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), nullptr);
     EXPECT_EQ(WhichLevel, 0);
     EXPECT_TRUE(IsBgMusic);
     EXPECT_TRUE(isEffectOn);

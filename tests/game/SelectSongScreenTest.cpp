@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,9 @@ struct PickCase {
     int song;
     int expectedCount;
 };
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << "song " << c.song << " of " << c.expectedCount << " notes";
+}
 
 class PickSong : public SelectSong, public ::testing::WithParamInterface<PickCase> {};
 
@@ -343,6 +347,7 @@ struct MusicCase {
     bool musicOn;
     double volume;
 };
+void PrintTo(const MusicCase& c, std::ostream* os) { *os << "music " << (c.musicOn ? "on" : "off"); }
 
 class ListMusic : public SelectSong, public ::testing::WithParamInterface<MusicCase> {};
 

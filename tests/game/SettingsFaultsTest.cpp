@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ostream>
 #include <random>
 #include <thread>
 
@@ -72,6 +73,7 @@ struct DamageCase {
     const char* name;
     std::string bytes;
 };
+void PrintTo(const DamageCase& c, std::ostream* os) { *os << c.name; }
 
 std::string damageName(const ::testing::TestParamInfo<DamageCase>& i) { return i.param.name; }
 

@@ -5,13 +5,16 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "NeedsGL.h"
+#include "EnginePrinters.h"
 #include "GameFixture.h"
 #include "MainScreen.h"
+#include "NeedsGL.h"
+#include "ScreenKit.h"
 #include "SoundSetting.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Menu.h"
@@ -43,7 +46,7 @@ protected:
         ASSERT_NE(menu, nullptr);
         menu->PopUpSoundCall(0.f);
         frames(1);
-        panel = dynamic_cast<SoundSetting*>(menu->getChildByTag(MainScreen::kPopUpTag));
+        panel = dynamic_cast<SoundSetting*>(menu->getChildByTag(kPopUpTag));
         ASSERT_NE(panel, nullptr);
     }
     // A tap on a button's middle, as the player sees it.
@@ -69,6 +72,9 @@ struct SwitchCase {
     bool effects;
     bool music;
 };
+void PrintTo(const SwitchCase& c, std::ostream* os) {
+    *os << "sound " << (c.effects ? "on" : "off") << ", music " << (c.music ? "on" : "off");
+}
 
 class SoundSettingLayoutTest : public SoundSettingTest, public ::testing::WithParamInterface<SwitchCase> {};
 
@@ -83,7 +89,7 @@ TEST_P(SoundSettingLayoutTest, BuildsTheTableWithPicturesFromTheSwitches) {
     IsBgMusic = c.music;
     // The pictures follow the switches as they are when the panel is built.
     menu->PopUpSoundCall(0.f);
-    panel = dynamic_cast<SoundSetting*>(menu->getChildByTag(MainScreen::kPopUpTag));
+    panel = dynamic_cast<SoundSetting*>(menu->getChildByTag(kPopUpTag));
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->getLocalZOrder(), 50000);
     EXPECT_EQ(panel->getParent(), menu);
@@ -155,7 +161,7 @@ TEST_F(SoundSettingTest, IdlePulsesWaitFourSecondsThenRunTheirOwnRandomSteps) {
     engine::Random::seedAll(77);
     const double t0 = now();
     menu->PopUpSoundCall(0.f);
-    panel = dynamic_cast<SoundSetting*>(menu->getChildByTag(MainScreen::kPopUpTag));
+    panel = dynamic_cast<SoundSetting*>(menu->getChildByTag(kPopUpTag));
     ASSERT_NE(panel, nullptr);
     const std::vector<Node*> pulsing{panel->homeItem, panel->rateButton, panel->shareButton,
                                      panel->soundButton, panel->musicButton};
@@ -314,16 +320,16 @@ TEST_F(SoundSettingTest, HomeShrinksThePanelInHalfASecondAndTheMenuAnswersAgain)
     // either way moves the ease's steep middle by about 0.19.
     EXPECT_NEAR(panel->getScaleX(), 0.5f, 0.2f);
     EXPECT_FLOAT_EQ(panel->getScaleY(), panel->getScaleX());
-    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), panel);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), panel);
     // A second tap while it shrinks changes nothing.
     tap(panel->homeItem);
     EXPECT_EQ(effectsSince(t0).size(), 1u);
     advance(0.5 - (now() - shrinkStart) - 2 * kFrame);
-    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), panel);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), panel);
     advance(3 * kFrame);
     EXPECT_EQ(panel->getParent(), nullptr);
     EXPECT_FLOAT_EQ(panel->getScaleX(), 0.f);
-    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), nullptr);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), nullptr);
     EXPECT_EQ(WhichLevel, 0);
 
     tapNode(menu->numbersButton);
@@ -336,7 +342,7 @@ TEST_F(SoundSettingTest, MusicOffStaysOffAfterHomeAndInTheSongList) {
     advance(0.3);
     tap(panel->homeItem);
     advance(0.6);
-    ASSERT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), nullptr);
+    ASSERT_EQ(menu->getChildByTag(kPopUpTag), nullptr);
     EXPECT_FLOAT_EQ(engine::AudioEngine::getBackgroundMusicVolume(), 0.f);
     const double t0 = now();
     tapNode(menu->songsButton);
@@ -355,7 +361,7 @@ TEST_F(SoundSettingTest, LevelButtonsAreDeafWhileThePanelIsOpen) {
     }
     advance(0.2);
     EXPECT_EQ(sceneNames(), std::vector<std::string>{"MainScreen"});
-    EXPECT_EQ(menu->getChildByTag(MainScreen::kPopUpTag), panel);
+    EXPECT_EQ(menu->getChildByTag(kPopUpTag), panel);
 }
 
 TEST_F(SoundSettingTest, TwoQuickShareTapsGiveOnePictureAndOneShareCall) {
