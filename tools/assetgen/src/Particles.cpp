@@ -27,7 +27,7 @@ struct Burst {
     double startSize, startSizeVariance, finishSize;
     double posVarianceX, posVarianceY;  // spread of the birth point
     double radialAccel = 0, tangentialAccel = 0;
-    double rotationEnd;  // degrees turned over a life
+    double rotationEnd;  // degrees at death; stars are born at 0 +- 180
     Rgb start, startVariance, finish;
 };
 
