@@ -189,13 +189,10 @@ std::vector<Key> readKeys(const json& arr, Read read) {
     return keys;
 }
 
-// Throws (nlohmann) or returns an error text; the caller turns both into a log line.
-std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, SkeletonData& d, bool report) {
-    if (!root.is_object()) return "the top level is not an object";
-    if (auto it = root.find("size"); it != root.end() && it->is_object())
-        d.size = Size(num(*it, "width", 0) * scale, num(*it, "height", 0) * scale);
+using Index = std::unordered_map<std::string, int>;
 
-    std::unordered_map<std::string, int> boneIndex;
+// Bones come parents first, so each names only bones already read.
+std::string parseBones(const json& root, float scale, SkeletonData& d, Index& boneIndex) {
     const json& bones = root.value("bones", json::array());
     if (!bones.is_array() || bones.empty()) return "no bones";
     for (const json& b : bones) {
@@ -216,8 +213,10 @@ std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, Ske
         boneIndex[bd.name] = int(d.bones.size());
         d.bones.push_back(bd);
     }
+    return "";
+}
 
-    std::unordered_map<std::string, int> slotIndex;
+std::string parseSlots(const json& root, SkeletonData& d, const Index& boneIndex, Index& slotIndex) {
     const json& slots = root.value("slots", json::array());
     if (!slots.is_array()) return "\"slots\" is not an array";
     for (const json& s : slots) {
@@ -232,7 +231,12 @@ std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, Ske
         slotIndex[sd.name] = int(d.slots.size());
         d.slots.push_back(sd);
     }
+    return "";
+}
 
+// A region missing from the atlas is kept (it draws nothing) and said once.
+std::string parseSkins(const json& root, const Atlas& atlas, float scale, SkeletonData& d,
+                       const Index& slotIndex, bool report) {
     const json& skins = root.value("skins", json::object());
     if (!skins.is_object()) return "\"skins\" is not an object";
     for (auto sk = skins.begin(); sk != skins.end(); ++sk) {
@@ -268,7 +272,12 @@ std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, Ske
         }
         d.skins.push_back(std::move(skin));
     }
+    return "";
+}
 
+// An animation without a "duration" lasts until its last key.
+std::string parseAnimations(const json& root, float scale, SkeletonData& d, const Index& boneIndex,
+                            const Index& slotIndex) {
     const json& anims = root.value("animations", json::object());
     if (!anims.is_object()) return "\"animations\" is not an object";
     for (auto an = anims.begin(); an != anims.end(); ++an) {
@@ -314,6 +323,19 @@ std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, Ske
         d.animations.push_back(std::move(ad));
     }
     return "";
+}
+
+// Throws (nlohmann) or returns an error text; the caller turns both into a log line.
+std::string parseSkeleton(const json& root, const Atlas& atlas, float scale, SkeletonData& d, bool report) {
+    if (!root.is_object()) return "the top level is not an object";
+    if (auto it = root.find("size"); it != root.end() && it->is_object())
+        d.size = Size(num(*it, "width", 0) * scale, num(*it, "height", 0) * scale);
+    Index boneIndex, slotIndex;
+    std::string error = parseBones(root, scale, d, boneIndex);
+    if (error.empty()) error = parseSlots(root, d, boneIndex, slotIndex);
+    if (error.empty()) error = parseSkins(root, atlas, scale, d, slotIndex, report);
+    if (error.empty()) error = parseAnimations(root, scale, d, boneIndex, slotIndex);
+    return error;
 }
 
 std::shared_ptr<const SkeletonData> load(const std::string& jsonFile, const std::string& atlasFile,

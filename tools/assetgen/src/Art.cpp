@@ -26,14 +26,15 @@ void roundBody(cairo_t* cr, double cx, double cy, double r, const Rgb& fill) {
     candyFill(cr, fill, lw);
 }
 
-void pressedBody(cairo_t* cr, double x, double y, double w, double h, const Rgb& fill, double radiusFrac) {
-    const double lw = lineFor(std::min(w, h));
-    const double in = lw / 2 + 1;
-    const double r = std::min(w, h) * radiusFrac;
-    roundedRect(cr, x + in, y + in, w - 2 * in, h - 2 * in, r);
+namespace {
+
+// The pressed look around a body of any shape: `rim` traces the outer edge,
+// `inner` the sunken face, which is filled, shadowed along its top and outlined.
+template <class Rim, class Inner>
+void pressedLook(cairo_t* cr, double lw, const Rgb& fill, Rim rim, Inner inner) {
+    rim();
     fillStroke(cr, pal::yellow, lw);
-    const double g = lw * 1.6;
-    roundedRect(cr, x + in + g, y + in + g, w - 2 * (in + g), h - 2 * (in + g), std::max(2.0, r - g));
+    inner();
     setColor(cr, fill);
     cairo_fill_preserve(cr);
     cairo_save(cr);
@@ -45,28 +46,29 @@ void pressedBody(cairo_t* cr, double x, double y, double w, double h, const Rgb&
     cairo_stroke(cr);
     cairo_restore(cr);
     cairo_new_path(cr);
-    roundedRect(cr, x + in + g, y + in + g, w - 2 * (in + g), h - 2 * (in + g), std::max(2.0, r - g));
+    inner();
     strokeOnly(cr, lw * 0.8);
+}
+
+}  // namespace
+
+void pressedBody(cairo_t* cr, double x, double y, double w, double h, const Rgb& fill, double radiusFrac) {
+    const double lw = lineFor(std::min(w, h));
+    const double in = lw / 2 + 1;
+    const double r = std::min(w, h) * radiusFrac;
+    const double g = lw * 1.6;
+    pressedLook(
+        cr, lw, fill, [&] { roundedRect(cr, x + in, y + in, w - 2 * in, h - 2 * in, r); },
+        [&] {
+            roundedRect(cr, x + in + g, y + in + g, w - 2 * (in + g), h - 2 * (in + g), std::max(2.0, r - g));
+        });
 }
 
 void pressedRound(cairo_t* cr, double cx, double cy, double r, const Rgb& fill) {
     const double lw = lineFor(2 * r);
-    circle(cr, cx, cy, r - lw / 2 - 1);
-    fillStroke(cr, pal::yellow, lw);
     const double rr = r - lw * 2.2;
-    circle(cr, cx, cy, rr);
-    setColor(cr, fill);
-    cairo_fill_preserve(cr);
-    cairo_save(cr);
-    cairo_clip_preserve(cr);
-    setColor(cr, pal::outline.alpha(0.28));
-    cairo_set_line_width(cr, lw * 2.2);
-    cairo_translate(cr, 0, lw * 0.8);
-    cairo_stroke(cr);
-    cairo_restore(cr);
-    cairo_new_path(cr);
-    circle(cr, cx, cy, rr);
-    strokeOnly(cr, lw * 0.8);
+    pressedLook(
+        cr, lw, fill, [&] { circle(cr, cx, cy, r - lw / 2 - 1); }, [&] { circle(cr, cx, cy, rr); });
 }
 
 void skyGradient(cairo_t* cr, double w, double h, const Rgb& top, const Rgb& bottom) {

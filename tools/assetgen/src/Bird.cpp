@@ -13,6 +13,7 @@
 
 #include "Art.h"
 #include "Manifest.h"
+#include "ShelfPack.h"
 
 namespace assetgen {
 namespace {
@@ -135,22 +136,9 @@ std::vector<Region> regions() {
 
 constexpr int kPageW = 512, kPageH = 512;
 
-// Shelf packing in list order, one pixel of air around each region.
 std::vector<Region> packedRegions() {
     std::vector<Region> r = regions();
-    int x = 1, y = 1, shelf = 0;
-    for (Region& g : r) {
-        if (x + g.w + 1 > kPageW) {
-            x = 1;
-            y += shelf + 2;
-            shelf = 0;
-        }
-        g.x = x;
-        g.y = y;
-        x += g.w + 2;
-        shelf = std::max(shelf, g.h);
-    }
-    if (y + shelf + 1 > kPageH) {
+    if (shelfPack(r, kPageW) > kPageH) {
         std::fprintf(stderr, "assetgen: bird atlas page too small\n");
         std::abort();
     }

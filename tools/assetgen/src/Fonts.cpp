@@ -14,10 +14,11 @@
 #include <string>
 #include <vector>
 
-#include "SongBook.h"
 #include "Canvas.h"
 #include "Layout.h"
 #include "Manifest.h"
+#include "ShelfPack.h"
+#include "SongBook.h"
 
 namespace assetgen {
 namespace {
@@ -28,7 +29,6 @@ std::string readFile(const char* path) {
     s << f.rdbuf();
     return s.str();
 }
-
 
 std::vector<int> charset() {
     std::set<int> c;
@@ -120,21 +120,9 @@ BitmapFont buildFont() {
         }
         font.glyphs.push_back(std::move(g));
     }
-    // Shelf packing, one pixel of air between glyphs.
-    int x = 1, y = 1, shelf = 0;
-    for (Glyph& g : font.glyphs) {
-        if (x + g.w + 1 > font.pageW) {
-            x = 1;
-            y += shelf + 2;
-            shelf = 0;
-        }
-        g.x = x;
-        g.y = y;
-        x += g.w + 2;
-        shelf = std::max(shelf, g.h);
-    }
+    const int used = shelfPack(font.glyphs, font.pageW);
     font.pageH = 64;
-    while (font.pageH < y + shelf + 1) font.pageH *= 2;
+    while (font.pageH < used) font.pageH *= 2;
     font.page.assign(size_t(font.pageW) * font.pageH * 4, 0);
     for (const Glyph& g : font.glyphs)
         for (int row = 0; row < g.h; ++row)

@@ -54,7 +54,7 @@ Asset sound(std::string name, std::string what, int kbps, std::function<Pcm()> m
 Pcm silence(double s) { return Pcm(size_t(samples(s)), 0.f); }
 
 // Clips mixed at given start times.
-Pcm sequence(std::initializer_list<std::pair<double, Pcm>> parts) {
+Pcm sequence(const std::vector<std::pair<double, Pcm>>& parts) {
     double end = 0;
     for (const auto& [t, p] : parts) end = std::max(end, t + seconds(p));
     Pcm out = silence(end);
@@ -428,91 +428,319 @@ Pcm winJingle() {
 
 // Animal calls -------------------------------------------------------------------------
 
-Voice V(double dur, Curve f0, Curve amp, Curve f1, Curve f2, Curve f3 = Curve(2600)) {
-    Voice v;
-    v.duration = dur;
-    v.f0 = f0;
-    v.amp = amp;
-    v.f1 = f1;
-    v.f2 = f2;
-    v.f3 = f3;
-    return v;
-}
-Voice with(Voice v, double breath, double jitter, double tilt, double vibRate = 0, double vibDepth = 0,
-           double bandwidth = 90, uint32_t seed = 1) {
-    v.breath = breath;
-    v.jitter = jitter;
-    v.tilt = tilt;
-    v.vibratoRate = vibRate;
-    v.vibratoDepth = vibDepth;
-    v.bandwidth = bandwidth;
-    v.seed = seed;
-    return v;
-}
 Curve env(double dur, double attack = 0.05, double sustain = 0.8) {
     return Curve{{0, 0}, {attack, 1}, {dur * 0.75, sustain}, {dur, 0}};
 }
 
-std::map<std::string, std::function<Pcm()>> synthesizedCalls() {
-    std::map<std::string, std::function<Pcm()>> c;
-    c["cow1.mp3"] = [] {
-        return voice(with(V(1.4, {{0, 105}, {0.3, 125}, {1.0, 118}, {1.4, 90}},
-                            {{0, 0}, {0.15, 0.8}, {0.3, 1}, {1.1, 0.9}, {1.4, 0}},
-                            {{0, 250}, {0.35, 300}, {0.8, 430}, {1.4, 350}},
-                            {{0, 600}, {0.35, 750}, {1.4, 820}}, Curve(2400)),
-                          0.15, 0.03, 0.8, 0, 0, 80, 1));
-    };
-    c["sheep1.mp3"] = [] {
-        return voice(with(V(0.95, {{0, 310}, {0.2, 330}, {0.95, 280}}, env(0.95, 0.06),
-                            {{0, 600}, {0.1, 850}}, Curve(1350)),
-                          0.2, 0.02, 0.5, 7, 0.06, 100, 2));
-    };
-    c["goat1.mp3"] = [] {
-        return voice(with(V(0.9, {{0, 420}, {0.9, 360}}, env(0.9, 0.05), Curve(750), Curve(1700)), 0.25, 0.03,
-                          0.5, 11, 0.07, 100, 3));
-    };
-    c["mountain_goat1.mp3"] = [] {
-        return voice(with(V(0.95, {{0, 260}, {0.95, 220}}, env(0.95, 0.05), Curve(650), Curve(1500)), 0.3,
-                          0.04, 0.55, 9, 0.08, 100, 4));
-    };
-    c["baby_deer1.mp3"] = [] {
-        const Pcm b = voice(with(V(0.4, {{0, 650}, {0.4, 520}}, env(0.4, 0.03), Curve(800), Curve(1900)), 0.2,
-                                 0.02, 0.5, 12, 0.05, 110, 5));
-        return sequence({{0, b}, {0.5, b}});
-    };
-    c["cat1.mp3"] = [] {
-        return voice(with(
-            V(0.9, {{0, 450}, {0.3, 620}, {0.9, 380}}, {{0, 0}, {0.08, 0.7}, {0.3, 1}, {0.75, 0.8}, {0.9, 0}},
-              {{0, 350}, {0.25, 800}, {0.6, 750}, {0.9, 400}}, {{0, 2200}, {0.25, 1500}, {0.9, 900}}),
-            0.1, 0.02, 0.55, 6, 0.02, 90, 6));
-    };
-    c["dog1.mp3"] = [] {
-        const Pcm b = voice(with(V(0.2, {{0, 320}, {0.2, 200}}, {{0, 0}, {0.015, 1}, {0.12, 0.6}, {0.2, 0}},
-                                   {{0, 450}, {0.05, 700}, {0.2, 500}}, {{0, 900}, {0.05, 1200}}),
-                                 0.45, 0.1, 0.4, 0, 0, 120, 7));
-        return sequence({{0, b}, {0.32, b}});
-    };
-    c["duck1.mp3"] = [] {
-        const Pcm q = voice(with(V(0.22, {{0, 280}, {0.22, 220}}, {{0, 0}, {0.02, 1}, {0.15, 0.8}, {0.22, 0}},
-                                   {{0, 1000}, {0.22, 800}}, {{0, 1700}, {0.22, 1400}}, Curve(2800)),
-                                 0.2, 0.05, 0.2, 0, 0, 140, 8));
-        return sequence({{0, q}, {0.3, q}, {0.6, q}});
-    };
-    c["pig1.mp3"] = [] {
-        const Pcm o = voice(with(V(0.28, {{0, 140}, {0.14, 180}, {0.28, 150}}, env(0.28, 0.03),
-                                   {{0, 350}, {0.28, 500}}, {{0, 900}, {0.28, 1300}}),
-                                 0.35, 0.2, 0.5, 0, 0, 120, 9));
-        return sequence({{0, o}, {0.4, o}});
-    };
+// Calls that are one voice, heard once.
+struct VoiceCall {
+    const char* clip;
+    Voice voice;
+};
+const VoiceCall kVoiceCalls[] = {
+    {"cow1.mp3",
+     {.duration = 1.4,
+      .f0 = {{0, 105}, {0.3, 125}, {1.0, 118}, {1.4, 90}},
+      .amp = {{0, 0}, {0.15, 0.8}, {0.3, 1}, {1.1, 0.9}, {1.4, 0}},
+      .f1 = {{0, 250}, {0.35, 300}, {0.8, 430}, {1.4, 350}},
+      .f2 = {{0, 600}, {0.35, 750}, {1.4, 820}},
+      .f3 = 2400,
+      .bandwidth = 80,
+      .jitter = 0.03,
+      .breath = 0.15,
+      .tilt = 0.8,
+      .seed = 1}},
+    {"sheep1.mp3",
+     {.duration = 0.95,
+      .f0 = {{0, 310}, {0.2, 330}, {0.95, 280}},
+      .amp = env(0.95, 0.06),
+      .f1 = {{0, 600}, {0.1, 850}},
+      .f2 = 1350,
+      .bandwidth = 100,
+      .vibratoRate = 7,
+      .vibratoDepth = 0.06,
+      .jitter = 0.02,
+      .breath = 0.2,
+      .tilt = 0.5,
+      .seed = 2}},
+    {"goat1.mp3",
+     {.duration = 0.9,
+      .f0 = {{0, 420}, {0.9, 360}},
+      .amp = env(0.9, 0.05),
+      .f1 = 750,
+      .f2 = 1700,
+      .bandwidth = 100,
+      .vibratoRate = 11,
+      .vibratoDepth = 0.07,
+      .jitter = 0.03,
+      .breath = 0.25,
+      .tilt = 0.5,
+      .seed = 3}},
+    {"mountain_goat1.mp3",
+     {.duration = 0.95,
+      .f0 = {{0, 260}, {0.95, 220}},
+      .amp = env(0.95, 0.05),
+      .f1 = 650,
+      .f2 = 1500,
+      .bandwidth = 100,
+      .vibratoRate = 9,
+      .vibratoDepth = 0.08,
+      .jitter = 0.04,
+      .breath = 0.3,
+      .tilt = 0.55,
+      .seed = 4}},
+    {"cat1.mp3",
+     {.duration = 0.9,
+      .f0 = {{0, 450}, {0.3, 620}, {0.9, 380}},
+      .amp = {{0, 0}, {0.08, 0.7}, {0.3, 1}, {0.75, 0.8}, {0.9, 0}},
+      .f1 = {{0, 350}, {0.25, 800}, {0.6, 750}, {0.9, 400}},
+      .f2 = {{0, 2200}, {0.25, 1500}, {0.9, 900}},
+      .bandwidth = 90,
+      .vibratoRate = 6,
+      .vibratoDepth = 0.02,
+      .jitter = 0.02,
+      .breath = 0.1,
+      .tilt = 0.55,
+      .seed = 6}},
+    {"horse1.mp3",
+     {.duration = 1.0,
+      .f0 = {{0, 700}, {0.1, 1000}, {0.6, 800}, {1.0, 450}},
+      .amp = {{0, 0}, {0.05, 1}, {0.7, 0.7}, {1.0, 0}},
+      .f1 = {{0, 500}, {0.2, 900}},
+      .f2 = {{0, 1800}, {1.0, 1300}},
+      .bandwidth = 110,
+      .vibratoRate = 18,
+      .vibratoDepth = 0.08,
+      .jitter = 0.03,
+      .breath = 0.3,
+      .tilt = 0.5,
+      .seed = 17}},
+    {"buffalo1.mp3",
+     {.duration = 1.7,
+      .f0 = {{0, 85}, {0.5, 95}, {1.7, 70}},
+      .amp = env(1.7, 0.2, 0.8),
+      .f1 = {{0, 300}, {0.5, 450}, {1.7, 350}},
+      .f2 = {{0, 700}, {1.7, 800}},
+      .bandwidth = 90,
+      .jitter = 0.15,
+      .breath = 0.35,
+      .tilt = 0.9,
+      .seed = 18}},
+    {"elephant1.mp3",
+     {.duration = 1.0,
+      .f0 = {{0, 380}, {0.15, 600}, {0.8, 650}, {1.0, 500}},
+      .amp = env(1.0, 0.06, 0.9),
+      .f1 = {{0, 700}, {0.2, 1100}},
+      .f2 = {{0, 1800}, {0.2, 2600}},
+      .f3 = 3500,
+      .bandwidth = 200,
+      .vibratoRate = 9,
+      .vibratoDepth = 0.03,
+      .jitter = 0.05,
+      .breath = 0.25,
+      .tilt = 0.15,
+      .seed = 20}},
+    {"tiger1.mp3",
+     {.duration = 1.0,
+      .f0 = {{0, 110}, {0.3, 140}, {1.0, 90}},
+      .amp = {{0, 0}, {0.25, 1}, {0.7, 0.7}, {1.0, 0}},
+      .f1 = {{0, 400}, {0.3, 650}, {1.0, 450}},
+      .f2 = {{0, 900}, {0.3, 1100}},
+      .bandwidth = 120,
+      .jitter = 0.35,
+      .breath = 0.6,
+      .tilt = 0.8,
+      .seed = 21}},
+    {"lion1.mp3",
+     {.duration = 1.0,
+      .f0 = {{0, 80}, {0.35, 110}, {1.0, 70}},
+      .amp = {{0, 0}, {0.3, 1}, {0.75, 0.7}, {1.0, 0}},
+      .f1 = {{0, 380}, {0.35, 600}, {1.0, 420}},
+      .f2 = {{0, 850}, {0.35, 1050}},
+      .bandwidth = 120,
+      .jitter = 0.4,
+      .breath = 0.55,
+      .tilt = 0.8,
+      .seed = 22}},
+    {"giraffe1.mp3",
+     {.duration = 0.9,
+      .f0 = {{0, 95}, {0.9, 85}},
+      .amp = env(0.9, 0.1, 0.9),
+      .f1 = 250,
+      .f2 = 900,
+      .bandwidth = 80,
+      .jitter = 0.05,
+      .breath = 0.1,
+      .tilt = 1.2,
+      .seed = 35}},
+    {"bear1.mp3",
+     {.duration = 1.0,
+      .f0 = {{0, 70}, {0.4, 85}, {1.0, 65}},
+      .amp = env(1.0, 0.15, 0.8),
+      .f1 = {{0, 350}, {0.4, 500}},
+      .f2 = 800,
+      .bandwidth = 110,
+      .jitter = 0.5,
+      .breath = 0.6,
+      .tilt = 0.9,
+      .seed = 36}},
+    {"wolf1.mp3",
+     {.duration = 2.8,
+      .f0 = {{0, 330}, {0.6, 620}, {1.8, 600}, {2.5, 480}, {2.8, 400}},
+      .amp = {{0, 0}, {0.4, 0.9}, {2.2, 1}, {2.8, 0}},
+      .f1 = {{0, 350}, {0.6, 500}, {2.8, 380}},
+      .f2 = {{0, 800}, {0.6, 1000}, {2.8, 850}},
+      .bandwidth = 90,
+      .vibratoRate = 5,
+      .vibratoDepth = 0.015,
+      .jitter = 0.02,
+      .breath = 0.12,
+      .tilt = 0.9,
+      .seed = 37}},
+};
+
+// Calls of one voice heard again: `at` is when each starts, in seconds.
+struct RepeatedCall {
+    const char* clip;
+    std::vector<double> at;
+    Voice voice;
+};
+const RepeatedCall kRepeatedCalls[] = {
+    {.clip = "baby_deer1.mp3",
+     .at = {0, 0.5},
+     .voice = {.duration = 0.4,
+               .f0 = {{0, 650}, {0.4, 520}},
+               .amp = env(0.4, 0.03),
+               .f1 = 800,
+               .f2 = 1900,
+               .bandwidth = 110,
+               .vibratoRate = 12,
+               .vibratoDepth = 0.05,
+               .jitter = 0.02,
+               .breath = 0.2,
+               .tilt = 0.5,
+               .seed = 5}},
+    {.clip = "dog1.mp3",
+     .at = {0, 0.32},
+     .voice = {.duration = 0.2,
+               .f0 = {{0, 320}, {0.2, 200}},
+               .amp = {{0, 0}, {0.015, 1}, {0.12, 0.6}, {0.2, 0}},
+               .f1 = {{0, 450}, {0.05, 700}, {0.2, 500}},
+               .f2 = {{0, 900}, {0.05, 1200}},
+               .bandwidth = 120,
+               .jitter = 0.1,
+               .breath = 0.45,
+               .tilt = 0.4,
+               .seed = 7}},
+    {.clip = "duck1.mp3",
+     .at = {0, 0.3, 0.6},
+     .voice = {.duration = 0.22,
+               .f0 = {{0, 280}, {0.22, 220}},
+               .amp = {{0, 0}, {0.02, 1}, {0.15, 0.8}, {0.22, 0}},
+               .f1 = {{0, 1000}, {0.22, 800}},
+               .f2 = {{0, 1700}, {0.22, 1400}},
+               .f3 = 2800,
+               .bandwidth = 140,
+               .jitter = 0.05,
+               .breath = 0.2,
+               .tilt = 0.2,
+               .seed = 8}},
+    {.clip = "pig1.mp3",
+     .at = {0, 0.4},
+     .voice = {.duration = 0.28,
+               .f0 = {{0, 140}, {0.14, 180}, {0.28, 150}},
+               .amp = env(0.28, 0.03),
+               .f1 = {{0, 350}, {0.28, 500}},
+               .f2 = {{0, 900}, {0.28, 1300}},
+               .bandwidth = 120,
+               .jitter = 0.2,
+               .breath = 0.35,
+               .tilt = 0.5,
+               .seed = 9}},
+    {.clip = "panda1.mp3",
+     .at = {0, 0.4},
+     .voice = {.duration = 0.25,
+               .f0 = {{0, 800}, {0.25, 650}},
+               .amp = env(0.25, 0.03),
+               .f1 = 900,
+               .f2 = 2000,
+               .bandwidth = 110,
+               .vibratoRate = 10,
+               .vibratoDepth = 0.04,
+               .jitter = 0.03,
+               .breath = 0.2,
+               .tilt = 0.5,
+               .seed = 32}},
+    {.clip = "reindeer1.mp3",
+     .at = {0, 0.45},
+     .voice = {.duration = 0.3,
+               .f0 = {{0, 110}, {0.3, 90}},
+               .amp = env(0.3, 0.03),
+               .f1 = 450,
+               .f2 = 1000,
+               .bandwidth = 120,
+               .jitter = 0.3,
+               .breath = 0.5,
+               .tilt = 0.7,
+               .seed = 38}},
+    {.clip = "hippo1.mp3",
+     .at = {0, 0.3, 0.6},
+     .voice = {.duration = 0.22,
+               .f0 = {{0, 130}, {0.22, 110}},
+               .amp = env(0.22, 0.02),
+               .f1 = 600,
+               .f2 = 1000,
+               .bandwidth = 120,
+               .jitter = 0.2,
+               .breath = 0.3,
+               .tilt = 0.6,
+               .seed = 41}},
+};
+
+// One clip sounded again at each of the times.
+Pcm repeated(const Pcm& p, const std::vector<double>& at) {
+    std::vector<std::pair<double, Pcm>> parts;
+    for (double t : at) parts.push_back({t, p});
+    return sequence(parts);
+}
+
+using CallMakers = std::map<std::string, std::function<Pcm()>>;
+
+void addVoiceCalls(CallMakers& c) {
+    for (const VoiceCall& call : kVoiceCalls) c[call.clip] = [&call] { return voice(call.voice); };
+    for (const RepeatedCall& call : kRepeatedCalls)
+        c[call.clip] = [&call] { return repeated(voice(call.voice), call.at); };
+}
+
+// Crows, clucks, cheeps and whistles.
+void addBirdCalls(CallMakers& c) {
     c["rooster1.mp3"] = [] {
         auto syl = [](double dur, double fa, double fb, uint32_t seed) {
-            return voice(with(V(dur, {{0, fa}, {dur, fb}}, env(dur, 0.02, 0.9), {{0, 450}, {dur, 550}},
-                                {{0, 1000}, {dur, 1200}}),
-                              0.2, 0.03, 0.4, 6, 0.02, 110, seed));
+            return voice({.duration = dur,
+                          .f0 = {{0, fa}, {dur, fb}},
+                          .amp = env(dur, 0.02, 0.9),
+                          .f1 = {{0, 450}, {dur, 550}},
+                          .f2 = {{0, 1000}, {dur, 1200}},
+                          .bandwidth = 110,
+                          .vibratoRate = 6,
+                          .vibratoDepth = 0.02,
+                          .jitter = 0.03,
+                          .breath = 0.2,
+                          .tilt = 0.4,
+                          .seed = seed});
         };
-        const Pcm last = voice(with(V(1.4, {{0, 900}, {0.3, 1000}, {1.1, 950}, {1.4, 700}},
-                                      env(1.4, 0.03, 0.9), Curve(520), Curve(1100)),
-                                    0.2, 0.03, 0.4, 6, 0.03, 110, 14));
+        const Pcm last = voice({.duration = 1.4,
+                                .f0 = {{0, 900}, {0.3, 1000}, {1.1, 950}, {1.4, 700}},
+                                .amp = env(1.4, 0.03, 0.9),
+                                .f1 = 520,
+                                .f2 = 1100,
+                                .bandwidth = 110,
+                                .vibratoRate = 6,
+                                .vibratoDepth = 0.03,
+                                .jitter = 0.03,
+                                .breath = 0.2,
+                                .tilt = 0.4,
+                                .seed = 14});
         return sequence({{0, syl(0.15, 600, 650, 10)},
                          {0.2, syl(0.12, 700, 700, 11)},
                          {0.36, syl(0.3, 800, 750, 12)},
@@ -520,89 +748,145 @@ std::map<std::string, std::function<Pcm()>> synthesizedCalls() {
                          {0.9, last}});
     };
     c["hen1.mp3"] = [] {
-        const Pcm k = voice(with(V(0.07, {{0, 500}, {0.07, 400}}, env(0.07, 0.01), Curve(700), Curve(1500)),
-                                 0.3, 0.05, 0.5, 0, 0, 120, 15));
-        const Pcm bawk = voice(with(V(0.2, {{0, 650}, {0.2, 450}}, env(0.2, 0.02), Curve(800), Curve(1400)),
-                                    0.3, 0.05, 0.5, 0, 0, 120, 16));
+        const Pcm k = voice({.duration = 0.07,
+                             .f0 = {{0, 500}, {0.07, 400}},
+                             .amp = env(0.07, 0.01),
+                             .f1 = 700,
+                             .f2 = 1500,
+                             .bandwidth = 120,
+                             .jitter = 0.05,
+                             .breath = 0.3,
+                             .tilt = 0.5,
+                             .seed = 15});
+        const Pcm bawk = voice({.duration = 0.2,
+                                .f0 = {{0, 650}, {0.2, 450}},
+                                .amp = env(0.2, 0.02),
+                                .f1 = 800,
+                                .f2 = 1400,
+                                .bandwidth = 120,
+                                .jitter = 0.05,
+                                .breath = 0.3,
+                                .tilt = 0.5,
+                                .seed = 16});
         return sequence({{0, k}, {0.14, k}, {0.28, k}, {0.5, k}, {0.62, k}, {0.76, bawk}});
     };
     c["chick1.mp3"] = [] {
         const Pcm p = glide(0.09, Curve{{0, 3200}, {0.09, 4200}}, env(0.09, 0.01));
         return sequence({{0, p}, {0.22, p}, {0.44, p}, {0.66, p}});
     };
-    c["horse1.mp3"] = [] {
-        return voice(with(
-            V(1.0, {{0, 700}, {0.1, 1000}, {0.6, 800}, {1.0, 450}}, {{0, 0}, {0.05, 1}, {0.7, 0.7}, {1.0, 0}},
-              {{0, 500}, {0.2, 900}}, {{0, 1800}, {1.0, 1300}}),
-            0.3, 0.03, 0.5, 18, 0.08, 110, 17));
+    c["bird1.mp3"] = [] {
+        const Pcm up = glide(0.3, Curve{{0, 1500}, {0.3, 2600}}, env(0.3, 0.02, 0.9));
+        const Pcm trill = glide(0.25, Curve(2200), env(0.25, 0.02, 0.9), 25, 0.08);
+        const Pcm squawk = voice({.duration = 0.22,
+                                  .f0 = {{0, 900}, {0.22, 800}},
+                                  .amp = env(0.22, 0.02),
+                                  .f1 = 1400,
+                                  .f2 = 2500,
+                                  .bandwidth = 150,
+                                  .jitter = 0.1,
+                                  .breath = 0.5,
+                                  .tilt = 0.2,
+                                  .seed = 28});
+        return sequence({{0, up}, {0.34, trill}, {0.66, squawk}});
     };
-    c["buffalo1.mp3"] = [] {
-        return voice(with(V(1.7, {{0, 85}, {0.5, 95}, {1.7, 70}}, env(1.7, 0.2, 0.8),
-                            {{0, 300}, {0.5, 450}, {1.7, 350}}, {{0, 700}, {1.7, 800}}),
-                          0.35, 0.15, 0.9, 0, 0, 90, 18));
-    };
-    c["rabbit1.mp3"] = [] {
-        const Pcm s = noiseBurst(0.05, env(0.05, 0.01), 2000, 6000, 19);
-        return sequence({{0, s}, {0.09, s}, {0.35, s}, {0.44, s}, {0.7, s}, {0.79, s}});
-    };
-    c["elephant1.mp3"] = [] {
-        return voice(with(V(1.0, {{0, 380}, {0.15, 600}, {0.8, 650}, {1.0, 500}}, env(1.0, 0.06, 0.9),
-                            {{0, 700}, {0.2, 1100}}, {{0, 1800}, {0.2, 2600}}, Curve(3500)),
-                          0.25, 0.05, 0.15, 9, 0.03, 200, 20));
-    };
-    c["tiger1.mp3"] = [] {
-        return voice(with(V(1.0, {{0, 110}, {0.3, 140}, {1.0, 90}}, {{0, 0}, {0.25, 1}, {0.7, 0.7}, {1.0, 0}},
-                            {{0, 400}, {0.3, 650}, {1.0, 450}}, {{0, 900}, {0.3, 1100}}),
-                          0.6, 0.35, 0.8, 0, 0, 120, 21));
-    };
-    c["lion1.mp3"] = [] {
-        return voice(with(V(1.0, {{0, 80}, {0.35, 110}, {1.0, 70}}, {{0, 0}, {0.3, 1}, {0.75, 0.7}, {1.0, 0}},
-                            {{0, 380}, {0.35, 600}, {1.0, 420}}, {{0, 850}, {0.35, 1050}}),
-                          0.55, 0.4, 0.8, 0, 0, 120, 22));
-    };
+}
+
+// Calls of two or more different sounds in turn.
+void addPhrasedCalls(CallMakers& c) {
     c["leopard1.mp3"] = [] {
         auto rasp = [](uint32_t seed) {
-            return voice(with(V(0.12, Curve(100), env(0.12, 0.02), Curve(500), Curve(1200)), 0.7, 0.5, 0.7, 0,
-                              0, 140, seed));
+            return voice({.duration = 0.12,
+                          .f0 = 100,
+                          .amp = env(0.12, 0.02),
+                          .f1 = 500,
+                          .f2 = 1200,
+                          .bandwidth = 140,
+                          .jitter = 0.5,
+                          .breath = 0.7,
+                          .tilt = 0.7,
+                          .seed = seed});
         };
         return sequence(
             {{0, rasp(23)}, {0.18, rasp(24)}, {0.36, rasp(25)}, {0.54, rasp(26)}, {0.72, rasp(27)}});
     };
-    c["bird1.mp3"] = [] {
-        const Pcm up = glide(0.3, Curve{{0, 1500}, {0.3, 2600}}, env(0.3, 0.02, 0.9));
-        const Pcm trill = glide(0.25, Curve(2200), env(0.25, 0.02, 0.9), 25, 0.08);
-        const Pcm squawk =
-            voice(with(V(0.22, {{0, 900}, {0.22, 800}}, env(0.22, 0.02), Curve(1400), Curve(2500)), 0.5, 0.1,
-                       0.2, 0, 0, 150, 28));
-        return sequence({{0, up}, {0.34, trill}, {0.66, squawk}});
+    c["zebra1.mp3"] = [] {
+        auto hee = voice({.duration = 0.22,
+                          .f0 = 700,
+                          .amp = env(0.22, 0.02),
+                          .f1 = 400,
+                          .f2 = 2300,
+                          .bandwidth = 110,
+                          .jitter = 0.05,
+                          .breath = 0.3,
+                          .tilt = 0.4,
+                          .seed = 30});
+        auto haw = voice({.duration = 0.25,
+                          .f0 = 350,
+                          .amp = env(0.25, 0.02),
+                          .f1 = 800,
+                          .f2 = 1200,
+                          .bandwidth = 110,
+                          .jitter = 0.08,
+                          .breath = 0.3,
+                          .tilt = 0.4,
+                          .seed = 31});
+        return sequence({{0, hee}, {0.22, haw}, {0.5, hee}, {0.72, haw}});
+    };
+    c["monkey1.mp3"] = [] {
+        auto ooh = voice({.duration = 0.18,
+                          .f0 = {{0, 350}, {0.18, 500}},
+                          .amp = env(0.18, 0.02),
+                          .f1 = 350,
+                          .f2 = 800,
+                          .bandwidth = 110,
+                          .jitter = 0.05,
+                          .breath = 0.2,
+                          .tilt = 0.5,
+                          .seed = 33});
+        auto aah = voice({.duration = 0.18,
+                          .f0 = {{0, 500}, {0.18, 650}},
+                          .amp = env(0.18, 0.02),
+                          .f1 = 800,
+                          .f2 = 1300,
+                          .bandwidth = 110,
+                          .jitter = 0.05,
+                          .breath = 0.2,
+                          .tilt = 0.5,
+                          .seed = 34});
+        return sequence({{0, ooh}, {0.22, ooh}, {0.46, aah}, {0.68, aah}});
+    };
+    c["rhino1.mp3"] = [] {
+        Pcm s = noiseBurst(0.25, env(0.25, 0.02, 0.6), 300, 2500, 39);
+        mixInto(s,
+                voice({.duration = 0.25,
+                       .f0 = 90,
+                       .amp = env(0.25, 0.02),
+                       .f1 = 400,
+                       .f2 = 900,
+                       .bandwidth = 120,
+                       .jitter = 0.4,
+                       .breath = 0.6,
+                       .tilt = 0.8,
+                       .seed = 40}),
+                0, 0.5f);
+        return sequence({{0, s}, {0.4, s}});
+    };
+}
+
+// Sniffs, hisses and chirps: filtered noise and sine glides, no voice.
+void addNoiseAndGlideCalls(CallMakers& c) {
+    c["rabbit1.mp3"] = [] {
+        const Pcm s = noiseBurst(0.05, env(0.05, 0.01), 2000, 6000, 19);
+        return sequence({{0, s}, {0.09, s}, {0.35, s}, {0.44, s}, {0.7, s}, {0.79, s}});
     };
     c["snake1.mp3"] = [] {
         Pcm h = noiseBurst(0.95, Curve{{0, 0}, {0.15, 1}, {0.8, 0.8}, {0.95, 0}}, 4000, 11000, 29);
         normalize(h, 0.7f);
         return h;
     };
-    c["zebra1.mp3"] = [] {
-        auto hee = voice(with(V(0.22, Curve(700), env(0.22, 0.02), Curve(400), Curve(2300)), 0.3, 0.05, 0.4,
-                              0, 0, 110, 30));
-        auto haw = voice(with(V(0.25, Curve(350), env(0.25, 0.02), Curve(800), Curve(1200)), 0.3, 0.08, 0.4,
-                              0, 0, 110, 31));
-        return sequence({{0, hee}, {0.22, haw}, {0.5, hee}, {0.72, haw}});
-    };
-    c["panda1.mp3"] = [] {
-        const Pcm b = voice(with(V(0.25, {{0, 800}, {0.25, 650}}, env(0.25, 0.03), Curve(900), Curve(2000)),
-                                 0.2, 0.03, 0.5, 10, 0.04, 110, 32));
-        return sequence({{0, b}, {0.4, b}});
-    };
-    c["monkey1.mp3"] = [] {
-        auto ooh = voice(with(V(0.18, {{0, 350}, {0.18, 500}}, env(0.18, 0.02), Curve(350), Curve(800)), 0.2,
-                              0.05, 0.5, 0, 0, 110, 33));
-        auto aah = voice(with(V(0.18, {{0, 500}, {0.18, 650}}, env(0.18, 0.02), Curve(800), Curve(1300)), 0.2,
-                              0.05, 0.5, 0, 0, 110, 34));
-        return sequence({{0, ooh}, {0.22, ooh}, {0.46, aah}, {0.68, aah}});
-    };
-    c["giraffe1.mp3"] = [] {
-        return voice(with(V(0.9, {{0, 95}, {0.9, 85}}, env(0.9, 0.1, 0.9), Curve(250), Curve(900)), 0.1, 0.05,
-                          1.2, 0, 0, 80, 35));
+    c["echidna1.mp3"] = [] {
+        const Pcm s = noiseBurst(0.06, env(0.06, 0.01), 1500, 5000, 42);
+        return sequence({{0, s}, {0.12, s}, {0.2, s}, {0.45, s}, {0.6, s}, {0.68, s}});
     };
     c["squirrel1.mp3"] = [] {
         const Pcm ch = glide(0.035, Curve{{0, 3500}, {0.035, 2800}}, env(0.035, 0.005));
@@ -610,44 +894,19 @@ std::map<std::string, std::function<Pcm()>> synthesizedCalls() {
         for (int i = 0; i < 10; ++i) mixInto(out, ch, samples(i * 0.07));
         return out;
     };
-    c["bear1.mp3"] = [] {
-        return voice(with(
-            V(1.0, {{0, 70}, {0.4, 85}, {1.0, 65}}, env(1.0, 0.15, 0.8), {{0, 350}, {0.4, 500}}, Curve(800)),
-            0.6, 0.5, 0.9, 0, 0, 110, 36));
-    };
     c["kangroo1.mp3"] = [] {
         const Pcm b =
             glide(0.35, Curve{{0, 180}, {0.35, 520}}, Curve{{0, 0}, {0.01, 1}, {0.35, 0}}, 12, 0.12);
         return sequence({{0, b}, {0.45, b}});
     };
-    c["wolf1.mp3"] = [] {
-        return voice(with(V(2.8, {{0, 330}, {0.6, 620}, {1.8, 600}, {2.5, 480}, {2.8, 400}},
-                            {{0, 0}, {0.4, 0.9}, {2.2, 1}, {2.8, 0}}, {{0, 350}, {0.6, 500}, {2.8, 380}},
-                            {{0, 800}, {0.6, 1000}, {2.8, 850}}),
-                          0.12, 0.02, 0.9, 5, 0.015, 90, 37));
-    };
-    c["reindeer1.mp3"] = [] {
-        const Pcm g = voice(with(V(0.3, {{0, 110}, {0.3, 90}}, env(0.3, 0.03), Curve(450), Curve(1000)), 0.5,
-                                 0.3, 0.7, 0, 0, 120, 38));
-        return sequence({{0, g}, {0.45, g}});
-    };
-    c["rhino1.mp3"] = [] {
-        Pcm s = noiseBurst(0.25, env(0.25, 0.02, 0.6), 300, 2500, 39);
-        mixInto(s,
-                voice(with(V(0.25, Curve(90), env(0.25, 0.02), Curve(400), Curve(900)), 0.6, 0.4, 0.8, 0, 0,
-                           120, 40)),
-                0, 0.5f);
-        return sequence({{0, s}, {0.4, s}});
-    };
-    c["hippo1.mp3"] = [] {
-        const Pcm h = voice(with(V(0.22, {{0, 130}, {0.22, 110}}, env(0.22, 0.02), Curve(600), Curve(1000)),
-                                 0.3, 0.2, 0.6, 0, 0, 120, 41));
-        return sequence({{0, h}, {0.3, h}, {0.6, h}});
-    };
-    c["echidna1.mp3"] = [] {
-        const Pcm s = noiseBurst(0.06, env(0.06, 0.01), 1500, 5000, 42);
-        return sequence({{0, s}, {0.12, s}, {0.2, s}, {0.45, s}, {0.6, s}, {0.68, s}});
-    };
+}
+
+CallMakers synthesizedCalls() {
+    CallMakers c;
+    addVoiceCalls(c);
+    addBirdCalls(c);
+    addPhrasedCalls(c);
+    addNoiseAndGlideCalls(c);
     return c;
 }
 
