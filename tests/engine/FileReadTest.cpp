@@ -1,6 +1,7 @@
 // Reading outside files: only a regular file is read; a folder, a FIFO with
 // no writer or a file over the caller's bound comes back as an error, at
 // once, and never as an exception.
+#include <ostream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,6 +24,8 @@ struct ReadCase {
     FileReadError error;
     std::string bytes;  // what a successful read gives
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 std::string readCaseName(const ::testing::TestParamInfo<ReadCase>& i) { return i.param.name; }
 

@@ -1,6 +1,7 @@
 // Files the game writes (the settings store, the shared picture) replace
 // what is there whole, and never write through a link planted under the
 // name or under a temporary name.
+#include <ostream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -58,6 +59,8 @@ struct Writer {
     std::function<bool(const std::string& path)> write;
     std::string magic;  // how the file it writes begins
 };
+
+void PrintTo(const Writer& w, std::ostream* os) { *os << w.name; }
 
 std::string writerName(const ::testing::TestParamInfo<Writer>& i) { return i.param.name; }
 

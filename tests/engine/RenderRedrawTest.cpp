@@ -98,6 +98,9 @@ struct ChangeCase {
     std::function<void(RenderRedrawChange&)> prepare = nullptr;
 };
 
+// CTest names the case by this, not by its bytes.
+void PrintTo(const ChangeCase& c, std::ostream* os) { *os << c.name; }
+
 class RenderRedrawChange : public RenderRedraw, public ::testing::WithParamInterface<ChangeCase> {
 public:
     Sprite* sprite() { return sprite_; }
@@ -153,7 +156,13 @@ INSTANTIATE_TEST_SUITE_P(
         ChangeCase{"Flip", [](RenderRedrawChange& f) { f.sprite()->setFlippedX(true); }, true},
         ChangeCase{"ChildAdded",
                    [](RenderRedrawChange& f) { f.scene()->addChild(Sprite::create("blue.png")); }, true},
-        ChangeCase{"ChildRemoved", [](RenderRedrawChange& f) { f.sprite()->removeFromParent(); }, true},
+        // Another child goes: the fixture's sprite stays alive for the checks after.
+        ChangeCase{"ChildRemoved",
+                   [](RenderRedrawChange& f) { f.scene()->getChildren().back()->removeFromParent(); }, true,
+                   [](RenderRedrawChange& f) {
+                       f.scene()->addChild(Sprite::create("blue.png"));
+                       f.frames(2);
+                   }},
         ChangeCase{"ActionRunning",
                    [](RenderRedrawChange& f) { f.sprite()->runAction(MoveBy::create(1.f, Vec2(30, 0))); },
                    true},

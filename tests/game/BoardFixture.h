@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,7 @@ inline const char* boardName(BoardKind k) {
     }
     return "?";
 }
+inline void PrintTo(BoardKind k, std::ostream* os) { *os << boardName(k); }
 
 inline engine::Scene* makeBoardScene(BoardKind k) {
     switch (k) {

@@ -244,6 +244,8 @@ struct LaunchFault {
     const char* expected;
 };
 
+void PrintTo(const LaunchFault& f, std::ostream* os) { *os << f.missing; }
+
 class MonkeyLaunchFault : public MonkeyRun, public ::testing::WithParamInterface<LaunchFault> {};
 
 // A file the launch cannot load is reported once, at launch, before the

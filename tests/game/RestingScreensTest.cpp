@@ -1,6 +1,7 @@
 // Every screen, drawn as the window draws it (frames that show no change
 // skipped): the picture on screen is always the one a full redraw gives, and
 // the free-play instruments, where nothing moves, rest.
+#include <ostream>
 #include <GLES2/gl2.h>
 
 #include "AlphabetScreen.h"
@@ -24,6 +25,8 @@ struct ScreenCase {
     std::function<Scene*()> create;
     bool still;  // nothing on it moves once it is built (others may or may not)
 };
+
+void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
 class RestingScreens : public GameFixture, public ::testing::WithParamInterface<ScreenCase> {
 protected:
