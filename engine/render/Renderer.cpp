@@ -157,7 +157,7 @@ struct BatchKey {
     const void* source = nullptr;
     const AtlasPage* page = nullptr;
     BlendFunc blend;
-    int shader = 0;
+    Shader shader = Shader::Textured;
 
     static BatchKey of(const RenderCommand& c) {
         BatchKey k;
@@ -210,7 +210,7 @@ struct Renderer::Impl {
     void flush(int& drawCalls, int& quadCount) {
         if (batch.empty()) return;
         if (gl) {
-            const Program& p = programs[batchKey.shader == 1 ? 1 : 0];
+            const Program& p = programs[batchKey.shader == Shader::AlphaOnly ? 1 : 0];
             glUseProgram(p.id);
             glUniformMatrix4fv(p.mvp, 1, GL_FALSE, projection.data());
             glUniform1i(p.texture, 0);
@@ -402,7 +402,7 @@ bool Renderer::initGL() {
     return true;
 }
 
-void Renderer::addQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, int shader, const Quad* quads,
+void Renderer::addQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, Shader shader, const Quad* quads,
                         size_t count) {
     if (!quads || count == 0) return;
     auto& cmds = impl_->current().cmds;

@@ -669,7 +669,7 @@ void SkeletonAnimation::draw(Renderer& renderer, const AffineTransform& transfor
     if (!data_) return;
     buildQuads(transform, displayedOpacity, scratch_);
     if (scratch_.empty()) return;
-    renderer.addQuads(globalZ_, getTexture(), BlendFunc::ALPHA_PREMULTIPLIED, 0, scratch_.data(),
+    renderer.addQuads(globalZ_, getTexture(), BlendFunc::ALPHA_PREMULTIPLIED, Shader::Textured, scratch_.data(),
                       scratch_.size());
 }
 
