@@ -185,9 +185,8 @@ void walk(const std::vector<Group>& gs, size_t gi, Pass& pass) {
     std::vector<const RenderCommand*> order;
     order.reserve(gs[gi].cmds.size());
     for (const auto& c : gs[gi].cmds) order.push_back(&c);
-    std::stable_sort(order.begin(), order.end(), [](const RenderCommand* a, const RenderCommand* b) {
-        return a->globalZ < b->globalZ;
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const RenderCommand* a, const RenderCommand* b) { return a->globalZ < b->globalZ; });
     for (const RenderCommand* c : order) {
         switch (c->type) {
             case CommandType::Quads:
@@ -421,8 +420,8 @@ bool Renderer::initGL() {
     return true;
 }
 
-void Renderer::addQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, Shader shader, const Quad* quads,
-                        size_t count) {
+void Renderer::addQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, Shader shader,
+                        const Quad* quads, size_t count) {
     if (!quads || count == 0) return;
     auto& cmds = impl_->current().cmds;
     // Consecutive quads of one kind at one z share a command; the sort keeps

@@ -33,7 +33,8 @@ protected:
             const char kind = token[0];
             size_t count = 1;
             float z = 0.f;
-            if (auto star = token.find('*'); star != std::string::npos) count = std::stoul(token.substr(star + 1));
+            if (auto star = token.find('*'); star != std::string::npos)
+                count = std::stoul(token.substr(star + 1));
             if (auto at = token.find('@'); at != std::string::npos) z = std::stof(token.substr(at + 1));
             switch (kind) {
                 case 'T':
@@ -41,7 +42,8 @@ protected:
                 case 'P': {
                     const std::vector<Quad> quads(count, square());
                     const Shader shader = kind == 'A' ? Shader::AlphaOnly : Shader::Textured;
-                    const BlendFunc blend = kind == 'P' ? BlendFunc::ADDITIVE : BlendFunc::ALPHA_PREMULTIPLIED;
+                    const BlendFunc blend =
+                        kind == 'P' ? BlendFunc::ADDITIVE : BlendFunc::ALPHA_PREMULTIPLIED;
                     renderer().addQuads(z, nullptr, blend, shader, quads.data(), quads.size());
                     break;
                 }
@@ -49,7 +51,8 @@ protected:
                     renderer().addCustom(z, [this] { trace_ += "c"; });
                     break;
                 case '(':
-                    renderer().pushGroup(z, [this] { trace_ += "<"; }, [this] { trace_ += ">"; });
+                    renderer().pushGroup(
+                        z, [this] { trace_ += "<"; }, [this] { trace_ += ">"; });
                     break;
                 case ')':
                     renderer().popGroup();
