@@ -33,6 +33,26 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
+
+// Frame statistics are the one reader of the wall clock: a stopwatch made
+// with them off reads nothing and measures 0.
+class Stopwatch {
+public:
+    explicit Stopwatch(bool on) : on_(on) {
+        if (on_) start_ = Clock::now();
+    }
+    double ms() const { return on_ ? msSince(start_) : 0.0; }
+    // The time since the start or the last lap; starts the next one.
+    double lap() {
+        const double elapsed = ms();
+        if (on_) start_ = Clock::now();
+        return elapsed;
+    }
+
+private:
+    bool on_;
+    Clock::time_point start_{};
+};
 }  // namespace
 
 Director* Director::getInstance() {
@@ -195,7 +215,7 @@ void Director::dispatchQueuedTouches() {
 
 void Director::mainLoop() {
     if (!animating_) return;
-    auto t0 = Clock::now();
+    const Stopwatch frameTime(statsOn_);
     if (!frameOpen_) openFrame();
     frameOpen_ = false;
 
@@ -213,63 +233,66 @@ void Director::mainLoop() {
 
     scheduler_->update(interval_);
     actions_->update(interval_);
-    if (statsOn_) stats_.updateMs = msSince(t0);
+    if (statsOn_) stats_.updateMs = frameTime.ms();
 
     const bool draw = drawFrames_ && (!skipUnchanged_ || redrawPending());
     stats_.presented = false;
-    if (renderer_ && !draw) {
-        stats_.visitMs = stats_.renderMs = 0;
-        // No scene pass, but passes the game queued itself (a picture being
-        // saved) still run, under the screen's matrix that render targets
-        // keeping it expect to find.
+    if (renderer_) {
         renderer_->resetFrameStats();
-        view_->makeCurrent();
-        view_->bindDefaultFramebuffer();
-        Size win = getWinSize();
-        renderer_->setProjection(win.width, win.height);
-        renderer_->render();
-        stats_.drawCalls = renderer_->drawCalls();
-        stats_.quads = renderer_->quadCount();
-    } else if (renderer_) {
-        // GL time counts the clear too: it waits for the previous frame.
-        auto t1 = Clock::now();
-        renderer_->resetFrameStats();
-        view_->makeCurrent();
-        view_->bindDefaultFramebuffer();
-        Size win = getWinSize();
-        renderer_->setProjection(win.width, win.height);
-        // Cleared first: whatever the drawing itself marks shows next frame.
-        clearRedraw();
-        renderer_->clear(Color4F(0.f, 0.f, 0.f, 1.f));
-        const double clearMs = statsOn_ ? msSince(t1) : 0.0;
-        auto tv = Clock::now();
-        if (running_) running_->visit(*renderer_, AffineTransform::identity(), 255);
-        if (statsOn_) stats_.visitMs = msSince(tv);
-        auto t2 = Clock::now();
-        renderer_->render();
-        view_->swapBuffers();
-        stats_.presented = true;
-        if (statsOn_) stats_.renderMs = clearMs + msSince(t2);
+        if (draw) {
+            // Cleared first: whatever the drawing itself marks shows next frame.
+            clearRedraw();
+            const PassTimes pass = drawRunningScene(statsOn_);
+            const Stopwatch swapTime(statsOn_);
+            view_->swapBuffers();
+            stats_.presented = true;
+            if (statsOn_) {
+                stats_.visitMs = pass.visitMs;
+                // GL time counts the clear too: it waits for the previous frame.
+                stats_.renderMs = pass.clearMs + pass.flushMs + swapTime.ms();
+            }
+        } else {
+            stats_.visitMs = stats_.renderMs = 0;
+            // No scene pass, but passes the game queued itself (a picture being
+            // saved) still run, under the screen's matrix that render targets
+            // keeping it expect to find.
+            beginScreenPass();
+            renderer_->render();
+        }
         stats_.drawCalls = renderer_->drawCalls();
         stats_.quads = renderer_->quadCount();
     }
     stats_.frame = frames_;
-    if (building && statsOn_) stats_.buildMs = buildBeforeFrameMs_ + msSince(t0);
+    if (building && statsOn_) stats_.buildMs = buildBeforeFrameMs_ + frameTime.ms();
     if (building) buildBeforeFrameMs_ = -1;
     stats_.textureBytes = Texture2D::liveBytes();
     if (frameHook_) frameHook_(stats_);
     AutoreleasePool::drain();
 }
 
-void Director::drawScene() {
-    if (!renderer_ || !running_ || !view_) return;
+void Director::beginScreenPass() {
     view_->makeCurrent();
     view_->bindDefaultFramebuffer();
-    Size win = getWinSize();
+    const Size win = getWinSize();
     renderer_->setProjection(win.width, win.height);
+}
+
+Director::PassTimes Director::drawRunningScene(bool timed) {
+    PassTimes times;
+    Stopwatch stage(timed);
+    beginScreenPass();
     renderer_->clear(Color4F(0.f, 0.f, 0.f, 1.f));
-    running_->visit(*renderer_, AffineTransform::identity(), 255);
+    times.clearMs = stage.lap();
+    if (running_) running_->visit(*renderer_, AffineTransform::identity(), 255);
+    times.visitMs = stage.lap();
     renderer_->render();
+    times.flushMs = stage.lap();
+    return times;
+}
+
+void Director::drawScene() {
+    if (!renderer_ || !running_ || !view_) return;
+    drawRunningScene(false);
 }
 
 void Director::advance(double seconds) {

@@ -1,8 +1,8 @@
 // The director runs the frame loop in virtual time. One frame:
 //   queued touches -> pending scene switch -> scheduler (per-frame updates,
 //   timers, then actions) -> visit -> render -> present -> autorelease drain.
-// Every frame advances the clock by exactly the animation interval; the
-// engine never reads a wall clock.
+// Every frame advances the clock by exactly the animation interval; the wall
+// clock is read only to time frames and screen builds, with stats on.
 #pragma once
 
 #include <chrono>
@@ -137,6 +137,14 @@ private:
     void finishTransition(TransitionScene* t, Scene* in);
     void teardown();
     void openFrame();
+    // The screen's framebuffer bound, under the design's projection.
+    void beginScreenPass();
+    // Clears the screen and draws the running scene into it (no swap); the
+    // stages are timed when `timed`.
+    struct PassTimes {
+        double clearMs = 0, visitMs = 0, flushMs = 0;
+    };
+    PassTimes drawRunningScene(bool timed);
 
     std::unique_ptr<GLView> view_;
     std::unique_ptr<Scheduler> scheduler_;

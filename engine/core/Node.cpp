@@ -481,7 +481,7 @@ void LayerColor::draw(Renderer& renderer, const AffineTransform& transform, uint
     q.br = {transform.apply({w, 0.f}), c, 1.f, 0.f};
     q.tl = {transform.apply({0.f, h}), c, 0.f, 1.f};
     q.tr = {transform.apply({w, h}), c, 1.f, 1.f};
-    renderer.addQuads(globalZ_, nullptr, BlendFunc(), 0, &q, 1);
+    renderer.addQuads(globalZ_, nullptr, BlendFunc(), Shader::Textured, &q, 1);
 }
 
 }  // namespace engine

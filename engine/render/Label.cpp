@@ -345,7 +345,7 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     l->h_ = h;
     l->v_ = v;
     l->font_ = loadTTF(fontFile, fontSize);
-    l->shader_ = 1;
+    l->shader_ = Shader::AlphaOnly;
     l->fixed_ = dimensions;
     l->layout();
     l->autorelease();
@@ -359,7 +359,7 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
     l->text_ = text;
     l->h_ = h;
     l->font_ = loadBMFont(fntFile);
-    l->shader_ = 0;
+    l->shader_ = Shader::Textured;
     l->layout();
     l->autorelease();
     return l;

@@ -44,7 +44,7 @@ private:
     std::vector<int> quadPages_;  // font page of each quad
     std::vector<Quad> scratch_;   // world-space copies, reused per draw
     Texture2D* tex_ = nullptr;
-    int shader_ = 0;
+    Shader shader_ = Shader::Textured;
     Color4B textColor_;
     Size fixed_;  // dimensions asked for; zero means fit the text
 };

@@ -407,7 +407,7 @@ void ParticleSystemQuad::draw(Renderer& renderer, const AffineTransform& transfo
         q.tr = {transform.apply(p.pos + corners[3]), col, 1, 0};
         quads.push_back(q);
     }
-    renderer.addQuads(globalZ_, tex_, cfg_->blend, 0, quads.data(), quads.size());
+    renderer.addQuads(globalZ_, tex_, cfg_->blend, Shader::Textured, quads.data(), quads.size());
 }
 
 }  // namespace engine

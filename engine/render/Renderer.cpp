@@ -157,7 +157,7 @@ struct BatchKey {
     const void* source = nullptr;
     const AtlasPage* page = nullptr;
     BlendFunc blend;
-    int shader = 0;
+    Shader shader = Shader::Textured;
 
     static BatchKey of(const RenderCommand& c) {
         BatchKey k;
@@ -175,6 +175,46 @@ struct BatchKey {
         return s == source || (!c.texture && page);
     }
 };
+
+// The one walk of a queue, for drawing and for counting alike, so the two
+// agree on where batches break: in z order (stable), quads join the open
+// batch while they share its source, blend and shader; a custom command or
+// a nested group ends it. Group g runs between pass.begin(g) and pass.end(g).
+template <class Pass>
+void walk(const std::vector<Group>& gs, size_t gi, Pass& pass) {
+    std::vector<const RenderCommand*> order;
+    order.reserve(gs[gi].cmds.size());
+    for (const auto& c : gs[gi].cmds) order.push_back(&c);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const RenderCommand* a, const RenderCommand* b) { return a->globalZ < b->globalZ; });
+    for (const RenderCommand* c : order) {
+        switch (c->type) {
+            case CommandType::Quads:
+                if (c->quads.empty()) break;
+                if (pass.key().open && !pass.key().takes(*c)) pass.close();
+                if (!pass.key().open) {
+                    pass.key() = BatchKey::of(*c);
+                    pass.open(*c);
+                }
+                pass.add(*c);
+                break;
+            case CommandType::Custom:
+                pass.close();
+                pass.custom(*c);
+                break;
+            case CommandType::Group: {
+                pass.close();
+                if (c->group <= 0 || size_t(c->group) >= gs.size()) break;
+                const Group& g = gs[size_t(c->group)];
+                pass.begin(g);
+                walk(gs, size_t(c->group), pass);
+                pass.end(g);
+                break;
+            }
+        }
+    }
+    pass.close();
+}
 
 }  // namespace
 
@@ -210,7 +250,7 @@ struct Renderer::Impl {
     void flush(int& drawCalls, int& quadCount) {
         if (batch.empty()) return;
         if (gl) {
-            const Program& p = programs[batchKey.shader == 1 ? 1 : 0];
+            const Program& p = programs[batchKey.shader == Shader::AlphaOnly ? 1 : 0];
             glUseProgram(p.id);
             glUniformMatrix4fv(p.mvp, 1, GL_FALSE, projection.data());
             glUniform1i(p.texture, 0);
@@ -277,70 +317,48 @@ struct Renderer::Impl {
             }
     }
 
-    void execute(std::vector<Group>& gs, size_t gi, int& drawCalls, int& quadCount) {
-        auto& cmds = gs[gi].cmds;
-        std::stable_sort(cmds.begin(), cmds.end(), [](const RenderCommand& a, const RenderCommand& b) {
-            return a.globalZ < b.globalZ;
-        });
-        for (auto& cmd : cmds) {
-            switch (cmd.type) {
-                case CommandType::Quads:
-                    if (cmd.quads.empty()) break;
-                    if (batchKey.open && !batchKey.takes(cmd)) flush(drawCalls, quadCount);
-                    if (!batchKey.open) {
-                        batchKey = BatchKey::of(cmd);
-                        batchTexture = cmd.texture;
-                    }
-                    append(cmd);
-                    break;
-                case CommandType::Custom:
-                    flush(drawCalls, quadCount);
-                    if (cmd.func) cmd.func();
-                    break;
-                case CommandType::Group: {
-                    flush(drawCalls, quadCount);
-                    if (cmd.group <= 0 || size_t(cmd.group) >= gs.size()) break;
-                    Group& g = gs[size_t(cmd.group)];
-                    if (g.onBegin) g.onBegin();
-                    execute(gs, size_t(cmd.group), drawCalls, quadCount);
-                    flush(drawCalls, quadCount);
-                    if (g.onEnd) g.onEnd();
-                    break;
-                }
-            }
+    // Draws the queue: the walk with every batch sent to GL.
+    struct DrawPass {
+        Impl& r;
+        int& drawCalls;
+        int& quadCount;
+        BatchKey& key() { return r.batchKey; }
+        void open(const RenderCommand& c) { r.batchTexture = c.texture; }
+        void add(const RenderCommand& c) { r.append(c); }
+        void close() { r.flush(drawCalls, quadCount); }
+        void custom(const RenderCommand& c) {
+            if (c.func) c.func();
         }
-        flush(drawCalls, quadCount);
-    }
+        void begin(const Group& g) {
+            if (g.onBegin) g.onBegin();
+        }
+        void end(const Group& g) {
+            if (g.onEnd) g.onEnd();
+        }
+    };
 
-    // Same walk as execute, counting only.
-    int predict(size_t gi) const {
-        std::vector<const RenderCommand*> order;
-        for (const auto& c : groups[gi].cmds) order.push_back(&c);
-        std::stable_sort(order.begin(), order.end(), [](const RenderCommand* a, const RenderCommand* b) {
-            return a->globalZ < b->globalZ;
-        });
-        int calls = 0;
-        BatchKey key;
+    // Counts the queue's draw calls: the same walk, running nothing.
+    struct CountPass {
+        BatchKey batchKey;
         size_t pending = 0;
-        auto close = [&] {
-            if (pending) calls += int((pending + kMaxQuadsPerDraw - 1) / kMaxQuadsPerDraw);
+        int calls = 0;
+        BatchKey& key() { return batchKey; }
+        void open(const RenderCommand&) {}
+        void add(const RenderCommand& c) { pending += c.quads.size(); }
+        void close() {
+            calls += int((pending + kMaxQuadsPerDraw - 1) / kMaxQuadsPerDraw);
             pending = 0;
-            key = BatchKey();
-        };
-        for (const RenderCommand* c : order) {
-            if (c->type == CommandType::Quads) {
-                if (c->quads.empty()) continue;
-                if (key.open && !key.takes(*c)) close();
-                if (!key.open) key = BatchKey::of(*c);
-                pending += c->quads.size();
-            } else {
-                close();
-                if (c->type == CommandType::Group && c->group > 0 && size_t(c->group) < groups.size())
-                    calls += predict(size_t(c->group));
-            }
+            batchKey = BatchKey();
         }
-        close();
-        return calls;
+        void custom(const RenderCommand&) {}
+        void begin(const Group&) {}
+        void end(const Group&) {}
+    };
+
+    int predict() const {
+        CountPass pass;
+        walk(groups, 0, pass);
+        return pass.calls;
     }
 };
 
@@ -402,8 +420,8 @@ bool Renderer::initGL() {
     return true;
 }
 
-void Renderer::addQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, int shader, const Quad* quads,
-                        size_t count) {
+void Renderer::addQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, Shader shader,
+                        const Quad* quads, size_t count) {
     if (!quads || count == 0) return;
     auto& cmds = impl_->current().cmds;
     // Consecutive quads of one kind at one z share a command; the sort keeps
@@ -475,7 +493,8 @@ void Renderer::render() {
     gs.swap(impl_->groups);
     impl_->groups.emplace_back();
     impl_->executing = true;
-    impl_->execute(gs, 0, drawCalls_, quads_);
+    Impl::DrawPass pass{*impl_, drawCalls_, quads_};
+    walk(gs, 0, pass);
     impl_->executing = false;
     if (impl_->gl) glBindBuffer(GL_ARRAY_BUFFER, 0);
     for (auto& g : gs)
@@ -504,6 +523,6 @@ size_t Renderer::queuedCommands() const {
     return n;
 }
 
-int Renderer::predictDrawCalls() const { return impl_->predict(0); }
+int Renderer::predictDrawCalls() const { return impl_->predict(); }
 
 }  // namespace engine

@@ -37,13 +37,19 @@ struct BlendFunc {
 
 enum class CommandType { Quads, Custom, Group };
 
+// How a quad's texture is sampled.
+enum class Shader : uint8_t {
+    Textured,   // colour times the texture
+    AlphaOnly,  // the texture is coverage only (glyph atlases)
+};
+
 struct RenderCommand {
     CommandType type = CommandType::Quads;
     float globalZ = 0.f;
     // Quads
     Texture2D* texture = nullptr;  // nullptr draws untextured colour
     BlendFunc blend;
-    int shader = 0;  // 0 textured, 1 alpha-only texture (glyphs)
+    Shader shader = Shader::Textured;
     std::vector<Quad> quads;
     // Custom
     std::function<void()> func;
@@ -58,7 +64,7 @@ public:
     bool initGL();
 
     // Quads with the node's world transform already applied.
-    void addQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, int shader, const Quad* quads,
+    void addQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, Shader shader, const Quad* quads,
                   size_t count);
     // Runs fn in queue order when the queue is executed.
     void addCustom(float globalZ, std::function<void()> fn);

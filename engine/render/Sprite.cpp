@@ -89,7 +89,7 @@ void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint8_t 
     q.br = {transform.apply({w, 0}), c, u1, v1};
     q.tl = {transform.apply({0, h}), c, u0, v0};
     q.tr = {transform.apply({w, h}), c, u1, v0};
-    renderer.addQuads(globalZ_, texture_, blend_, 0, &q, 1);
+    renderer.addQuads(globalZ_, texture_, blend_, Shader::Textured, &q, 1);
 }
 
 // ---------------------------------------------------------------------------

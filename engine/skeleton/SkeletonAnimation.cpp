@@ -691,8 +691,8 @@ void SkeletonAnimation::draw(Renderer& renderer, const AffineTransform& transfor
     if (!data_) return;
     buildQuads(transform, displayedOpacity, scratch_);
     if (scratch_.empty()) return;
-    renderer.addQuads(globalZ_, getTexture(), BlendFunc::ALPHA_PREMULTIPLIED, 0, scratch_.data(),
-                      scratch_.size());
+    renderer.addQuads(globalZ_, getTexture(), BlendFunc::ALPHA_PREMULTIPLIED, Shader::Textured,
+                      scratch_.data(), scratch_.size());
 }
 
 }  // namespace engine
