@@ -81,6 +81,8 @@ void BM_Frame200Sprites(benchmark::State& state) {
     }
     d->runWithScene(scene);
     d->runFrames(2);
+    // The scene is still: without this every timed frame would be skipped.
+    d->setSkipUnchangedFrames(false);
     for (auto _ : state) {
         d->mainLoop();
         glFinish();  // count the rasterising too, not just the queueing

@@ -209,6 +209,9 @@ void BM_FrameAtRest(benchmark::State& state, const ScreenCase& c) {
     build(c);
     Director* d = Director::getInstance();
     d->runFrames(120);
+    // The cost of drawing the screen: in play a frame that shows nothing new
+    // is skipped, which would leave a still screen nothing to time.
+    d->setSkipUnchangedFrames(false);
     double update = 0, visit = 0, gl = 0, draws = 0, quads = 0;
     for (auto _ : state) {
         d->mainLoop();
