@@ -5,7 +5,11 @@
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/NullAudioBackend.h"
+#if defined(__EMSCRIPTEN__)
+#include "engine/backend/web/WebAudioBackend.h"
+#else
 #include "engine/backend/MixerAudioBackend.h"
+#endif
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
 
@@ -40,7 +44,12 @@ float clamp01(float v) { return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f); }
 void AudioEngine::init(bool useDevice) {
     if (useDevice) {
         std::string why;
-        if (auto device = createMixerAudioBackend(&why)) {
+#if defined(__EMSCRIPTEN__)
+        auto device = createWebAudioBackend(&why);
+#else
+        auto device = createMixerAudioBackend(&why);
+#endif
+        if (device) {
             setBackend(std::move(device));
             return;
         }

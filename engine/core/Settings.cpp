@@ -54,6 +54,11 @@ Store& store() {
     return s;
 }
 
+Settings::FlushedHook& flushedHook() {
+    static Settings::FlushedHook hook;
+    return hook;
+}
+
 uint32_t fnv1a(const std::string& s) {
     uint32_t h = 2166136261u;
     for (unsigned char c : s) {
@@ -306,8 +311,11 @@ bool Settings::flush() {
         ::fsync(dfd);  // makes the rename itself durable
         ::close(dfd);
     }
+    if (const FlushedHook& hook = flushedHook()) hook(data);
     return true;
 }
+
+void Settings::setFlushedHook(FlushedHook hook) { flushedHook() = std::move(hook); }
 
 void Settings::reset() {
     Store& s = store();

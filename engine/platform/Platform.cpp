@@ -17,6 +17,7 @@ struct PlatformState {
     std::string writableOverride;
     std::string writableCached;
     Platform::MessageBoxHandler messageBox;
+    Platform::RatingPromptHandler ratingPrompt;
 };
 
 PlatformState& state() {
@@ -63,6 +64,17 @@ void Platform::initRating() {
 void Platform::showRatingPrompt() {
     log("rate: showing the rating prompt");
     Journal::record("rate", {{"action", std::string("prompt")}});
+    RatingPromptHandler handler;
+    {
+        std::lock_guard<std::mutex> lock(state().mutex);
+        handler = state().ratingPrompt;
+    }
+    if (handler) handler();
+}
+
+void Platform::setRatingPromptHandler(RatingPromptHandler handler) {
+    std::lock_guard<std::mutex> lock(state().mutex);
+    state().ratingPrompt = std::move(handler);
 }
 
 void Platform::messageBox(const std::string& title, const std::string& text) {

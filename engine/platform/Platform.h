@@ -19,6 +19,10 @@ public:
     // Rating prompt. Journal: "rate" {action:"init"} and {action:"prompt"}.
     static void initRating();
     static void showRatingPrompt();
+    // Where a backend shows the prompt (the browser's page dialog); without
+    // one the prompt is only logged. {} removes it.
+    using RatingPromptHandler = std::function<void()>;
+    static void setRatingPromptHandler(RatingPromptHandler handler);
 
     // Shows a native message box when a window backend installed a handler,
     // otherwise writes a log line. Journal: "message-box" {title, text}.
