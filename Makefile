@@ -29,6 +29,14 @@ web: configure
 	  -DWIMBREL_APPICON=$(abspath $(BUILD))/tools/appicon/appicon >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
 
+# The browser tests (tests/web/run.js): headless Chromium drives the web
+# build by touches. npm installs their DevTools client from the lock file,
+# with no browser of its own; Debian's chromium is the browser.
+test-web: web
+	@cmake --build $(BUILD) --target wimbrel -j$(JOBS)
+	@cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+	node tests/web/run.js --web $(WEB_BUILD) --exe $(BUILD)/wimbrel
+
 # Serves $(WEB_BUILD)/ on http://127.0.0.1:$(WEB_PORT)/ (any static server will do).
 serve: web
 	@echo "Wimbrel on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"

@@ -76,11 +76,9 @@ target_link_options(wimbrel PRIVATE
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
   --pre-js ${WEB_RUNTIME})
 
-# The page around it and the resources, into the build folder.
+# The page around it, the resource packs and the icons, into the build folder.
 add_custom_target(web_page ALL
-  COMMAND ${CMAKE_COMMAND}
-    -DSOURCE=${PROJECT_SOURCE_DIR} -DOUT=${CMAKE_BINARY_DIR} -DRESOURCES=${WIMBREL_WEB_RESOURCES}
-    -DAPPICON=${WIMBREL_APPICON}
-    -P ${PROJECT_SOURCE_DIR}/cmake/WebPage.cmake
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/platform/web/make_page.py
+          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${WIMBREL_WEB_RESOURCES} ${WIMBREL_APPICON}
   DEPENDS wimbrel
-  COMMENT "Writing the page, its service worker and the resource list")
+  COMMENT "Writing the page, its resource packs and its service worker")

@@ -107,6 +107,13 @@ const INSTRUMENT = () => {
     return start.apply(this, a);
   };
   window.addEventListener('touchstart', (e) => window.wimbrelTouchAt.push(performance.now()), true);
+  window.wimbrelAudioOptions = [];
+  const Ctx = window.AudioContext;
+  window.AudioContext = function (options) {
+    window.wimbrelAudioOptions.push(options || {});
+    return new Ctx(options);
+  };
+  window.AudioContext.prototype = Ctx.prototype;
 };
 
 async function openGame(browser, url, { width = 1024, height = 768, instrument = true } = {}) {
@@ -126,8 +133,11 @@ async function openGame(browser, url, { width = 1024, height = 768, instrument =
   return { page, problems };
 }
 
+// The first frame is drawn, and touches count (the page has the files of
+// the screens a touch on the menu can open).
 async function waitFirstFrame(page, timeout = 60000) {
-  await page.waitForFunction(() => window.wimbrelFirstFrame !== undefined, { timeout, polling: 50 });
+  await page.waitForFunction(() => window.wimbrelFirstFrame !== undefined && window.wimbrelLoaded &&
+                             window.wimbrelLoaded.packs.length >= 2, { timeout, polling: 50 });
 }
 
 async function journal(page) {

@@ -24,8 +24,20 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
+// Until the page has the files of the screens a first touch can open (the
+// parents' gate, the loading screens), a touch is not taken: it would find
+// them missing. The page says when (wimbrel_input_ready).
+bool gInputReady = false;
+
 EM_JS(void, jsFrameDrawn, (double frame), {
     if (Module.wimbrel && Module.wimbrel.frameDrawn) Module.wimbrel.frameDrawn(frame);
+});
+
+// Work time of one frame callback (ms), for the page's frame statistics.
+EM_JS(void, jsFrameTime, (double ms), {
+    var t = Module.wimbrel.frameTimes || (Module.wimbrel.frameTimes = []);
+    t.push(ms);
+    if (t.length > 1200) t.splice(0, t.length - 1200);
 });
 
 EM_JS(void, jsShowNoWebGL, (), {
@@ -154,6 +166,7 @@ private:
             if (!t.isChanged) continue;
             const Vec2 p = v->toFrame(double(t.targetX), double(t.targetY));
             if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+                if (!gInputReady) continue;
                 int id = 1;
                 while (v->usedIds_.count(id)) ++id;
                 v->usedIds_.insert(id);
@@ -180,6 +193,7 @@ private:
         Director* d = Director::getInstance();
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
             if (e->button != 0) return EM_FALSE;
+            if (!gInputReady) return EM_TRUE;
             v->mouseDown_ = true;
             v->lastMouse_ = v->toFrame(double(e->targetX), double(e->targetY));
             d->queueTouch(TouchPhase::Began, 0, v->lastMouse_);
@@ -207,7 +221,7 @@ private:
         ev.key = keyOfDomKey(e->key);
         ev.pressed = type == EMSCRIPTEN_EVENT_KEYDOWN;
         ev.repeat = e->repeat != 0;
-        if (ev.key == Key::Unknown) return EM_FALSE;
+        if (ev.key == Key::Unknown || !gInputReady) return EM_FALSE;
         if (Keyboard::deliver(ev)) return EM_TRUE;
         if (ev.key == Key::F11 && ev.pressed && !ev.repeat) {
             v->setFullscreen(!v->fullscreen_);
@@ -273,6 +287,7 @@ EM_BOOL onAnimationFrame(double now, void* data) {
         ++steps;
     }
     if (loop->owed > interval) loop->owed = 0;
+    const double begin = emscripten_get_now();
     for (int i = 0; i < steps; ++i) {
         if (loop->stopAt > 0 && d->frameCount() >= loop->stopAt) break;
         const bool draw = i == steps - 1;
@@ -281,6 +296,7 @@ EM_BOOL onAnimationFrame(double now, void* data) {
         d->mainLoop();
         if (!draw) d->setDrawFrames(was);
     }
+    if (steps > 0) jsFrameTime(emscripten_get_now() - begin);
     if (steps > 0 && !loop->announced) {
         loop->announced = true;
         jsFrameDrawn(double(d->frameCount()));
@@ -319,3 +335,5 @@ void runFrameLoop(unsigned long long stopAtFrame) {
 }  // namespace web
 
 }  // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void wimbrel_input_ready() { engine::gInputReady = true; }

@@ -1,5 +1,6 @@
 // The page: checks for WebGL, loads the main menu's files into the game's
-// file system before it starts and the rest in the background, keeps the
+// file system before it starts and the rest in the background (touches
+// count once the parents' area and the loading screens are in), keeps the
 // page still under small fingers, and registers the offline cache.
 'use strict';
 (function () {
@@ -38,51 +39,53 @@
 
   var kRoot = '/resources/';
 
-  function put(name, bytes) {
-    var path = kRoot + name;
-    var dir = path.substring(0, path.lastIndexOf('/'));
-    Module.FS.mkdirTree(dir);
-    Module.FS.writeFile(path, new Uint8Array(bytes));
-    return path;
-  }
-
-  function fetchFile(name) {
-    return fetch('resources/' + encodeURIComponent(name).replace(/%2F/g, '/')).then(function (r) {
+  // A pack is its files one after another; files.json says where each sits.
+  function loadPack(p) {
+    return fetch(p.pack).then(function (r) {
       if (!r.ok) throw new Error(r.status + ' ' + r.statusText);
       return r.arrayBuffer();
-    });
-  }
-
-  // A file that cannot be had is left out: the game draws its placeholder
-  // or stays silent and logs it, as on the desktop.
-  function load(name) {
-    return fetchFile(name).then(function (bytes) { return put(name, bytes); }, function (e) {
-      console.warn('wimbrel: cannot fetch ' + name + ': ' + e.message);
-      return null;
+    }).then(function (bytes) {
+      var FS = Module.FS;
+      FS.mkdirTree(kRoot);
+      p.files.forEach(function (f) {
+        FS.writeFile(kRoot + f.name, new Uint8Array(bytes, f.offset, f.size));
+      });
+      return p.files.map(function (f) { return kRoot + f.name; });
+    }, function (e) {
+      // A pack that cannot be had leaves its files out: the game draws its
+      // placeholders or stays silent, and logs it, as on the desktop.
+      console.warn('wimbrel: cannot fetch ' + p.pack + ': ' + e.message);
+      return [];
     });
   }
 
   var list = fetch('files.json').then(function (r) { return r.json(); });
-  window.wimbrelLoaded = { first: 0, rest: 0, total: 0, done: false };
+  window.wimbrelLoaded = { packs: [], done: false };
 
-  function loadRest(files) {
-    var rest = files.filter(function (f) { return !f.first; });
-    var next = 0;
-    function worker() {
-      if (next >= rest.length) return Promise.resolve();
-      var f = rest[next++];
-      return load(f.name).then(function (path) {
-        window.wimbrelLoaded.rest++;
-        // Decoded now, so no touch waits for it later.
-        if (path && /\.mp3$/i.test(path) && Module.wimbrelAudio) Module.wimbrelAudio.decode(path);
-        return worker();
-      });
-    }
-    var workers = [];
-    for (var i = 0; i < 6; i++) workers.push(worker());
-    return Promise.all(workers).then(function () {
+  function loaded(p, paths) {
+    window.wimbrelLoaded.packs.push({ pack: p.pack, files: paths.length, at: performance.now() });
+    return paths;
+  }
+
+  // After the menu: the parents' area and the loading screens, then the
+  // touches count; then the rest, whose sounds are decoded once, now.
+  function decodeSounds(paths) {
+    if (!Module.wimbrelAudio) return;
+    paths.filter(function (p) { return /\.mp3$/i.test(p); }).forEach(function (p) { Module.wimbrelAudio.decode(p); });
+  }
+  var menuPaths = [];
+  function loadRest(packs) {
+    decodeSounds(menuPaths);
+    return loadPack(packs[1]).then(function (paths) {
+      loaded(packs[1], paths);
+      Module.ccall('wimbrel_input_ready', null, [], []);
+      decodeSounds(paths);
+      return loadPack(packs[2]);
+    }).then(function (paths) {
+      loaded(packs[2], paths);
       window.wimbrelLoaded.done = true;
       window.dispatchEvent(new Event('wimbrel-loaded'));
+      decodeSounds(paths);
     });
   }
 
@@ -91,11 +94,7 @@
     preRun: [function () {
       Module.addRunDependency('menu-files');
       list.then(function (l) {
-        window.wimbrelLoaded.total = l.files.length;
-        var first = l.files.filter(function (f) { return f.first; });
-        return Promise.all(first.map(function (f) { return load(f.name); })).then(function () {
-          window.wimbrelLoaded.first = first.length;
-        });
+        return loadPack(l.packs[0]).then(function (paths) { menuPaths = loaded(l.packs[0], paths); });
       }).then(function () {
         Module.removeRunDependency('menu-files');
       }, function (e) {
@@ -103,7 +102,7 @@
         Module.removeRunDependency('menu-files');
       });
     }],
-    postRun: [function () { list.then(function (l) { loadRest(l.files); }); }],
+    postRun: [function () { list.then(function (l) { loadRest(l.packs); }); }],
     print: function (text) { console.log(text); },
     printErr: function (text) { console.log(text); },
   };
