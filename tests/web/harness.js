@@ -29,16 +29,17 @@ function freePort() {
   });
 }
 
-// A plain static server for `root`; close() stops it and drops its connections.
-async function startServer(root, port) {
+// A plain static server for `root`; close() stops it and drops its
+// connections. `refuse`: paths it answers with 404 (a file gone missing).
+async function startServer(root, port, { refuse = null } = {}) {
   port = port || (await freePort());
   const sockets = new Set();
   const server = http.createServer((req, res) => {
     let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (rel.endsWith('/')) rel += 'index.html';
     const file = path.join(root, path.normalize(rel).replace(/^(\.\.[/\\])+/, ''));
-    if (!file.startsWith(root)) {
-      res.writeHead(403).end();
+    if (!file.startsWith(root) || (refuse && refuse.test(rel))) {
+      res.writeHead(404).end();
       return;
     }
     fs.readFile(file, (err, data) => {

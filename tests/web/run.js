@@ -350,6 +350,56 @@ tests['random-touches'] = () => withGame(async ({ page, problems }) => {
   check(problems.length === 0, problems.join('; '));
 });
 
+// Bad input gets a clear answer: no WebGL shows the page's message; no Web
+// Audio gives the silent backend with one line, and the game plays on; a
+// pack that cannot be fetched gives placeholders and one line per file.
+tests['bad-input'] = async () => {
+  const b = await h.launchBrowser({ extraArgs: ['--disable-webgl', '--disable-3d-apis'] });
+  const server = await h.startServer(WEB);
+  try {
+    const { page, problems } = await h.openGame(b.browser, server.url);
+    await page.waitForFunction(() => window.wimbrelNoWebGL === true, { timeout: 30000 });
+    check(await page.evaluate(() => !document.getElementById('nowebgl').hidden), 'the no-WebGL message shows');
+    check(problems.length === 0, problems.join('; '));
+  } finally {
+    await b.close();
+    await server.close();
+  }
+
+  const b2 = await h.launchBrowser();
+  const missing = await h.startServer(WEB, 0, { refuse: /rest\.pack$/ });
+  try {
+    const page = await b2.browser.newPage();
+    await page.setViewport({ width: 1024, height: 768, hasTouch: true });
+    await page.evaluateOnNewDocument(() => {
+      delete window.AudioContext;
+      delete window.webkitAudioContext;
+    });
+    await page.goto(missing.url, { waitUntil: 'load' });
+    await h.waitFirstFrame(page);
+    const silent = (await gameErrors(page)).filter((t) => /^audio: no sound device/.test(t));
+    check(silent.length === 1, 'one line for the missing Web Audio: ' + (await gameErrors(page)).join('; '));
+    await h.touch(page, ...MENU.piano);
+    await h.waitJournal(page, (e) => e.ev === 'effect' && e.file === 'btn_1.mp3', 10000, 'the click, silent');
+    await h.waitScene(page, 'PianoMovePlayScene', 30000);
+    await sleep(1000);
+    const lines = (t) => gameErrors(page).then((all) => all.filter((l) => l.startsWith(t)).length);
+    check((await lines('texture: cannot load piano_keyboard.png: file not found')) === 1,
+          'one line for a picture of the missing pack: ' + (await gameErrors(page)).join('; '));
+    await h.touch(page, 74, 688);  // back home, and into free play again
+    await h.waitScene(page, 'MainScreen', 30000);
+    await sleep(1500);
+    await h.touch(page, ...MENU.piano);
+    await h.waitScene(page, 'PianoMovePlayScene', 30000);
+    await sleep(500);
+    check((await lines('texture: cannot load piano_keyboard.png')) === 1, 'still one line the second time');
+    check((await lines('audio: no sound device')) === 1, 'still one line for the sound');
+  } finally {
+    await b2.close();
+    await missing.close();
+  }
+};
+
 async function main() {
   const names = argv.length ? argv : Object.keys(tests);
   for (const n of names) if (!tests[n]) throw new Error(`no test ${n}; tests: ${Object.keys(tests).join(' ')}`);
