@@ -103,7 +103,7 @@ const INSTRUMENT = () => {
   window.wimbrelTouchAt = [];
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (...a) {
-    window.wimbrelStarts.push({ file: this.wimbrelFile || '', music: !!this.wimbrelMusic,
+    window.wimbrelStarts.push({ file: this.wimbrelFile || '', music: !!this.wimbrelMusic, loop: this.loop,
                                 state: this.context.state, at: performance.now() });
     return start.apply(this, a);
   };

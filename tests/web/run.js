@@ -400,6 +400,54 @@ tests['bad-input'] = async () => {
   }
 };
 
+// Many effects at once through the limiter and clipper: 40 drums together never clip,
+// each is stopped by its handle, the effects volume reaches those playing;
+// the music loops in its source node.
+tests['many-voices'] = () => withGame(async ({ page, problems }) => {
+  await h.touch(page, 900, 100);  // the first touch: music and sound may start
+  await page.waitForFunction(() => window.wimbrelStarts.some((s) => s.music), { timeout: 10000 });
+  const music = await page.evaluate(() => window.wimbrelStarts.find((s) => s.music));
+  check(music.file === 'bg.mp3' && music.loop === true, 'bg.mp3 loops in its source node');
+  const r = await page.evaluate(async () => {
+    const A = Module.wimbrelAudio;
+    await A.decode('/resources/3_1.mp3');
+    A.setMusicVolume(0);
+    const probe = A.ctx.createAnalyser();
+    probe.fftSize = 2048;
+    A.output.connect(probe);
+    const buf = new Float32Array(probe.fftSize);
+    let peak = 0;
+    const sample = async (ms) => {
+      const until = performance.now() + ms;
+      let p = 0;
+      while (performance.now() < until) {
+        probe.getFloatTimeDomainData(buf);
+        for (const v of buf) p = Math.max(p, Math.abs(v));
+        await new Promise((r) => setTimeout(r, 10));
+      }
+      return p;
+    };
+    for (let i = 0; i < 40; i++) A.playEffect('/resources/3_1.mp3', true, 1, 0, 1, 100000 + i);
+    const playing = A.playingCount();
+    peak = await sample(400);
+    for (let i = 0; i < 20; i++) A.stopEffect(100000 + i);
+    const afterStop = A.playingCount();
+    A.setEffectsVolume(0);
+    await new Promise((r) => setTimeout(r, 100));
+    const muted = await sample(200);
+    A.stopAll();
+    A.setEffectsVolume(1);
+    return { playing, peak, afterStop, muted, left: A.playingCount(), running: A.ctx.state };
+  });
+  console.log('  ' + JSON.stringify(r));
+  check(r.running === 'running', 'the context runs');
+  check(r.playing === 40, '40 effects sound at once');
+  check(r.peak > 0.05 && r.peak <= 1.0, `heard, and never past full scale (peak ${r.peak})`);
+  check(r.afterStop === 20 && r.left === 0, 'stopped by handle, then all');
+  check(r.muted < 0.01, `the effects volume reaches effects already sounding (${r.muted})`);
+  check(problems.length === 0, problems.join('; '));
+});
+
 async function main() {
   const names = argv.length ? argv : Object.keys(tests);
   for (const n of names) if (!tests[n]) throw new Error(`no test ${n}; tests: ${Object.keys(tests).join(' ')}`);

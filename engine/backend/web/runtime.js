@@ -148,14 +148,27 @@ Module.wimbrelAudio = (function () {
     } catch (e) {
       return false;
     }
-    // Many effects at once: a limiter after the buses instead of clipping.
-    var limiter = A.ctx.createDynamicsCompressor();
-    limiter.threshold.value = -3;
-    limiter.knee.value = 0;
-    limiter.ratio.value = 20;
-    limiter.attack.value = 0.002;
-    limiter.release.value = 0.1;
-    limiter.connect(A.ctx.destination);
+    // Many effects at once: a compressor pulls loud sums down, and a soft
+    // clipper after it keeps every sample inside full scale (a compressor
+    // alone lets its attack and its makeup gain through).
+    var compressor = A.ctx.createDynamicsCompressor();
+    compressor.threshold.value = -6;
+    compressor.knee.value = 6;
+    compressor.ratio.value = 20;
+    compressor.attack.value = 0.001;
+    compressor.release.value = 0.15;
+    var clipper = A.ctx.createWaveShaper();
+    var n = 4096, curve = new Float32Array(n);
+    for (var i = 0; i < n; i++) {
+      var x = (i / (n - 1)) * 2 - 1, ax = Math.abs(x);
+      var y = ax < 0.8 ? ax : 0.8 + 0.18 * Math.tanh((ax - 0.8) / 0.18);
+      curve[i] = x < 0 ? -y : y;
+    }
+    clipper.curve = curve;  // input past +-1 reads the ends: never past 0.95
+    compressor.connect(clipper);
+    clipper.connect(A.ctx.destination);
+    var limiter = compressor;
+    A.output = clipper;
     musicBus = A.ctx.createGain();
     effectsBus = A.ctx.createGain();
     musicBus.gain.value = A.musicVolume;
