@@ -400,6 +400,42 @@ tests['bad-input'] = async () => {
   }
 };
 
+// The page keeps a child in the game (no context menu, selection, pinch or
+// double-tap zoom, pull-to-refresh on the canvas) and is installable: a
+// manifest with the name, full screen, landscape and icons that load.
+tests['page-guards'] = () => withGame(async ({ page, server, problems }) => {
+  const r = await page.evaluate(() => {
+    const c = document.getElementById('canvas');
+    const fire = (ev) => {
+      c.dispatchEvent(ev);
+      return ev.defaultPrevented;
+    };
+    const touch = new Touch({ identifier: 9, target: c, clientX: 10, clientY: 10 });
+    const css = getComputedStyle(c), body = getComputedStyle(document.body);
+    return {
+      contextmenu: fire(new MouseEvent('contextmenu', { bubbles: true, cancelable: true })),
+      selectstart: fire(new Event('selectstart', { bubbles: true, cancelable: true })),
+      dblclick: fire(new MouseEvent('dblclick', { bubbles: true, cancelable: true })),
+      touchmove: fire(new TouchEvent('touchmove', { bubbles: true, cancelable: true, touches: [touch], changedTouches: [touch] })),
+      touchAction: css.touchAction, userSelect: body.userSelect || body.webkitUserSelect,
+      overscroll: body.overscrollBehaviorY,
+      viewport: document.querySelector('meta[name=viewport]').content,
+      manifest: document.querySelector('link[rel=manifest]').href,
+    };
+  });
+  for (const k of ['contextmenu', 'selectstart', 'dblclick', 'touchmove']) check(r[k] === true, `${k} is blocked`);
+  check(r.touchAction === 'none' && r.userSelect === 'none' && r.overscroll === 'none', 'no panning, selecting or pull-to-refresh: ' + JSON.stringify(r));
+  check(/user-scalable=no/.test(r.viewport), 'no zooming');
+  const m = await (await fetch(r.manifest)).json();
+  check(m.name === 'Wimbrel' && m.display === 'fullscreen' && m.orientation === 'landscape', 'the manifest: ' + JSON.stringify(m));
+  check(m.icons.length >= 2, 'icons');
+  for (const icon of m.icons) {
+    const res = await fetch(new URL(icon.src, r.manifest));
+    check(res.ok && res.headers.get('content-type') === 'image/png', `icon ${icon.src} loads`);
+  }
+  check(problems.length === 0, problems.join('; '));
+});
+
 // Many effects at once through the limiter and clipper: 40 drums together never clip,
 // each is stopped by its handle, the effects volume reaches those playing;
 // the music loops in its source node.
