@@ -324,7 +324,7 @@ tests['random-touches'] = () => withGame(async ({ page, problems }) => {
     // A screen kept too long is left by its back button, or the menu by a level.
     // A screen kept a while is left by its back button; the menu opens the
     // levels in turn, so that every screen gets its share.
-    if (Date.now() - sameSince > 7000) {
+    if (Date.now() - sameSince > (scene === 'MainScreen' ? 1000 : 6000)) {
       const menu = Object.values(MENU).slice(0, 5);
       [x, y] = scene === 'MainScreen' ? menu[nextLevel++ % menu.length] : [rand() < 0.5 ? 74 : 40, rand() < 0.5 ? 688 : 718];
       sameSince = Date.now();
@@ -433,6 +433,24 @@ tests['page-guards'] = () => withGame(async ({ page, server, problems }) => {
     const res = await fetch(new URL(icon.src, r.manifest));
     check(res.ok && res.headers.get('content-type') === 'image/png', `icon ${icon.src} loads`);
   }
+  check(problems.length === 0, problems.join('; '));
+});
+
+// Hiding the page sends the app to the background (the frame loop stops);
+// showing it again brings it back, and touches work.
+tests['background'] = () => withGame(async ({ page, browser, problems }) => {
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden', { timeout: 10000 });
+  await page.waitForFunction(() => (Module.wimbrel.lifecycle || []).length === 1, { timeout: 10000 });
+  await page.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'visible', { timeout: 10000 });
+  await page.waitForFunction(() => Module.wimbrel.lifecycle.length === 2, { timeout: 10000 });
+  const seen = await page.evaluate(() => Module.wimbrel.lifecycle);
+  check(JSON.stringify(seen) === JSON.stringify(['background', 'foreground']), 'background, then foreground: ' + seen);
+  await other.close();
+  await h.touch(page, ...MENU.piano);
+  await h.waitScene(page, 'LoadingScreen', 10000);
   check(problems.length === 0, problems.join('; '));
 });
 

@@ -40,6 +40,11 @@ EM_JS(void, jsFrameTime, (double ms), {
     if (t.length > 1200) t.splice(0, t.length - 1200);
 });
 
+// What the page's visibility did to the app, for the page (and its tests).
+EM_JS(void, jsLifecycle, (const char* what), {
+    (Module.wimbrel.lifecycle || (Module.wimbrel.lifecycle = [])).push(UTF8ToString(what));
+});
+
 EM_JS(void, jsShowNoWebGL, (), {
     if (Module.wimbrel && Module.wimbrel.showNoWebGL) Module.wimbrel.showNoWebGL();
 });
@@ -236,9 +241,11 @@ private:
         if (e->hidden && !v->hidden_) {
             v->hidden_ = true;
             d->enterBackground();
+            jsLifecycle(d->isAnimating() ? "background, still running" : "background");
         } else if (!e->hidden && v->hidden_) {
             v->hidden_ = false;
             d->enterForeground();
+            jsLifecycle(d->isAnimating() ? "foreground" : "foreground, still stopped");
             v->updateFrame();
         }
         return EM_FALSE;
