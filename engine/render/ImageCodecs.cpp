@@ -2,8 +2,8 @@
 // codecs; the browser build has its own in ImageCodecsStb.cpp).
 #include <png.h>
 
-#include <csetjmp>
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 #include <memory>

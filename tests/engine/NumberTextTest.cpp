@@ -40,10 +40,11 @@ TEST_P(NumberTextTable, WritesWhatToCharsWrites) {
 // digits, the smallest subnormal, signed zero.
 INSTANTIATE_TEST_SUITE_P(Cases, NumberTextTable,
                          ::testing::Values(Case{0.0, "0"}, Case{-0.0, "-0"}, Case{0.1, "0.1"},
-                                           Case{0.0001, "1e-04"}, Case{0.001, "0.001"}, Case{100000.0, "1e+05"},
-                                           Case{123456.0, "123456"}, Case{1.0 / 3, "0.3333333333333333"},
-                                           Case{5e-324, "5e-324"}, Case{1e21, "1e+21"},
-                                           Case{1.25, "1.25"}, Case{-316676276224.0, "-316676276224"},
+                                           Case{0.0001, "1e-04"}, Case{0.001, "0.001"},
+                                           Case{100000.0, "1e+05"}, Case{123456.0, "123456"},
+                                           Case{1.0 / 3, "0.3333333333333333"}, Case{5e-324, "5e-324"},
+                                           Case{1e21, "1e+21"}, Case{1.25, "1.25"},
+                                           Case{-316676276224.0, "-316676276224"},
                                            Case{123456789012345680.0, "123456789012345680"},
                                            Case{16.666666666666668, "16.666666666666668"}));
 
@@ -67,8 +68,10 @@ TEST(NumberText, MatchesToCharsOnRandomBitsAndPowersOfTwo) {
         ASSERT_EQ(shortestText(frame), viaToChars(frame));
         checked += 3;
     }
-    for (int e = -1074; e < 1024; ++e) ASSERT_EQ(shortestText(std::ldexp(1.0, e)), viaToChars(std::ldexp(1.0, e)));
-    for (int e = -149; e < 128; ++e) ASSERT_EQ(shortestText(std::ldexp(1.f, e)), viaToChars(std::ldexp(1.f, e)));
+    for (int e = -1074; e < 1024; ++e)
+        ASSERT_EQ(shortestText(std::ldexp(1.0, e)), viaToChars(std::ldexp(1.0, e)));
+    for (int e = -149; e < 128; ++e)
+        ASSERT_EQ(shortestText(std::ldexp(1.f, e)), viaToChars(std::ldexp(1.f, e)));
     EXPECT_GT(checked, 0);
 }
 
@@ -110,9 +113,11 @@ TEST_P(FloatParseTable, AgreesWithFromChars) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FloatParseTable,
-                         ::testing::Values(ParseCase{"1", true}, ParseCase{"-2.5", true}, ParseCase{"1e-04", true},
-                                           ParseCase{"+1", false}, ParseCase{" 1", false}, ParseCase{"1 ", false},
-                                           ParseCase{"0x10", false}, ParseCase{"", false}, ParseCase{"1.5x", false},
-                                           ParseCase{"1e40", false}, ParseCase{"abc", false}));
+                         ::testing::Values(ParseCase{"1", true}, ParseCase{"-2.5", true},
+                                           ParseCase{"1e-04", true}, ParseCase{"+1", false},
+                                           ParseCase{" 1", false}, ParseCase{"1 ", false},
+                                           ParseCase{"0x10", false}, ParseCase{"", false},
+                                           ParseCase{"1.5x", false}, ParseCase{"1e40", false},
+                                           ParseCase{"abc", false}));
 
 }  // namespace

@@ -9,6 +9,7 @@ namespace engine {
 namespace {
 
 // The page's audio object (runtime.js), called by name.
+// clang-format off
 EM_JS(int, jsAudioStart, (), { return Module.wimbrelAudio.start() ? 1 : 0; });
 EM_JS(void, jsPlayMusic, (const char* path, int loop), { Module.wimbrelAudio.playMusic(UTF8ToString(path), !!loop); });
 EM_JS(void, jsStopMusic, (int release), { Module.wimbrelAudio.stopMusic(!!release); });
@@ -22,6 +23,7 @@ EM_JS(void, jsStopAll, (), { Module.wimbrelAudio.stopAll(); });
 EM_JS(void, jsEffectsVolume, (float v), { Module.wimbrelAudio.setEffectsVolume(v); });
 EM_JS(void, jsPreload, (const char* path), { Module.wimbrelAudio.decode(UTF8ToString(path)); });
 EM_JS(int, jsPlayingCount, (), { return Module.wimbrelAudio.playingCount(); });
+// clang-format on
 
 class WebAudioBackend : public AudioBackend {
 public:

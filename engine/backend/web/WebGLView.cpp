@@ -29,18 +29,23 @@ constexpr const char* kCanvas = "#canvas";
 // them missing. The page says when (wimbrel_input_ready).
 bool gInputReady = false;
 
+// clang-format off
 EM_JS(void, jsFrameDrawn, (double frame), {
     if (Module.wimbrel && Module.wimbrel.frameDrawn) Module.wimbrel.frameDrawn(frame);
 });
+// clang-format on
 
 // Work time of one frame callback (ms), for the page's frame statistics.
+// clang-format off
 EM_JS(void, jsFrameTime, (double ms), {
     var t = Module.wimbrel.frameTimes || (Module.wimbrel.frameTimes = []);
     t.push(ms);
     if (t.length > 1200) t.splice(0, t.length - 1200);
 });
+// clang-format on
 
 // What the page's visibility did to the app, for the page (and its tests).
+// clang-format off
 EM_JS(void, jsLifecycle, (const char* what), {
     (Module.wimbrel.lifecycle || (Module.wimbrel.lifecycle = [])).push(UTF8ToString(what));
 });
@@ -57,6 +62,7 @@ EM_JS(int, jsWebGLAvailable, (), {
         return 0;
     }
 });
+// clang-format on
 
 // A printable key by its character, F1-F12, Escape; the rest Unknown.
 Key keyOfDomKey(const char* key) {
@@ -184,8 +190,9 @@ private:
             if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
                 d->queueTouch(TouchPhase::Moved, it->second, p);
             } else {
-                d->queueTouch(type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? TouchPhase::Cancelled : TouchPhase::Ended,
-                              it->second, p);
+                d->queueTouch(
+                    type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? TouchPhase::Cancelled : TouchPhase::Ended,
+                    it->second, p);
                 v->usedIds_.erase(it->second);
                 v->fingers_.erase(it);
             }

@@ -19,8 +19,11 @@ namespace engine::web {
 
 namespace {
 
+// clang-format off
 EM_JS(void, jsJournal, (const char* line), { Module.wimbrel.journalLine(UTF8ToString(line)); });
+// clang-format on
 // The stored text, malloc'ed (the caller frees), or null when none.
+// clang-format off
 EM_JS(char*, jsLoadSettings, (), {
     var text = Module.wimbrel.loadSettings();
     if (text === null) return 0;
@@ -47,6 +50,7 @@ EM_JS(char*, jsQuery, (const char* key), {
     stringToUTF8(v, p, n);
     return p;
 });
+// clang-format on
 
 std::map<int, std::function<void(bool)>>& shares() {
     static std::map<int, std::function<void(bool)>> m;
