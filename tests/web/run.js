@@ -149,6 +149,11 @@ tests['piano-key'] = () => withGame(async ({ page, problems }) => {
   await page.waitForFunction(() => window.wimbrelStarts.some((s) => s.file === '1_4.mp3'), { timeout: 10000 });
   const start = await page.evaluate(() => window.wimbrelStarts.find((s) => s.file === '1_4.mp3'));
   check(start.state === 'running', `1_4.mp3 started on a running context (${start.state})`);
+  // The keyboard plays as on the desktop: 6 is the sixth key.
+  await page.keyboard.down('6');
+  await sleep(100);
+  await page.keyboard.up('6');
+  await h.waitJournal(page, (e) => e.ev === 'effect' && e.file === '1_6.mp3', 10000, 'key 6 from the keyboard');
   check((await gameErrors(page)).length === 0, 'no game error lines: ' + (await gameErrors(page)).join('; '));
   check(problems.length === 0, problems.join('; '));
 });
@@ -451,6 +456,26 @@ tests['background'] = () => withGame(async ({ page, browser, problems }) => {
   await other.close();
   await h.touch(page, ...MENU.piano);
   await h.waitScene(page, 'LoadingScreen', 10000);
+  check(problems.length === 0, problems.join('; '));
+});
+
+// The canvas follows the window and the device pixel ratio, and touches
+// land where they are after a resize.
+tests['resize'] = () => withGame(async ({ page, problems }) => {
+  await page.setViewport({ width: 800, height: 600, deviceScaleFactor: 2, hasTouch: true, isLandscape: true });
+  await page.waitForFunction(() => {
+    const c = document.getElementById('canvas');
+    return c.width === 1600 && c.height === 1200;
+  }, { timeout: 10000 });
+  await sleep(300);
+  await h.touch(page, ...MENU.piano);
+  await h.waitScene(page, 'LoadingScreen', 10000);
+  await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1, hasTouch: true, isLandscape: true });
+  await page.waitForFunction(() => document.getElementById('canvas').width === 1280, { timeout: 10000 });
+  await h.waitScene(page, 'PianoMovePlayScene', 30000);
+  await sleep(1500);
+  await h.touch(page, ...PIANO_KEY4);
+  await h.waitJournal(page, (e) => e.ev === 'effect' && e.file === '1_4.mp3', 10000, 'key 4 at 1280 x 720');
   check(problems.length === 0, problems.join('; '));
 });
 
