@@ -31,7 +31,8 @@ function freePort() {
 
 // A plain static server for `root`; close() stops it and drops its
 // connections. `refuse`: paths it answers with 404 (a file gone missing).
-async function startServer(root, port, { refuse = null } = {}) {
+// `transform(rel, bytes)`: what it serves instead of a file's bytes.
+async function startServer(root, port, { refuse = null, transform = null } = {}) {
   port = port || (await freePort());
   const sockets = new Set();
   const server = http.createServer((req, res) => {
@@ -49,7 +50,7 @@ async function startServer(root, port, { refuse = null } = {}) {
       }
       res.writeHead(200, { 'Content-Type': TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream',
                            'Cache-Control': 'no-cache' });
-      res.end(data);
+      res.end(transform ? transform(rel, data) : data);
     });
   });
   server.on('connection', (s) => {

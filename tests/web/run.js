@@ -84,6 +84,29 @@ async function meanDifference(browser, pngA, pngB) {
   }
 }
 
+// The colour of one pixel of a screenshot (PNG bytes), read in a blank page.
+async function pixelAt(browser, png, x, y) {
+  const page = await browser.newPage();
+  try {
+    return await page.evaluate(async (src, x, y) => {
+      const img = new Image();
+      await new Promise((res, rej) => {
+        img.onload = res;
+        img.onerror = rej;
+        img.src = src;
+      });
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      return Array.from(g.getImageData(x, y, 1, 1).data.slice(0, 3));
+    }, 'data:image/png;base64,' + Buffer.from(png).toString('base64'), x, y);
+  } finally {
+    await page.close();
+  }
+}
+
 // Everything one test needs: a server, a browser, a page with the game.
 async function withGame(fn, { query = '', keepServer = false } = {}) {
   const server = await h.startServer(WEB);
@@ -526,6 +549,43 @@ tests['many-voices'] = () => withGame(async ({ page, problems }) => {
   check(r.muted < 0.01, `the effects volume reaches effects already sounding (${r.muted})`);
   check(problems.length === 0, problems.join('; '));
 });
+
+// A damaged picture and a damaged sound in the menu's pack: the picture
+// shows its placeholder and the sound stays silent, one line each, and the
+// game goes on.
+tests['damaged-files'] = async () => {
+  const packs = JSON.parse(fs.readFileSync(path.join(WEB, 'files.json'), 'utf8')).packs;
+  const damage = (rel, bytes) => {
+    const p = packs.find((q) => '/' + q.pack === rel);
+    if (!p) return bytes;
+    const out = Buffer.from(bytes);
+    for (const f of p.files) {
+      if (f.name === 'title_1.png' || f.name === 'btn_1.mp3') out.fill(0x5a, f.offset, f.offset + f.size);
+    }
+    return out;
+  };
+  const server = await h.startServer(WEB, 0, { transform: damage });
+  const b = await h.launchBrowser();
+  try {
+    const { page, problems } = await h.openGame(b.browser, server.url);
+    await h.waitFirstFrame(page);
+    // The title's placeholder: a magenta square where the title's middle is.
+    const shot = await page.screenshot({ clip: { x: 0, y: 0, width: 1024, height: 768 } });
+    const rgb = await pixelAt(b.browser, shot, Math.round(squeezed(512.415)), Math.round(768 - 559.643));
+    check(rgb[0] > 240 && rgb[1] < 15 && rgb[2] > 240, 'the damaged title draws as magenta: ' + rgb);
+    await h.touch(page, ...MENU.piano);  // plays btn_1.mp3
+    await h.waitScene(page, 'LoadingScreen', 10000);
+    await sleep(1000);
+    const errors = await gameErrors(page);
+    check(errors.filter((t) => /^texture: cannot load title_1\.png/.test(t)).length === 1, 'one line for the picture: ' + errors.join('; '));
+    check(errors.filter((t) => t === 'audio: cannot decode /resources/btn_1.mp3').length === 1, 'one line for the sound: ' + errors.join('; '));
+    check(errors.length === 2, 'nothing else: ' + errors.join('; '));
+    check(problems.length === 0, problems.join('; '));
+  } finally {
+    await b.close();
+    await server.close();
+  }
+};
 
 async function main() {
   const names = argv.length ? argv : Object.keys(tests);

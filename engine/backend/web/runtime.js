@@ -202,15 +202,24 @@ Module.wimbrelAudio = (function () {
     }
     var copy = bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.byteLength);
     var p = new Promise(function (resolve) {
-      A.ctx.decodeAudioData(copy, function (buf) {
+      var settled = false;
+      function ok(buf) {
+        if (settled) return;
+        settled = true;
         A.buffers[path] = buf;
         delete A.decoding[path];
         resolve(buf);
-      }, function () {
+      }
+      function bad() {
+        if (settled) return;
+        settled = true;
         delete A.decoding[path];
         Module.ccall('wimbrel_audio_undecodable', null, ['string'], [path]);
         resolve(null);
-      });
+      }
+      // Callbacks for older browsers; the promise of newer ones is answered too.
+      var promise = A.ctx.decodeAudioData(copy, ok, bad);
+      if (promise && promise.then) promise.then(ok, bad);
     });
     A.decoding[path] = p;
     return p;
