@@ -183,5 +183,13 @@ async function waitScene(page, name, timeout = 30000) {
   }
 }
 
-module.exports = { freePort, startServer, launchBrowser, openGame, waitFirstFrame, journal, waitJournal, touch,
+// Waits until the game has run `seconds` of its own time (frames of 1/60 s):
+// on a loaded machine the page may draw fewer frames than the wall clock.
+async function waitGameTime(page, seconds, timeout = 60000) {
+  const from = await page.evaluate(() => Module.wimbrel.frame || 0);
+  await page.waitForFunction((to) => (Module.wimbrel.frame || 0) >= to, { timeout, polling: 20 },
+                             from + Math.ceil(seconds * 60));
+}
+
+module.exports = { waitGameTime, freePort, startServer, launchBrowser, openGame, waitFirstFrame, journal, waitJournal, touch,
                    sceneNow, waitScene, CHROMIUM };

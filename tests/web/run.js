@@ -42,7 +42,7 @@ async function hold(page, x, y, ms) {
   const vp = page.viewport();
   const p = { x: (x / 1024) * vp.width, y: (1 - y / 768) * vp.height, id: 1 };
   await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [p] });
-  await sleep(ms);
+  await h.waitGameTime(page, ms / 1000);  // the game's own time: a loaded machine draws fewer frames
   await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
   await client.detach();
 }
@@ -166,7 +166,7 @@ tests['piano-key'] = () => withGame(async ({ page, problems }) => {
   await h.touch(page, ...MENU.piano);
   check((await page.evaluate(() => Module.wimbrelAudio.resumeRequests)) === 1, 'the first touch asks the context to run');
   await h.waitScene(page, 'PianoMovePlayScene', 30000);
-  await sleep(1500);
+  await h.waitGameTime(page, 1.5);
   await h.touch(page, ...PIANO_KEY4);
   await h.waitJournal(page, (e) => e.ev === 'effect' && e.file === '1_4.mp3', 10000, 'effect 1_4.mp3');
   await page.waitForFunction(() => window.wimbrelStarts.some((s) => s.file === '1_4.mp3'), { timeout: 10000 });
@@ -236,12 +236,12 @@ tests['song-and-board'] = () => withGame(async ({ page, problems }) => {
   await sleep(800);
   await h.touch(page, 325.8, 529.396);
   await h.waitScene(page, 'PianoSelectedPlayScene', 30000);
-  await sleep(6500);  // the first key is marked 5.3 s in
+  await h.waitGameTime(page, 6.0);  // the first key is marked 5.3 s in
   for (const k of SONG1_TAPS) {
     await h.touch(page, SONG_KEY_X[k], 163.8, { holdMs: 60 });
-    await sleep(300);
+    await h.waitGameTime(page, 0.25);
   }
-  await sleep(500);
+  await h.waitGameTime(page, 0.5);
   const notes = (await h.journal(page)).filter((e) => e.ev === 'effect' && /^1_\d\.mp3$/.test(e.file)).map((e) => e.file);
   const want = SONG1_TAPS.map((k) => `1_${k}.mp3`);
   check(JSON.stringify(notes) === JSON.stringify(want), `the song's 42 notes in order (heard ${notes.length}: ${notes.join(' ')})`);
@@ -496,7 +496,7 @@ tests['resize'] = () => withGame(async ({ page, problems }) => {
   await page.setViewport({ width: 1280, height: 720, deviceScaleFactor: 1, hasTouch: true, isLandscape: true });
   await page.waitForFunction(() => document.getElementById('canvas').width === 1280, { timeout: 10000 });
   await h.waitScene(page, 'PianoMovePlayScene', 30000);
-  await sleep(1500);
+  await h.waitGameTime(page, 1.5);
   await h.touch(page, ...PIANO_KEY4);
   await h.waitJournal(page, (e) => e.ev === 'effect' && e.file === '1_4.mp3', 10000, 'key 4 at 1280 x 720');
   check(problems.length === 0, problems.join('; '));

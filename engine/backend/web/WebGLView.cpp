@@ -35,9 +35,11 @@ EM_JS(void, jsFrameDrawn, (double frame), {
 });
 // clang-format on
 
-// Work time of one frame callback (ms), for the page's frame statistics.
+// Work time of one frame callback (ms) and the frames run, for the page's
+// frame statistics and its tests.
 // clang-format off
-EM_JS(void, jsFrameTime, (double ms), {
+EM_JS(void, jsFrameTime, (double ms, double frame), {
+    Module.wimbrel.frame = frame;
     var t = Module.wimbrel.frameTimes || (Module.wimbrel.frameTimes = []);
     t.push(ms);
     if (t.length > 1200) t.splice(0, t.length - 1200);
@@ -310,7 +312,7 @@ EM_BOOL onAnimationFrame(double now, void* data) {
         d->mainLoop();
         if (!draw) d->setDrawFrames(was);
     }
-    if (steps > 0) jsFrameTime(emscripten_get_now() - begin);
+    if (steps > 0) jsFrameTime(emscripten_get_now() - begin, double(d->frameCount()));
     if (steps > 0 && !loop->announced) {
         loop->announced = true;
         jsFrameDrawn(double(d->frameCount()));
