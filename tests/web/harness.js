@@ -77,11 +77,11 @@ async function launchBrowser(options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wimbrel-chromium-'));
   const args = [
     '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
-    '--autoplay-policy=no-user-gesture-required',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
     '--disable-gpu-sandbox', '--mute-audio',
     `--user-data-dir=${profile}`,
   ];
+  args.push('--autoplay-policy=no-user-gesture-required');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   if (options.extraArgs) args.push(...options.extraArgs);
   const browser = await puppeteer.launch({
@@ -191,5 +191,5 @@ async function waitGameTime(page, seconds, timeout = 60000) {
                              from + Math.ceil(seconds * 60));
 }
 
-module.exports = { waitGameTime, freePort, startServer, launchBrowser, openGame, waitFirstFrame, journal, waitJournal, touch,
+module.exports = { waitGameTime, INSTRUMENT, freePort, startServer, launchBrowser, openGame, waitFirstFrame, journal, waitJournal, touch,
                    sceneNow, waitScene, CHROMIUM };

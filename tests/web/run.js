@@ -587,6 +587,61 @@ tests['damaged-files'] = async () => {
   }
 };
 
+// The gesture rule of browsers on phones, played by the page itself (the
+// tests' Chromium runs its audio from the start, with no device to wait
+// for): the context starts suspended and resume() works only with a user
+// activation. The track asked for at launch waits on it (journaled at
+// launch all the same); touches ask the context to run until it does.
+const GESTURE_RULE = () => {
+  window.wimbrelResumes = [];
+  const Ctx = window.AudioContext;
+  window.AudioContext = function (options) {
+    const ctx = new Ctx(options);
+    ctx.suspend();
+    const resume = ctx.resume.bind(ctx);
+    ctx.resume = () => {
+      const active = navigator.userActivation.isActive;
+      window.wimbrelResumes.push(active);
+      return active ? resume() : new Promise(() => {});
+    };
+    return ctx;
+  };
+  window.AudioContext.prototype = Ctx.prototype;
+};
+tests['gesture-gate'] = async () => {
+  const server = await h.startServer(WEB);
+  const b = await h.launchBrowser();
+  try {
+    const page = await b.browser.newPage();
+    const problems = [];
+    page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+    await page.setViewport({ width: 1024, height: 768, hasTouch: true });
+    await page.evaluateOnNewDocument(GESTURE_RULE);
+    await page.evaluateOnNewDocument(h.INSTRUMENT);
+    await page.goto(server.url, { waitUntil: 'load' });
+    await h.waitFirstFrame(page);
+    await page.waitForFunction(() => Module.wimbrelAudio.ctx.state === 'suspended', { timeout: 10000 });
+    await page.waitForFunction(() => window.wimbrelStarts.some((s) => s.music), { timeout: 10000 });
+    const before = await page.evaluate(() => ({ state: Module.wimbrelAudio.ctx.state, asked: Module.wimbrelAudio.resumeRequests,
+                                                music: window.wimbrelStarts.find((s) => s.music) }));
+    check(before.state === 'suspended' && before.asked === 0, 'the context waits for a gesture: ' + JSON.stringify(before));
+    check(before.music.file === 'bg.mp3' && before.music.state === 'suspended', 'bg.mp3 waits on it');
+    check((await h.journal(page)).some((e) => e.ev === 'music' && e.file === 'bg.mp3' && e.frame === 0), 'journaled at launch');
+    await h.touch(page, 900, 100);
+    await page.waitForFunction(() => Module.wimbrelAudio.ctx.state === 'running', { timeout: 10000 });
+    const resumes = await page.evaluate(() => window.wimbrelResumes);
+    console.log('  resume() asked with a user activation: ' + resumes.join(', '));
+    check(resumes.length >= 1 && resumes[resumes.length - 1] === true, 'the touch asked, with the gesture: ' + resumes);
+    const asked = await page.evaluate(() => Module.wimbrelAudio.resumeRequests);
+    await h.touch(page, 900, 100);
+    check((await page.evaluate(() => Module.wimbrelAudio.resumeRequests)) === asked, 'once it runs, touches ask no more');
+    check(problems.length === 0, problems.join('; '));
+  } finally {
+    await b.close();
+    await server.close();
+  }
+};
+
 async function main() {
   const names = argv.length ? argv : Object.keys(tests);
   for (const n of names) if (!tests[n]) throw new Error(`no test ${n}; tests: ${Object.keys(tests).join(' ')}`);

@@ -175,16 +175,23 @@ Module.wimbrelAudio = (function () {
     effectsBus.gain.value = A.effectsVolume;
     musicBus.connect(limiter);
     effectsBus.connect(limiter);
-    // Browsers let sound start only after a gesture: the first touch, click
-    // or key asks the context to run. The track asked for at launch has
-    // been waiting on it since.
-    var events = ['touchstart', 'touchend', 'mousedown', 'pointerdown', 'keydown'];
+    // Browsers let sound start only after a gesture: every touch, click or
+    // key asks the context to run until it does (a touchstart alone does
+    // not count as a gesture on every browser; its touchend does). The
+    // track asked for at launch has been waiting on it since.
+    var events = ['touchstart', 'touchend', 'pointerdown', 'pointerup', 'mousedown', 'keydown'];
+    function stop() {
+      events.forEach(function (t) { window.removeEventListener(t, kick, true); });
+    }
     function kick() {
       A.resumeRequests++;
       var p = A.ctx.resume();
-      events.forEach(function (t) { window.removeEventListener(t, kick, true); });
       if (p && p.catch) p.catch(function () {});
+      if (A.ctx.state === 'running') stop();
     }
+    A.ctx.addEventListener('statechange', function () {
+      if (A.ctx.state === 'running' && A.resumeRequests > 0) stop();
+    });
     events.forEach(function (t) { window.addEventListener(t, kick, true); });
     return true;
   };
