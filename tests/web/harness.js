@@ -78,7 +78,7 @@ async function launchBrowser(options = {}) {
   const args = [
     '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--disable-gpu-sandbox', '--mute-audio',
+    '--mute-audio',
     `--user-data-dir=${profile}`,
   ];
   args.push('--autoplay-policy=no-user-gesture-required');
