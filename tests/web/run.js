@@ -510,6 +510,20 @@ tests['many-voices'] = () => withGame(async ({ page, problems }) => {
   await page.waitForFunction(() => window.wimbrelStarts.some((s) => s.music), { timeout: 10000 });
   const music = await page.evaluate(() => window.wimbrelStarts.find((s) => s.music));
   check(music.file === 'bg.mp3' && music.loop === true, 'bg.mp3 loops in its source node');
+  // No seam: the decoded track has no encoder padding at either end.
+  const ends = await page.evaluate(async () => {
+    const buf = await Module.wimbrelAudio.decode('/resources/bg.mp3');
+    const d = buf.getChannelData(0);
+    let first = -1, last = -1;
+    for (let i = 0; i < d.length; i++) {
+      if (Math.abs(d[i]) > 1e-4) {
+        if (first < 0) first = i;
+        last = i;
+      }
+    }
+    return { lead: first / buf.sampleRate, tail: (d.length - 1 - last) / buf.sampleRate };
+  });
+  check(ends.lead < 0.002 && ends.tail < 0.002, 'no silence at the loop point: ' + JSON.stringify(ends));
   const r = await page.evaluate(async () => {
     const A = Module.wimbrelAudio;
     await A.decode('/resources/3_1.mp3');
