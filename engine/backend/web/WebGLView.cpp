@@ -14,6 +14,7 @@
 #include "engine/backend/Backends.h"
 #include "engine/backend/web/Web.h"
 #include "engine/core/Director.h"
+#include "engine/core/FrameSteps.h"
 #include "engine/core/Keyboard.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
@@ -275,12 +276,10 @@ private:
     std::set<int> usedIds_;
 };
 
-// Whole steps of the animation interval from the browser's frame times: a
-// 60 Hz display gets one step a frame, a 120 Hz one a step every other
-// frame. After a stall (a hidden page, a slow frame) the game does not race
-// to catch up. Only the last step of a callback is drawn.
+// The browser's frames, in whole steps of the director's interval
+// (FrameSteps); only the last step of a callback is drawn.
 struct FrameLoop {
-    double last = -1, owed = 0;
+    FrameSteps steps;
     unsigned long long stopAt = 0;
     bool announced = false;
 };
@@ -288,21 +287,8 @@ struct FrameLoop {
 EM_BOOL onAnimationFrame(double now, void* data) {
     auto* loop = static_cast<FrameLoop*>(data);
     Director* d = Director::getInstance();
-    const double interval = double(d->getAnimationInterval()) * 1000.0;
-    if (loop->last < 0) {
-        loop->owed = interval;  // the first frame at once
-    } else {
-        loop->owed += std::min(now - loop->last, 250.0);
-    }
-    loop->last = now;
+    const int steps = loop->steps.advance(now, double(d->getAnimationInterval()) * 1000.0);
     if (loop->stopAt > 0 && d->frameCount() >= loop->stopAt) return EM_TRUE;
-    // A frame a little early still counts: display timing jitters.
-    int steps = 0;
-    while (loop->owed >= interval - 2.0 && steps < 4) {
-        loop->owed -= interval;
-        ++steps;
-    }
-    if (loop->owed > interval) loop->owed = 0;
     const double begin = emscripten_get_now();
     for (int i = 0; i < steps; ++i) {
         if (loop->stopAt > 0 && d->frameCount() >= loop->stopAt) break;
