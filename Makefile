@@ -3,7 +3,10 @@ BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: deps configure build play test test-normal test-asan test-fuzz soak bench bench-latency bench-idle gallery deb android-check clean
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+
+.PHONY: web serve test-web deps configure build play test test-normal test-asan test-fuzz soak bench bench-latency bench-idle gallery deb android-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -16,6 +19,28 @@ build: configure
 
 play: build
 	./$(BUILD)/wimbrel $(ARGS)
+
+# The game for the browser (docs/web.md): the desktop build makes the
+# resources and the icons, Debian's emscripten the rest, into $(WEB_BUILD)/.
+web: configure
+	@cmake --build $(BUILD) --target assets appicon -j$(JOBS)
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	  -DWIMBREL_WEB_RESOURCES=$(abspath $(BUILD))/resources \
+	  -DWIMBREL_APPICON=$(abspath $(BUILD))/tools/appicon/appicon >/dev/null
+	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
+
+# The browser tests (tests/web/run.js): headless Chromium drives the web
+# build by touches. npm installs their DevTools client from the lock file,
+# with no browser of its own; Debian's chromium is the browser.
+test-web: web
+	@cmake --build $(BUILD) --target wimbrel -j$(JOBS)
+	@cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+	node tests/web/run.js --web $(WEB_BUILD) --exe $(BUILD)/wimbrel
+
+# Serves $(WEB_BUILD)/ on http://127.0.0.1:$(WEB_PORT)/ (any static server will do).
+serve: web
+	@echo "Wimbrel on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C stops)"
+	@/usr/bin/python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)
 
 test-normal: build
 	cd $(BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 300

@@ -32,7 +32,7 @@ public:
         virtual engine::Vec2 getPixelPoint() const { return pixelPoint; }
         virtual void setPixelPoint(const engine::Vec2& point) { pixelPoint = point; }
 
-        using engine::Node::init;
+        using engine::Node::init;  // Node's own init stays callable beside this one
         bool init(const engine::Vec2& point);
         void reset();
         // Byte 0..3 (red, green, blue, alpha) of the last read. Reports (not

@@ -1,13 +1,13 @@
 #include "engine/core/Journal.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <utility>
 
 #include "engine/core/Director.h"
+#include "engine/core/NumberText.h"
 
 namespace engine {
 
@@ -103,9 +103,7 @@ void appendNumber(std::string& out, double v) {
         out += "null";  // JSON has no NaN or infinity
         return;
     }
-    char buf[32];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    out.append(buf, res.ptr);
+    out += shortestText(v);
 }
 
 void appendValue(std::string& out, const JournalValue& v) {

@@ -19,6 +19,7 @@
 #include "engine/core/FileWrite.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
+#include "engine/core/NumberText.h"
 
 namespace engine {
 
@@ -53,6 +54,11 @@ struct Store {
 Store& store() {
     static Store s;
     return s;
+}
+
+Settings::FlushedHook& flushedHook() {
+    static Settings::FlushedHook hook;
+    return hook;
 }
 
 uint32_t fnv1a(const std::string& s) {
@@ -124,14 +130,12 @@ std::string serialize(const std::map<std::string, Value>& values) {
     std::string body = kHeader;
     body += '\n';
     for (const auto& [key, v] : values) {
-        char num[64];
         if (auto* b = std::get_if<bool>(&v)) {
             body += "b " + escapeKey(key) + (*b ? " 1\n" : " 0\n");
         } else if (auto* i = std::get_if<int>(&v)) {
             body += "i " + escapeKey(key) + " " + std::to_string(*i) + "\n";
         } else {
-            auto r = std::to_chars(num, num + sizeof num, std::get<float>(v));
-            body += "f " + escapeKey(key) + " " + std::string(num, r.ptr) + "\n";
+            body += "f " + escapeKey(key) + " " + shortestText(std::get<float>(v)) + "\n";
         }
     }
     char tail[64];
@@ -173,8 +177,7 @@ bool parse(const std::string& text, std::map<std::string, Value>& out) {
             out[key] = v;
         } else if (type == "f") {
             float v = 0;
-            auto res = std::from_chars(b, e, v);
-            if (res.ec != std::errc() || res.ptr != e) return false;
+            if (!parseFloatText(b, e, v)) return false;
             out[key] = v;
         } else {
             return false;
@@ -291,8 +294,11 @@ bool Settings::flush() {
         logError("settings: %s", why.c_str());
         return false;
     }
+    if (const FlushedHook& hook = flushedHook()) hook(data);
     return true;
 }
+
+void Settings::setFlushedHook(FlushedHook hook) { flushedHook() = std::move(hook); }
 
 void Settings::reset() {
     Store& s = store();

@@ -8,6 +8,7 @@
 // the run uses defaults and never writes there.
 #pragma once
 
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -33,6 +34,11 @@ public:
     // Returns false (and logs) when the file cannot be written; the values
     // stay in memory.
     static bool flush();
+    // Called after each flush that reached the file, with the file's whole
+    // new text: a backend that keeps the store elsewhere too (the browser's
+    // localStorage) writes it there, once per flush. {} removes it.
+    using FlushedHook = std::function<void(const std::string& text)>;
+    static void setFlushedHook(FlushedHook hook);
     // Forget the in-memory state (tests).
     static void reset();
 };

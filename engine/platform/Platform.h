@@ -21,8 +21,9 @@ public:
     // journaled and logged.
     static void initRating();
     static void showRatingPrompt();
+    // Where a backend shows the prompt (the window's message box, the browser's page dialog); without
+    // one the prompt is only logged. {} removes it.
     using RatingPromptHandler = std::function<void()>;
-    // The window backend sets this while a window exists ({} removes it).
     static void setRatingPromptHandler(RatingPromptHandler handler);
 
     // Shows a native message box when a window backend installed a handler,

@@ -1,17 +1,27 @@
 #include "engine/render/Label.h"
 
+#if defined(WIMBREL_STB_TRUETYPE)
+// The browser build rasterises with header-only stb_truetype.
+#define STB_TRUETYPE_IMPLEMENTATION
+#define STBTT_STATIC
+#include <stb/stb_truetype.h>
+#else
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#endif
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <set>
 #include <sstream>
+#include <type_traits>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/FileRead.h"
@@ -20,6 +30,106 @@
 #include "engine/render/Texture.h"
 
 namespace engine {
+
+namespace {
+
+// One rendered glyph: coverage rows, where it sits against the pen and the
+// baseline, and how far the pen moves (pixels).
+struct GlyphBitmap {
+    int w = 0, h = 0, pitch = 0;
+    const uint8_t* rows = nullptr;
+    int left = 0, top = 0;
+    float advance = 0;
+};
+
+#if defined(WIMBREL_STB_TRUETYPE)
+struct TtfFace {
+    std::vector<unsigned char> file;
+    stbtt_fontinfo info{};
+    float scale = 1.f;
+    std::vector<uint8_t> bitmap;
+};
+
+TtfFace* openFace(const std::string& path, int px, float* ascender, float* lineHeight) {
+    auto face = std::make_unique<TtfFace>();
+    // Only a regular file, within a bound: a folder or a FIFO is turned away.
+    if (!readWholeFile(path, face->file, size_t(32) << 20) || face->file.empty()) return nullptr;
+    const int offset = stbtt_GetFontOffsetForIndex(face->file.data(), 0);
+    if (offset < 0 || !stbtt_InitFont(&face->info, face->file.data(), offset)) return nullptr;
+    // As FreeType's pixel size: the em square is px pixels tall.
+    face->scale = stbtt_ScaleForMappingEmToPixels(&face->info, float(px));
+    int ascent = 0, descent = 0, gap = 0;
+    stbtt_GetFontVMetrics(&face->info, &ascent, &descent, &gap);
+    *ascender = std::ceil(float(ascent) * face->scale);
+    *lineHeight = std::round(float(ascent - descent + gap) * face->scale);
+    return face.release();
+}
+
+void closeFace(TtfFace* face) { delete face; }
+
+bool renderGlyph(TtfFace* face, uint32_t cp, GlyphBitmap& out) {
+    if (stbtt_FindGlyphIndex(&face->info, int(cp)) == 0 && cp != 32) return false;
+    int advance = 0, bearing = 0;
+    stbtt_GetCodepointHMetrics(&face->info, int(cp), &advance, &bearing);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetCodepointBitmapBox(&face->info, int(cp), face->scale, face->scale, &x0, &y0, &x1, &y1);
+    out.w = std::max(0, x1 - x0);
+    out.h = std::max(0, y1 - y0);
+    out.pitch = out.w;
+    face->bitmap.assign(size_t(out.w) * size_t(out.h), 0);
+    if (out.w > 0 && out.h > 0)
+        stbtt_MakeCodepointBitmap(&face->info, face->bitmap.data(), out.w, out.h, out.w, face->scale, face->scale,
+                                  int(cp));
+    out.rows = face->bitmap.data();
+    out.left = x0;
+    out.top = -y0;
+    out.advance = std::round(float(advance) * face->scale);
+    return true;
+}
+#else
+using TtfFace = std::remove_pointer_t<FT_Face>;
+
+FT_Library freetype() {
+    static FT_Library lib = [] {
+        FT_Library l = nullptr;
+        if (FT_Init_FreeType(&l) != 0) {
+            logError("label: FreeType failed to start");
+            return FT_Library(nullptr);
+        }
+        return l;
+    }();
+    return lib;
+}
+
+TtfFace* openFace(const std::string& path, int px, float* ascender, float* lineHeight) {
+    FT_Library lib = freetype();
+    FT_Face face = nullptr;
+    // FreeType opens the file itself: a folder or a FIFO is turned away first.
+    if (!lib || !checkReadable(path) || FT_New_Face(lib, path.c_str(), 0, &face) != 0) return nullptr;
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
+    *ascender = float(face->size->metrics.ascender) / 64.f;
+    *lineHeight = float(face->size->metrics.height) / 64.f;
+    return face;
+}
+
+void closeFace(TtfFace* face) { FT_Done_Face(face); }
+
+bool renderGlyph(TtfFace* face, uint32_t cp, GlyphBitmap& out) {
+    if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) return false;
+    FT_GlyphSlot slot = face->glyph;
+    const FT_Bitmap& bm = slot->bitmap;
+    out.w = int(bm.width);
+    out.h = int(bm.rows);
+    out.pitch = bm.pitch;
+    out.rows = bm.buffer;
+    out.left = slot->bitmap_left;
+    out.top = slot->bitmap_top;
+    out.advance = float(slot->advance.x) / 64.f;
+    return true;
+}
+#endif
+
+}  // namespace
 
 struct Label::Font {
     struct Glyph {
@@ -39,14 +149,14 @@ struct Label::Font {
     std::map<std::pair<uint32_t, uint32_t>, float> kerning;
 
     // TrueType only: glyphs are added to the atlas the first time they are used.
-    FT_Face face = nullptr;
+    TtfFace* face = nullptr;
     float ascender = 0;
     int penX = 1, penY = 1, rowH = 0;
     std::vector<uint8_t> atlas;  // CPU copy, so the atlas can grow
 
     ~Font() {
         for (Texture2D* t : pages) t->release();
-        if (face) FT_Done_Face(face);
+        if (face) closeFace(face);
     }
 
     const Glyph* glyph(uint32_t cp) {
@@ -60,18 +170,6 @@ struct Label::Font {
 };
 
 namespace {
-
-FT_Library freetype() {
-    static FT_Library lib = [] {
-        FT_Library l = nullptr;
-        if (FT_Init_FreeType(&l) != 0) {
-            logError("label: FreeType failed to start");
-            return FT_Library(nullptr);
-        }
-        return l;
-    }();
-    return lib;
-}
 
 // One font per TTF file and size, one per .fnt file, for as long as the GL
 // context lives. Labels share their font, so one made for an older context
@@ -139,11 +237,10 @@ std::shared_ptr<Label::Font> loadTTF(const std::string& file, float size) {
     auto font = std::make_shared<Label::Font>();
     Label::Font* f = font.get();
     cache[key] = font;
-    FT_Library lib = freetype();
     std::string path = resolve(file);
-    FT_Face face = nullptr;
-    // FreeType opens the file itself: a folder or a FIFO is turned away first.
-    if (!lib || !checkReadable(path) || FT_New_Face(lib, path.c_str(), 0, &face) != 0) {
+    float ascender = 0, lineHeight = 0;
+    TtfFace* face = openFace(path, px, &ascender, &lineHeight);
+    if (!face) {
         // One line per file, whatever sizes are asked of it.
         static std::set<std::string> reported;
         if (reported.insert(path).second)
@@ -151,11 +248,10 @@ std::shared_ptr<Label::Font> loadTTF(const std::string& file, float size) {
                      path.c_str());
         return nullptr;
     }
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
     f->face = face;
     f->alphaOnly = true;
-    f->ascender = float(face->size->metrics.ascender) / 64.f;
-    f->lineHeight = float(face->size->metrics.height) / 64.f;
+    f->ascender = ascender;
+    f->lineHeight = lineHeight;
     f->atlasW = f->atlasH = kAtlasSize;
     f->atlas.assign(size_t(kAtlasSize) * kAtlasSize, 0);
     // The printable ASCII set goes in at once, so a typical label makes one upload.
@@ -295,10 +391,9 @@ std::shared_ptr<Label::Font> loadBMFont(const std::string& file) {
 
 bool Label::Font::addGlyph(uint32_t cp) {
     if (!face) return false;
-    if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) return false;
-    FT_GlyphSlot slot = face->glyph;
-    const FT_Bitmap& bm = slot->bitmap;
-    int w = int(bm.width), h = int(bm.rows);
+    GlyphBitmap bm;
+    if (!renderGlyph(face, cp, bm)) return false;
+    int w = bm.w, h = bm.h;
     if (penX + w + 1 > kAtlasSize) {
         penX = 1;
         penY += rowH + 1;
@@ -307,11 +402,11 @@ bool Label::Font::addGlyph(uint32_t cp) {
     if (penY + h + 1 > kAtlasSize) {
         logWarning("label: glyph atlas full; U+%04X not shown", unsigned(cp));
         glyphs[cp] = Glyph{};
-        glyphs[cp].advance = float(slot->advance.x) / 64.f;
+        glyphs[cp].advance = bm.advance;
         return true;
     }
     for (int row = 0; row < h; ++row) {
-        const uint8_t* src = bm.buffer + row * bm.pitch;
+        const uint8_t* src = bm.rows + row * bm.pitch;
         std::copy_n(src, w, &atlas[size_t(penY + row) * kAtlasSize + size_t(penX)]);
     }
     Glyph g;
@@ -319,9 +414,9 @@ bool Label::Font::addGlyph(uint32_t cp) {
     g.y = float(penY);
     g.w = float(w);
     g.h = float(h);
-    g.xOffset = float(slot->bitmap_left);
-    g.yOffset = ascender - float(slot->bitmap_top);
-    g.advance = float(slot->advance.x) / 64.f;
+    g.xOffset = float(bm.left);
+    g.yOffset = ascender - float(bm.top);
+    g.advance = bm.advance;
     glyphs[cp] = g;
     if (!pages.empty() && w > 0 && h > 0) {
         // Upload just the new glyph's rows.

@@ -6,8 +6,19 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
-#include <pugixml.hpp>
 #include <set>
+#include <string>
+#include <utility>
+
+#if defined(WIMBREL_RAPIDXML)
+#include <rapidxml/rapidxml.hpp>
+
+#include <fstream>
+#include <iterator>
+#include <vector>
+#else
+#include <pugixml.hpp>
+#endif
 
 #include "engine/core/Director.h"
 #include "engine/core/FileRead.h"
@@ -40,22 +51,78 @@ struct ParticleSystemQuad::Config {
 
 namespace {
 
-// One plist <dict>: key -> element holding the value.
+// A particle list is a few kilobytes of XML.
+constexpr size_t kMaxParticleFileBytes = size_t(4) << 20;
+
+// One plist <dict>'s entries: key -> (element name, its text).
+using PlistEntries = std::map<std::string, std::pair<std::string, std::string>>;
+
+#if defined(WIMBREL_RAPIDXML)
+// The browser build reads the XML with header-only rapidxml.
+bool readPlist(const std::string& path, PlistEntries& out, std::string& why) {
+    std::string bytes;
+    if (const FileReadResult read = readWholeFile(path, bytes, kMaxParticleFileBytes); !read) {
+        why = read.why;
+        return false;
+    }
+    std::vector<char> text(bytes.begin(), bytes.end());
+    text.push_back('\0');
+    rapidxml::xml_document<> doc;
+    try {
+        doc.parse<0>(text.data());
+    } catch (const rapidxml::parse_error& e) {
+        why = e.what();
+        return false;
+    }
+    rapidxml::xml_node<>* plist = doc.first_node("plist");
+    rapidxml::xml_node<>* dict = plist ? plist->first_node("dict") : nullptr;
+    if (!dict) {
+        why = "no <plist><dict>";
+        return false;
+    }
+    for (auto* k = dict->first_node("key"); k; k = k->next_sibling("key")) {
+        auto* v = k->next_sibling();
+        if (v) out[k->value()] = {v->name(), v->value()};
+    }
+    return true;
+}
+#else
+bool readPlist(const std::string& path, PlistEntries& out, std::string& why) {
+    std::string text;
+    if (const FileReadResult read = readWholeFile(path, text, kMaxParticleFileBytes); !read) {
+        why = read.why;
+        return false;
+    }
+    pugi::xml_document doc;
+    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
+    if (!r) {
+        why = r.description();
+        return false;
+    }
+    pugi::xml_node dict = doc.child("plist").child("dict");
+    if (!dict) {
+        why = "no <plist><dict>";
+        return false;
+    }
+    for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
+        pugi::xml_node v = k.next_sibling();
+        if (v) out[k.text().get()] = {v.name(), v.text().get()};
+    }
+    return true;
+}
+#endif
+
 class PlistDict {
 public:
-    PlistDict(const std::string& file, pugi::xml_node dict, bool report) : file_(file), report_(report) {
-        for (pugi::xml_node k = dict.child("key"); k; k = k.next_sibling("key")) {
-            pugi::xml_node v = k.next_sibling();
-            if (v) values_[k.text().get()] = v;
-        }
-    }
+    PlistDict(const std::string& file, PlistEntries values, bool report)
+        : file_(file), report_(report), values_(std::move(values)) {}
 
     float number(const char* key, float def) const {
         auto it = values_.find(key);
         if (it == values_.end()) return def;
-        std::string type = it->second.name();
+        const std::string& type = it->second.first;
         if (type == "real" || type == "integer") {
-            const char* s = it->second.text().get();
+            const char* s = it->second.second.c_str();
             char* end = nullptr;
             float v = std::strtof(s, &end);
             if (end != s && std::isfinite(v)) return v;
@@ -74,19 +141,19 @@ public:
     std::string text(const char* key) const {
         auto it = values_.find(key);
         if (it == values_.end()) return {};
-        if (std::string(it->second.name()) != "string") {
+        if (it->second.first != "string") {
             if (report_)
                 logError("particles: %s: %s should be a string, found <%s>", file_.c_str(), key,
-                         it->second.name());
+                         it->second.first.c_str());
             return {};
         }
-        return it->second.text().get();
+        return it->second.second;
     }
 
 private:
     std::string file_;
     bool report_;
-    std::map<std::string, pugi::xml_node> values_;
+    PlistEntries values_;
 };
 
 float var(float v) { return v == 0.f ? 0.f : v * Random::uniformFloat(-1.f, 1.f); }
@@ -127,29 +194,17 @@ bool firstRead(const std::string& path) {
     return read.insert(path).second;
 }
 
-// A particle list is a few kilobytes of XML.
-constexpr size_t kMaxParticleFileBytes = size_t(4) << 20;
 
 bool parse(const std::string& file, ParticleSystemQuad::Config& c) {
     std::string path = TextureCache::fullPath(file);
     const bool report = firstRead(path);
-    std::string text;
-    if (const FileReadResult read = readWholeFile(path, text, kMaxParticleFileBytes); !read) {
-        if (report) logError("particles: cannot load %s: %s", file.c_str(), read.why.c_str());
+    PlistEntries entries;
+    std::string why;
+    if (!readPlist(path, entries, why)) {
+        if (report) logError("particles: cannot load %s: %s", file.c_str(), why.c_str());
         return false;
     }
-    pugi::xml_document doc;
-    pugi::xml_parse_result r = doc.load_buffer(text.data(), text.size());
-    if (!r) {
-        if (report) logError("particles: cannot load %s: %s", file.c_str(), r.description());
-        return false;
-    }
-    pugi::xml_node dict = doc.child("plist").child("dict");
-    if (!dict) {
-        if (report) logError("particles: cannot load %s: no <plist><dict>", file.c_str());
-        return false;
-    }
-    PlistDict d(file, dict, report);
+    PlistDict d(file, std::move(entries), report);
     c.duration = d.number("duration", -1.f);
     // Clamped before the cast: 1e30 particles must not be undefined behaviour.
     c.maxParticles = int(std::clamp(d.number("maxParticles", 0.f), 0.f, 100000.f));

@@ -41,7 +41,7 @@ public:
 
 private:
     Texture2D* texture_ = nullptr;
-    uint32_t fbo_ = 0, depth_ = 0;
+    uint32_t fbo_ = 0;
     int w_ = 0, h_ = 0;
     bool keepMatrix_ = false;
     bool virtualViewport_ = false;

@@ -1,14 +1,24 @@
-// The library's entry point on Android: the host activity loads the library,
-// which makes the application object and points the host bridge at the
-// activity class. Built only with the Android toolchain.
+// The library's entry points on Android: the host activity loads the
+// library, which makes the application object and points the host bridge at
+// the activity class; SDL's Android port then calls SDL_main on the thread
+// that becomes the engine's main thread, which runs the launch sequence and
+// the frame loop as the desktop window does. Built only with the Android
+// toolchain.
 #ifdef ANDROID
 
 #include <jni.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 #include "GameApplication.h"
 #include "NativeInterface.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/backend/MixerAudioBackend.h"
+#include "engine/backend/Views.h"
+#include "engine/core/Director.h"
+#include "engine/core/Log.h"
 #include "jni/JniHost.h"
 
 #ifndef WIMBREL_HOST_ACTIVITY_CLASS
@@ -22,6 +32,44 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
     host->registerCallbacks();
     NativeInterface::setHost(std::move(host));
     return JNI_VERSION_1_6;
+}
+
+// SDL's Java side (SDLActivity) looks this symbol up by name; SDL's own
+// header stays in engine/backend, so it is declared here as SDL declares it.
+extern "C" JNIEXPORT int SDL_main(int, char**) {
+    using namespace engine;
+    installMixerAudio();
+    AudioEngine::init(true);
+    GameApplication* app = GameApplication::getInstance();
+    if (!app) app = GameApplicationEntry();  // loaded without JNI_OnLoad (tests of the port)
+    app->initGLContextAttrs();
+    // Full screen on the activity's surface; the frame follows the surface.
+    std::unique_ptr<GLView> view = createWindowView("Wimbrel", Size(1024.f, 768.f), true);
+    if (!view) {
+        logError("android: no OpenGL ES 2 surface; the game cannot start");
+        AudioEngine::end();
+        return 1;
+    }
+    Director* director = Director::getInstance();
+    director->setOpenGLView(std::move(view));
+    app->applicationDidFinishLaunching();
+
+    // The director counts virtual time; paced to the wall clock as on the desktop.
+    using Clock = std::chrono::steady_clock;
+    const auto interval = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(director->getAnimationInterval()));
+    auto next = Clock::now();
+    while (director->getOpenGLView()->pollEvents() && !director->quitRequested()) {
+        director->mainLoop();
+        next += interval;
+        const auto now = Clock::now();
+        if (next < now - std::chrono::milliseconds(250)) next = now;  // after a stall, do not race
+        std::this_thread::sleep_until(next);
+    }
+    GameApplicationShutdown();
+    Director::destroyInstance();
+    AudioEngine::end();
+    return 0;
 }
 
 #endif  // ANDROID

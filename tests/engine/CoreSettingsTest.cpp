@@ -283,6 +283,27 @@ TEST_P(SettingsDamageTest, DamagedFileIsSetAsideAndTheStoreStartsEmpty) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsDamageTest, ::testing::ValuesIn(kDamage));
 
+// The browser keeps the store in localStorage through this hook: each flush
+// that reached the file hands over exactly the file's text, once; a flush
+// that failed hands over nothing.
+TEST_F(SettingsTest, FlushedHookHearsEachWrittenFileOnce) {
+    std::vector<std::string> heard;
+    Settings::setFlushedHook([&](const std::string& text) { heard.push_back(text); });
+    Settings::setFloatForKey("ScaleRatio", 1.5f);
+    ASSERT_TRUE(Settings::flush());
+    Settings::setBoolForKey("first", true);
+    ASSERT_TRUE(Settings::flush());
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[1], slurp(file_));
+    EXPECT_NE(heard[1].find("f ScaleRatio 1.5\n"), std::string::npos);
+
+    spit(dir_ + "/blocker", "a file where a folder should be");
+    Settings::setPath(dir_ + "/blocker/settings.txt");
+    EXPECT_FALSE(Settings::flush());
+    EXPECT_EQ(heard.size(), 2u);
+    Settings::setFlushedHook({});
+}
+
 TEST_F(SettingsTest, UnwritablePlaceFailsWithALogLineAndKeepsValues) {
     spit(dir_ + "/blocker", "a file where a folder should be");
     Settings::setPath(dir_ + "/blocker/settings.txt");

@@ -103,6 +103,18 @@ TEST_F(PlatformTest, EachServiceIsJournaledWithItsFields) {
     EXPECT_EQ(Platform::analyticsScreen(), "Lorimel : MainScreen");
 }
 
+// A backend's page dialog shows the rating prompt; it is journaled with or without one.
+TEST_F(PlatformTest, RatingPromptGoesToTheBackendsHandler) {
+    int shown = 0;
+    Platform::setRatingPromptHandler([&] { ++shown; });
+    Platform::showRatingPrompt();
+    EXPECT_EQ(shown, 1);
+    Platform::setRatingPromptHandler({});
+    Platform::showRatingPrompt();
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(Journal::eventsOf("rate").size(), 2u);
+}
+
 TEST_F(PlatformTest, MessageBoxGoesToTheWindowWhenOneIsThereElseToTheLog) {
     Platform::messageBox("Oops", "no window");
     bool logged = false;

@@ -1,0 +1,83 @@
+# The game for the browser, built with emscripten (emcmake cmake). Only
+# header-only libraries from Debian here: the toolchain has no libpng,
+# libdeflate, FreeType or pugixml, and its port cache cannot be fetched.
+# Pictures: stb_image (and stb_image_write); glyphs: stb_truetype; particle
+# plists: rapidxml; skeletons: nlohmann-json. docs/web.md says more.
+
+set(WIMBREL_WEB_RESOURCES "" CACHE PATH "The generated resources to ship (the desktop build's resources folder)")
+set(WIMBREL_APPICON "" CACHE FILEPATH "The desktop build's appicon program, for the home-screen icons")
+
+# -O2 (Debian's optimizer needs node-acorn and NODE_PATH=/usr/share/nodejs).
+set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_C_FLAGS_RELEASE "-O2 -DNDEBUG")
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE "-O2")
+
+# The system's header folders cannot go on emscripten's include path whole
+# (their libc would shadow the toolchain's), so only these libraries are
+# linked into a folder of their own.
+set(WEB_INCLUDE ${CMAKE_BINARY_DIR}/web-include)
+file(MAKE_DIRECTORY ${WEB_INCLUDE})
+foreach(lib stb rapidxml nlohmann)
+  if(NOT EXISTS /usr/include/${lib})
+    message(FATAL_ERROR "/usr/include/${lib} is missing: run scripts/install-deps")
+  endif()
+  if(NOT EXISTS ${WEB_INCLUDE}/${lib})
+    file(CREATE_LINK /usr/include/${lib} ${WEB_INCLUDE}/${lib} SYMBOLIC)
+  endif()
+endforeach()
+
+# As in the fuzz build: the gcc builds hold the code to its warnings, clang's
+# extra ones stay warnings here.
+list(APPEND WIMBREL_WARNINGS -Wno-error)
+
+# Exceptions on: the skeleton and particle readers catch their parsers' errors.
+set(WEB_FLAGS -fexceptions)
+add_compile_options(${WEB_FLAGS})
+add_link_options(${WEB_FLAGS})
+
+file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/engine/core/*.cpp
+  ${PROJECT_SOURCE_DIR}/engine/render/*.cpp
+  ${PROJECT_SOURCE_DIR}/engine/audio/*.cpp
+  ${PROJECT_SOURCE_DIR}/engine/skeleton/*.cpp
+  ${PROJECT_SOURCE_DIR}/engine/platform/*.cpp
+  ${PROJECT_SOURCE_DIR}/engine/backend/web/*.cpp)
+# The desktop's codecs give way to the header-only ones.
+list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/render/(PngDecoder|ImageCodecs)\\.cpp$")
+list(APPEND ENGINE_SOURCES ${PROJECT_SOURCE_DIR}/engine/render/ImageCodecsStb.cpp)
+add_library(wimbrel_engine STATIC ${ENGINE_SOURCES})
+target_include_directories(wimbrel_engine PUBLIC ${PROJECT_SOURCE_DIR})
+target_include_directories(wimbrel_engine SYSTEM PRIVATE ${WEB_INCLUDE})
+target_compile_definitions(wimbrel_engine PRIVATE WIMBREL_STB_TRUETYPE WIMBREL_RAPIDXML)
+target_compile_options(wimbrel_engine PRIVATE ${WIMBREL_WARNINGS})
+
+file(GLOB GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Classes/*.cpp)
+add_library(wimbrel_game STATIC ${GAME_SOURCES})
+target_include_directories(wimbrel_game PUBLIC ${PROJECT_SOURCE_DIR}/Classes ${PROJECT_SOURCE_DIR})
+target_compile_options(wimbrel_game PRIVATE ${WIMBREL_WARNINGS})
+target_link_libraries(wimbrel_game PUBLIC wimbrel_engine)
+
+# The page's entry, with the desktop's keyboard play.
+add_executable(wimbrel ${PROJECT_SOURCE_DIR}/platform/web/main.cpp
+                       ${PROJECT_SOURCE_DIR}/platform/desktop/KeyboardPlay.cpp)
+target_include_directories(wimbrel PRIVATE ${PROJECT_SOURCE_DIR}/platform/desktop)
+target_compile_options(wimbrel PRIVATE ${WIMBREL_WARNINGS})
+target_link_libraries(wimbrel PRIVATE wimbrel_game wimbrel_engine)
+set_target_properties(wimbrel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+set(WEB_RUNTIME ${PROJECT_SOURCE_DIR}/engine/backend/web/runtime.js)
+set_property(TARGET wimbrel APPEND PROPERTY LINK_DEPENDS ${WEB_RUNTIME})
+target_link_options(wimbrel PRIVATE
+  -sMAX_WEBGL_VERSION=1 -sMIN_WEBGL_VERSION=1
+  -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
+  -sENVIRONMENT=web
+  -sEXIT_RUNTIME=0
+  -sEXPORTED_RUNTIME_METHODS=[FS,ccall,addRunDependency,removeRunDependency]
+  -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
+  --pre-js ${WEB_RUNTIME})
+
+# The page around it, the resource packs and the icons, into the build folder.
+add_custom_target(web_page ALL
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/platform/web/make_page.py
+          ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${WIMBREL_WEB_RESOURCES} ${WIMBREL_APPICON}
+  DEPENDS wimbrel
+  COMMENT "Writing the page, its resource packs and its service worker")

@@ -1,0 +1,39 @@
+// The browser's side of the engine: the canvas view, the frame loop and the
+// page services. Only engine/backend/web talks to emscripten and the page;
+// the web entry (platform/web) calls these.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace engine::web {
+
+// Whether the page's canvas can give a WebGL 1 context. When it cannot the
+// page shows its message instead of the game (showNoWebGL).
+bool hasWebGL();
+void showNoWebGL();
+
+// Runs the director from the browser's animation frames, in whole steps of
+// its animation interval; returns at once (the browser calls back).
+// `stopAtFrame` > 0 freezes the game after that frame (tests, screenshots).
+void runFrameLoop(unsigned long long stopAtFrame = 0);
+
+// Hands every journal event to the page as the desktop's JSON line
+// (window.wimbrelJournal, an array of strings).
+void exposeJournal();
+
+// The settings store in localStorage: `path` gets what the page kept, then
+// every flush is written back, once.
+void keepSettingsInLocalStorage(const std::string& path);
+
+// The message box and the rating prompt as page dialogs.
+void installPageDialogs();
+
+// Offers a file to the system's share sheet (Web Share with the file where
+// the browser can), else downloads it. `done` hears whether it went.
+void shareFile(const std::string& path, const std::string& mimeType, std::function<void(bool)> done = {});
+
+// The query string's value for `key` ("" when absent).
+std::string queryValue(const std::string& key);
+
+}  // namespace engine::web

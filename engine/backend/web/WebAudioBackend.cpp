@@ -1,0 +1,73 @@
+#include "engine/backend/web/WebAudioBackend.h"
+
+#include <emscripten.h>
+
+#include "engine/audio/AudioFiles.h"
+
+namespace engine {
+
+namespace {
+
+// The page's audio object (runtime.js), called by name.
+// clang-format off
+EM_JS(int, jsAudioStart, (), { return Module.wimbrelAudio.start() ? 1 : 0; });
+EM_JS(void, jsPlayMusic, (const char* path, int loop), { Module.wimbrelAudio.playMusic(UTF8ToString(path), !!loop); });
+EM_JS(void, jsStopMusic, (int release), { Module.wimbrelAudio.stopMusic(!!release); });
+EM_JS(int, jsMusicPlaying, (), { return Module.wimbrelAudio.musicPlaying() ? 1 : 0; });
+EM_JS(void, jsMusicVolume, (float v), { Module.wimbrelAudio.setMusicVolume(v); });
+EM_JS(void, jsPlayEffect, (const char* path, int loop, float pitch, float pan, float gain, unsigned handle), {
+    Module.wimbrelAudio.playEffect(UTF8ToString(path), !!loop, pitch, pan, gain, handle);
+});
+EM_JS(void, jsStopEffect, (unsigned handle), { Module.wimbrelAudio.stopEffect(handle); });
+EM_JS(void, jsStopAll, (), { Module.wimbrelAudio.stopAll(); });
+EM_JS(void, jsEffectsVolume, (float v), { Module.wimbrelAudio.setEffectsVolume(v); });
+EM_JS(void, jsPreload, (const char* path), { Module.wimbrelAudio.decode(UTF8ToString(path)); });
+EM_JS(int, jsPlayingCount, (), { return Module.wimbrelAudio.playingCount(); });
+// clang-format on
+
+class WebAudioBackend : public AudioBackend {
+public:
+    const char* name() const override { return "webaudio"; }
+    void playMusic(const std::string& fullPath, bool loop) override {
+        if (!audiofiles::existsOrLogOnce(fullPath)) {
+            jsStopMusic(0);
+            return;
+        }
+        jsPlayMusic(fullPath.c_str(), loop);
+    }
+    void stopMusic(bool releaseData) override { jsStopMusic(releaseData); }
+    bool isMusicPlaying() const override { return jsMusicPlaying() != 0; }
+    void setMusicVolume(float volume) override { jsMusicVolume(volume); }
+    void playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain,
+                    unsigned int handle) override {
+        if (!audiofiles::existsOrLogOnce(fullPath)) return;
+        jsPlayEffect(fullPath.c_str(), loop, pitch, pan, gain, handle);
+    }
+    void stopEffect(unsigned int handle) override { jsStopEffect(handle); }
+    void stopAll() override { jsStopAll(); }
+    void setEffectsVolume(float volume) override { jsEffectsVolume(volume); }
+    bool preload(const std::string& fullPath) override {
+        if (!audiofiles::existsOrLogOnce(fullPath)) return false;
+        jsPreload(fullPath.c_str());
+        return true;
+    }
+    int playingCount() override { return jsPlayingCount(); }
+};
+
+}  // namespace
+
+std::unique_ptr<AudioBackend> createWebAudioBackend(std::string* why) {
+    if (!jsAudioStart()) {
+        if (why) *why = "this browser has no Web Audio";
+        return nullptr;
+    }
+    return std::make_unique<WebAudioBackend>();
+}
+
+}  // namespace engine
+
+// runtime.js reports a file its browser could not decode.
+extern "C" EMSCRIPTEN_KEEPALIVE void wimbrel_audio_undecodable(const char* path) {
+    const std::string p = path ? path : "";
+    engine::audiofiles::logErrorOnce(p, "audio: cannot decode " + p);
+}

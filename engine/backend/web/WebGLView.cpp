@@ -1,0 +1,341 @@
+// The page's canvas with a WebGL 1 context, drawn by the GLES2 renderer as
+// it is. The canvas holds device pixels (CSS size times the device pixel
+// ratio) and follows the window. Touches keep their own ids from 1, the
+// mouse is finger 0, keys go to the engine's key hook; the page going out
+// of sight is the app going to the background.
+#include <GLES2/gl2.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "engine/backend/Views.h"
+#include "engine/backend/web/Web.h"
+#include "engine/core/Director.h"
+#include "engine/core/FrameSteps.h"
+#include "engine/core/Keyboard.h"
+#include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
+
+namespace engine {
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+
+// Until the page has the files of the screens a first touch can open (the
+// parents' gate, the loading screens), a touch is not taken: it would find
+// them missing. The page says when (wimbrel_input_ready).
+bool gInputReady = false;
+
+// clang-format off
+EM_JS(void, jsFrameDrawn, (double frame), {
+    if (Module.wimbrel && Module.wimbrel.frameDrawn) Module.wimbrel.frameDrawn(frame);
+});
+// clang-format on
+
+// Work time of one frame callback (ms) and the frames run, for the page's
+// frame statistics and its tests.
+// clang-format off
+EM_JS(void, jsFrameTime, (double ms, double frame), {
+    Module.wimbrel.frame = frame;
+    var t = Module.wimbrel.frameTimes || (Module.wimbrel.frameTimes = []);
+    t.push(ms);
+    if (t.length > 1200) t.splice(0, t.length - 1200);
+});
+// clang-format on
+
+// What the page's visibility did to the app, for the page (and its tests).
+// clang-format off
+EM_JS(void, jsLifecycle, (const char* what), {
+    (Module.wimbrel.lifecycle || (Module.wimbrel.lifecycle = [])).push(UTF8ToString(what));
+});
+
+EM_JS(void, jsShowNoWebGL, (), {
+    if (Module.wimbrel && Module.wimbrel.showNoWebGL) Module.wimbrel.showNoWebGL();
+});
+
+EM_JS(int, jsWebGLAvailable, (), {
+    try {
+        var c = document.createElement('canvas');
+        return (c.getContext('webgl') || c.getContext('experimental-webgl')) ? 1 : 0;
+    } catch (e) {
+        return 0;
+    }
+});
+// clang-format on
+
+// A printable key by its character, F1-F12, Escape; the rest Unknown.
+Key keyOfDomKey(const char* key) {
+    const std::string k = key;
+    if (k.size() == 1 && static_cast<unsigned char>(k[0]) >= 32 && static_cast<unsigned char>(k[0]) < 127)
+        return keyOfChar(k[0]);
+    if (k == "Escape") return Key::Escape;
+    if (k.size() >= 2 && k.size() <= 3 && k[0] == 'F') {
+        const int n = std::atoi(k.c_str() + 1);
+        if (n >= 1 && n <= 12) return static_cast<Key>(int(Key::F1) + n - 1);
+    }
+    return Key::Unknown;
+}
+
+class WebGLView : public GLView {
+public:
+    ~WebGLView() override {
+        if (context_ > 0) {
+            Renderer::setContextAvailable(false);
+            emscripten_webgl_destroy_context(context_);
+        }
+    }
+
+    bool init(std::string& why) {
+        EmscriptenWebGLContextAttributes attrs;
+        emscripten_webgl_init_context_attributes(&attrs);
+        attrs.majorVersion = 1;
+        attrs.minorVersion = 0;
+        attrs.alpha = EM_FALSE;  // an opaque surface, like a window
+        attrs.depth = EM_TRUE;
+        attrs.stencil = EM_TRUE;
+        attrs.antialias = EM_FALSE;
+        attrs.premultipliedAlpha = EM_TRUE;
+        attrs.preserveDrawingBuffer = EM_FALSE;
+        attrs.failIfMajorPerformanceCaveat = EM_FALSE;
+        context_ = emscripten_webgl_create_context(kCanvas, &attrs);
+        if (context_ <= 0) {
+            why = "no WebGL 1 context on the canvas";
+            return false;
+        }
+        emscripten_webgl_make_context_current(context_);
+        Renderer::setContextAvailable(true);
+        updateFrame();
+
+        emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
+        emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
+        emscripten_set_touchmove_callback(kCanvas, this, EM_TRUE, onTouch);
+        emscripten_set_touchend_callback(kCanvas, this, EM_TRUE, onTouch);
+        emscripten_set_touchcancel_callback(kCanvas, this, EM_TRUE, onTouch);
+        emscripten_set_mousedown_callback(kCanvas, this, EM_TRUE, onMouse);
+        emscripten_set_mousemove_callback(kCanvas, this, EM_TRUE, onMouse);
+        emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onMouse);
+        emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
+        emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_TRUE, onKey);
+        emscripten_set_visibilitychange_callback(this, EM_FALSE, onVisibility);
+        emscripten_set_fullscreenchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, EM_FALSE,
+                                                 onFullscreen);
+        return true;
+    }
+
+    Size getFrameSize() const override { return frame_; }
+    void setFrameSize(const Size&) override { updateFrame(); }  // the page decides the size
+    void makeCurrent() override { emscripten_webgl_make_context_current(context_); }
+    void bindDefaultFramebuffer() override {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, GLsizei(frame_.width), GLsizei(frame_.height));
+    }
+    void swapBuffers() override {}  // the browser presents when the frame callback returns
+    bool isWindowed() const override { return true; }
+    bool isFullscreen() const override { return fullscreen_; }
+    void setFullscreen(bool on) override {
+        if (on == fullscreen_) return;
+        // Browsers allow this only in answer to a gesture: a request made
+        // elsewhere waits for the next one.
+        if (on)
+            emscripten_request_fullscreen(kCanvas, EM_TRUE);
+        else
+            emscripten_exit_fullscreen();
+    }
+
+private:
+    // The canvas's CSS box times the device pixel ratio, in whole pixels.
+    void updateFrame() {
+        double cssW = 0, cssH = 0;
+        emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+        const double dpr = emscripten_get_device_pixel_ratio();
+        const int w = std::max(1, int(std::lround(cssW * dpr)));
+        const int h = std::max(1, int(std::lround(cssH * dpr)));
+        cssW_ = cssW > 0 ? cssW : 1;
+        cssH_ = cssH > 0 ? cssH : 1;
+        int canvasW = 0, canvasH = 0;
+        emscripten_get_canvas_element_size(kCanvas, &canvasW, &canvasH);
+        if (w != canvasW || h != canvasH) emscripten_set_canvas_element_size(kCanvas, w, h);
+        if (w != int(frame_.width) || h != int(frame_.height)) GLView::setFrameSize(Size(float(w), float(h)));
+    }
+
+    // CSS pixels on the canvas to frame pixels.
+    Vec2 toFrame(double x, double y) const {
+        return {float(x * frame_.width / cssW_), float(y * frame_.height / cssH_)};
+    }
+
+    static EM_BOOL onResize(int, const EmscriptenUiEvent*, void* self) {
+        static_cast<WebGLView*>(self)->updateFrame();
+        return EM_FALSE;
+    }
+
+    static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
+        auto* v = static_cast<WebGLView*>(self);
+        Director* d = Director::getInstance();
+        for (int i = 0; i < e->numTouches; ++i) {
+            const EmscriptenTouchPoint& t = e->touches[i];
+            if (!t.isChanged) continue;
+            const Vec2 p = v->toFrame(double(t.targetX), double(t.targetY));
+            if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
+                if (!gInputReady) continue;
+                int id = 1;
+                while (v->usedIds_.count(id)) ++id;
+                v->usedIds_.insert(id);
+                v->fingers_[t.identifier] = id;
+                d->queueTouch(TouchPhase::Began, id, p);
+                continue;
+            }
+            auto it = v->fingers_.find(t.identifier);
+            if (it == v->fingers_.end()) continue;
+            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                d->queueTouch(TouchPhase::Moved, it->second, p);
+            } else {
+                d->queueTouch(
+                    type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? TouchPhase::Cancelled : TouchPhase::Ended,
+                    it->second, p);
+                v->usedIds_.erase(it->second);
+                v->fingers_.erase(it);
+            }
+        }
+        return EM_TRUE;  // no scrolling, zooming or mouse events made from the touch
+    }
+
+    static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
+        auto* v = static_cast<WebGLView*>(self);
+        Director* d = Director::getInstance();
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
+            if (e->button != 0) return EM_FALSE;
+            if (!gInputReady) return EM_TRUE;
+            v->mouseDown_ = true;
+            v->lastMouse_ = v->toFrame(double(e->targetX), double(e->targetY));
+            d->queueTouch(TouchPhase::Began, 0, v->lastMouse_);
+            return EM_TRUE;
+        }
+        if (!v->mouseDown_) return EM_FALSE;
+        if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+            v->lastMouse_ = v->toFrame(double(e->targetX), double(e->targetY));
+            d->queueTouch(TouchPhase::Moved, 0, v->lastMouse_);
+            return EM_TRUE;
+        }
+        if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0) {
+            // Heard on the window, so a button let go outside the canvas
+            // still lifts the finger, where it was last seen.
+            v->mouseDown_ = false;
+            d->queueTouch(TouchPhase::Ended, 0, v->lastMouse_);
+            return EM_FALSE;
+        }
+        return EM_FALSE;
+    }
+
+    static EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void* self) {
+        auto* v = static_cast<WebGLView*>(self);
+        KeyEvent ev;
+        ev.key = keyOfDomKey(e->key);
+        ev.pressed = type == EMSCRIPTEN_EVENT_KEYDOWN;
+        ev.repeat = e->repeat != 0;
+        if (ev.key == Key::Unknown || !gInputReady) return EM_FALSE;
+        if (Keyboard::deliver(ev)) return EM_TRUE;
+        if (ev.key == Key::F11 && ev.pressed && !ev.repeat) {
+            v->setFullscreen(!v->fullscreen_);
+            return EM_TRUE;
+        }
+        return EM_FALSE;  // the browser's own keys keep working
+    }
+
+    static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
+        auto* v = static_cast<WebGLView*>(self);
+        Director* d = Director::getInstance();
+        if (e->hidden && !v->hidden_) {
+            v->hidden_ = true;
+            d->enterBackground();
+            jsLifecycle(d->isAnimating() ? "background, still running" : "background");
+        } else if (!e->hidden && v->hidden_) {
+            v->hidden_ = false;
+            d->enterForeground();
+            jsLifecycle(d->isAnimating() ? "foreground" : "foreground, still stopped");
+            v->updateFrame();
+        }
+        return EM_FALSE;
+    }
+
+    static EM_BOOL onFullscreen(int, const EmscriptenFullscreenChangeEvent* e, void* self) {
+        auto* v = static_cast<WebGLView*>(self);
+        v->fullscreen_ = e->isFullscreen != 0;
+        v->updateFrame();
+        return EM_FALSE;
+    }
+
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
+    double cssW_ = 1, cssH_ = 1;
+    bool fullscreen_ = false, hidden_ = false, mouseDown_ = false;
+    Vec2 lastMouse_;
+    std::map<long, int> fingers_;
+    std::set<int> usedIds_;
+};
+
+// The browser's frames, in whole steps of the director's interval
+// (FrameSteps); only the last step of a callback is drawn.
+struct FrameLoop {
+    FrameSteps steps;
+    unsigned long long stopAt = 0;
+    bool announced = false;
+};
+
+EM_BOOL onAnimationFrame(double now, void* data) {
+    auto* loop = static_cast<FrameLoop*>(data);
+    Director* d = Director::getInstance();
+    const int steps = loop->steps.advance(now, double(d->getAnimationInterval()) * 1000.0);
+    if (loop->stopAt > 0 && d->frameCount() >= loop->stopAt) return EM_TRUE;
+    const double begin = emscripten_get_now();
+    for (int i = 0; i < steps; ++i) {
+        if (loop->stopAt > 0 && d->frameCount() >= loop->stopAt) break;
+        const bool draw = i == steps - 1;
+        const bool was = d->drawsFrames();
+        if (!draw) d->setDrawFrames(false);
+        d->mainLoop();
+        if (!draw) d->setDrawFrames(was);
+    }
+    if (steps > 0) jsFrameTime(emscripten_get_now() - begin, double(d->frameCount()));
+    if (steps > 0 && !loop->announced) {
+        loop->announced = true;
+        jsFrameDrawn(double(d->frameCount()));
+    }
+    return EM_TRUE;
+}
+
+}  // namespace
+
+std::unique_ptr<GLView> createWindowView(const std::string&, Size, bool fullscreen) {
+    auto view = std::make_unique<WebGLView>();
+    std::string why;
+    if (!view->init(why)) {
+        logError("web: %s", why.c_str());
+        return nullptr;
+    }
+    if (fullscreen) view->setFullscreen(true);
+    return view;
+}
+
+// No off-screen EGL target in a browser.
+std::unique_ptr<GLView> createHeadlessView(Size) { return nullptr; }
+
+namespace web {
+
+bool hasWebGL() { return jsWebGLAvailable() != 0; }
+
+void showNoWebGL() { jsShowNoWebGL(); }
+
+void runFrameLoop(unsigned long long stopAtFrame) {
+    static FrameLoop loop;
+    loop.stopAt = stopAtFrame;
+    emscripten_request_animation_frame_loop(onAnimationFrame, &loop);
+}
+
+}  // namespace web
+
+}  // namespace engine
+
+extern "C" EMSCRIPTEN_KEEPALIVE void wimbrel_input_ready() { engine::gInputReady = true; }

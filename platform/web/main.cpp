@@ -1,0 +1,82 @@
+// The page's entry: the same launch sequence as the desktop window, on the
+// page's canvas, with Web Audio, the settings in localStorage and the host
+// bridge's share going to the browser's share sheet.
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "GameApplication.h"
+#include "KeyboardPlay.h"
+#include "NativeInterface.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/backend/Views.h"
+#include "engine/backend/web/Web.h"
+#include "engine/backend/web/WebAudioBackend.h"
+#include "engine/core/Director.h"
+#include "engine/core/Journal.h"
+#include "engine/core/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Texture.h"
+
+using namespace engine;
+
+namespace {
+
+constexpr const char* kResources = "/resources";
+constexpr const char* kWritable = "/home/web_user/wimbrel";
+
+// The page is the host: calls are journaled as on the desktop, and the
+// share hands the saved picture to the browser.
+class WebHost : public NativeHost {
+public:
+    bool callStaticVoidMethod(const char* name, const char*) override {
+        Platform::recordHostCall(name, "");
+        return true;
+    }
+    bool callStaticVoidMethodWithLong(const char* name, const char*, int64_t arg) override {
+        Platform::recordHostCall(name, std::to_string(arg));
+        if (std::string(name) == "OpenShareActivityWithScore") {
+            web::shareFile(Platform::writableDirectory() + "my_image.jpg", "image/jpeg", [](bool ok) {
+                if (!ok) log("share: the picture was not shared");
+            });
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+int main() {
+    // Everything from the first line on reaches the page's journal.
+    Journal::setRecordLog(true);
+    Journal::setMemoryLimit(20000);
+    web::exposeJournal();
+    if (!web::hasWebGL()) {
+        web::showNoWebGL();
+        return 0;
+    }
+    TextureCache::setSearchPath(kResources);
+    AudioEngine::setSearchPath(kResources);
+    Platform::setWritableDirectory(kWritable);
+    web::keepSettingsInLocalStorage(std::string(kWritable) + "/settings.txt");
+    web::installPageDialogs();
+    NativeInterface::setHost(std::make_unique<WebHost>());
+    AudioEngine::setDeviceFactory(createWebAudioBackend);
+    AudioEngine::init(true);
+
+    GameApplication* app = GameApplicationEntry();
+    app->initGLContextAttrs();
+    std::unique_ptr<GLView> view = createWindowView("Wimbrel");
+    if (!view) {
+        web::showNoWebGL();
+        return 0;
+    }
+    Director* director = Director::getInstance();
+    director->setOpenGLView(std::move(view));
+    app->applicationDidFinishLaunching();
+    static KeyboardPlay keys;  // number and letter keys play the instruments
+
+    const std::string stopAt = web::queryValue("stopAt");
+    web::runFrameLoop(std::strtoull(stopAt.c_str(), nullptr, 10));
+    return 0;  // the runtime stays: the browser calls the frame loop
+}

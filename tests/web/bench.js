@@ -1,0 +1,204 @@
+// Figures and pictures of the browser build (not tests: nothing here passes
+// or fails on a number).
+//   node bench.js figures [--runs N]     download sizes, time to the first menu
+//                                        frame, frame time at rest per screen,
+//                                        touch to the source node's start()
+//   node bench.js gallery OUTDIR         a screenshot of each screen, replaying
+//                                        docs/gallery/gallery.script
+'use strict';
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+const h = require('./harness');
+
+const ROOT = path.resolve(__dirname, '..', '..');
+const WEB = path.resolve(process.env.WIMBREL_WEB_DIR || path.join(ROOT, 'build-web'));
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const median = (a) => {
+  const s = [...a].sort((x, y) => x - y);
+  return s.length ? s[Math.floor((s.length - 1) / 2)] : NaN;
+};
+const pct = (a, p) => {
+  const s = [...a].sort((x, y) => x - y);
+  return s.length ? s[Math.min(s.length - 1, Math.floor(p * s.length))] : NaN;
+};
+const kb = (n) => (n / 1024).toFixed(0) + ' KiB';
+const ms = (n) => n.toFixed(1) + ' ms';
+
+function sizes() {
+  const groups = { wasm: ['wimbrel.wasm'], js: ['wimbrel.js', 'page.js', 'sw.js'],
+                   data: fs.readdirSync(WEB).filter((f) => f.endsWith('.pack')),
+                   page: ['index.html', 'manifest.webmanifest', 'files.json', 'icon-192.png', 'icon-512.png'] };
+  console.log('| part | files | bytes | gzip -9 | brotli |');
+  console.log('|---|---|---|---|---|');
+  for (const [name, files] of Object.entries(groups)) {
+    let raw = 0, gz = 0, br = 0;
+    for (const f of files) {
+      const b = fs.readFileSync(path.join(WEB, f));
+      raw += b.length;
+      gz += zlib.gzipSync(b, { level: 9 }).length;
+      br += zlib.brotliCompressSync(b, { params: { [zlib.constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+    }
+    console.log(`| ${name} | ${files.join(', ')} | ${kb(raw)} | ${kb(gz)} | ${kb(br)} |`);
+  }
+}
+
+async function firstFrames(runs) {
+  const cold = [], warm = [];
+  const server = await h.startServer(WEB);
+  try {
+    for (let i = 0; i < runs; i++) {
+      const b = await h.launchBrowser();
+      try {
+        const { page } = await h.openGame(b.browser, server.url, { instrument: false });
+        await h.waitFirstFrame(page);
+        cold.push(await page.evaluate(() => window.wimbrelFirstFrame.at));
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        await sleep(1500);
+        await page.reload({ waitUntil: 'load' });
+        await h.waitFirstFrame(page);
+        warm.push(await page.evaluate(() => window.wimbrelFirstFrame.at));
+      } finally {
+        await b.close();
+      }
+    }
+  } finally {
+    await server.close();
+  }
+  console.log(`navigation to the first menu frame, ${runs} runs: first visit median ${ms(median(cold))} ` +
+              `(${ms(Math.min(...cold))} - ${ms(Math.max(...cold))}); again, from the offline cache, median ` +
+              `${ms(median(warm))} (${ms(Math.min(...warm))} - ${ms(Math.max(...warm))})`);
+}
+
+// Screens reached by touches; at each the frame callbacks' work time over
+// 3 s at rest.
+async function restAndTouch() {
+  const server = await h.startServer(WEB);
+  const b = await h.launchBrowser();
+  try {
+    const { page } = await h.openGame(b.browser, server.url);
+    await h.waitFirstFrame(page);
+    const rest = async (label) => {
+      await sleep(1500);
+      await page.evaluate(() => { Module.wimbrel.frameTimes = []; });
+      const t0 = Date.now();
+      await sleep(3000);
+      const times = await page.evaluate(() => Module.wimbrel.frameTimes.slice());
+      const fps = times.length / ((Date.now() - t0) / 1000);
+      console.log(`| ${label} | ${ms(median(times))} | ${ms(pct(times, 0.99))} | ${fps.toFixed(0)} |`);
+    };
+    console.log('| screen at rest | median frame work | 99th percentile | frames/s |');
+    console.log('|---|---|---|---|');
+    await rest('main menu');
+    await h.touch(page, 240.03, 222.36);
+    await h.waitScene(page, 'LoadingScreen');
+    await rest('loading screen');
+    await h.waitScene(page, 'PianoMovePlayScene');
+    await rest('free play, piano');
+
+    // Touch to start(): key 4, twenty times.
+    const lat = [];
+    for (let i = 0; i < 20; i++) {
+      const n = await page.evaluate(() => window.wimbrelStarts.length);
+      await h.touch(page, 489.08, 108.59, { holdMs: 40 });
+      await page.waitForFunction((n) => window.wimbrelStarts.length > n, { timeout: 5000 }, n);
+      lat.push(await page.evaluate(() => {
+        const s = window.wimbrelStarts.filter((x) => x.file === '1_4.mp3').pop();
+        const t = window.wimbrelTouchAt.filter((x) => x <= s.at).pop();
+        return s.at - t;
+      }));
+      await sleep(250);
+    }
+    const latency = `touch event to the source node's start(), key 4 x 20: median ${ms(median(lat))}, ` +
+                    `max ${ms(Math.max(...lat))}`;
+    await h.touch(page, 74.04, 687.98);
+    await h.waitScene(page, 'MainScreen', 20000);
+    await sleep(1000);
+    await h.touch(page, 375.97, 162.36);
+    await h.waitScene(page, 'SelectSongScreen');
+    await rest('song list');
+    await h.touch(page, 325.8, 529.396);
+    await h.waitScene(page, 'PianoSelectedPlayScene', 20000);
+    await sleep(5000);
+    await rest('play-along');
+    await h.touch(page, 74, 695);
+    await h.waitScene(page, 'SelectSongScreen');
+    await sleep(800);
+    await h.touch(page, 74, 695);
+    await h.waitScene(page, 'MainScreen', 20000);
+    await sleep(1000);
+    await h.touch(page, 512, 222.357);
+    await h.waitScene(page, 'FarmAnimal', 20000);
+    await rest('farm board');
+    console.log('\n' + latency);
+  } finally {
+    await b.close();
+    await server.close();
+  }
+}
+
+// The headless gallery script, replayed in real time in the browser. The
+// parents' question is random here: its answer is read from the journal.
+async function gallery(outDir) {
+  fs.mkdirSync(outDir, { recursive: true });
+  const lines = fs.readFileSync(path.join(ROOT, 'docs', 'gallery', 'gallery.script'), 'utf8').split('\n');
+  const server = await h.startServer(WEB);
+  const b = await h.launchBrowser();
+  try {
+    const page = await b.browser.newPage();
+    await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 0.5, hasTouch: true, isLandscape: true });
+    await page.goto(server.url, { waitUntil: 'load' });
+    await h.waitFirstFrame(page);
+    const client = await page.target().createCDPSession();
+    const at = (x, y) => ({ x: Number(x), y: 768 - Number(y), id: 1 });
+    let inGate = false;
+    const PAD = { 1: [331.02, 454.472], 2: [423.204, 454.472], 3: [515.388, 454.472], 4: [607.572, 454.472],
+                  5: [693.125, 454.472], 6: [331.02, 376.279], 7: [423.204, 376.279], 8: [515.388, 376.279],
+                  9: [607.572, 376.279], 0: [693.125, 376.279], check: [562.805, 293.508] };
+    const sq = (x) => 512 + (x - 512) * 0.85;
+    for (const raw of lines) {
+      const [cmd, ...a] = raw.trim().split(/\s+/);
+      if (!cmd || cmd.startsWith('#') || cmd === 'frame' || cmd === 'seed') continue;
+      if (cmd === 'wait') await sleep(Number(a[0]) * 1000);
+      else if (cmd === 'down') await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at(a[1], a[2])] });
+      else if (cmd === 'up') await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      else if (cmd === 'tap') {
+        if (inGate) continue;
+        await h.touch(page, Number(a[0]), Number(a[1]), { holdMs: 17 });
+      } else if (cmd === 'shot') {
+        await page.screenshot({ path: path.join(outDir, a[0]) });
+        console.log('  ' + a[0] + ' (' + (await h.sceneNow(page)) + ')');
+        if (/parents-gate/.test(a[0])) {
+          inGate = true;
+          const asked = await h.waitJournal(page, (e) => e.ev === 'log' && /^CorrctAns = \d+$/.test(e.text));
+          for (const d of [...asked.text.split('= ')[1], 'check']) {
+            await h.touch(page, sq(PAD[d][0]), PAD[d][1]);
+            await sleep(300);
+          }
+        }
+      } else if (cmd === 'dump') continue;
+      if (inGate && cmd === 'wait' && a[0] === '1.5') inGate = false;
+    }
+    await client.detach();
+  } finally {
+    await b.close();
+    await server.close();
+  }
+}
+
+(async () => {
+  const [mode, arg, n] = process.argv.slice(2);
+  if (mode === 'figures') {
+    sizes();
+    await firstFrames(arg === '--runs' ? Number(n) : 5);
+    await restAndTouch();
+  } else if (mode === 'gallery') {
+    await gallery(path.resolve(arg || path.join(ROOT, 'docs', 'gallery', 'web')));
+  } else {
+    console.error('usage: node bench.js figures [--runs N] | gallery OUTDIR');
+    process.exitCode = 2;
+  }
+})().catch((e) => {
+  console.error(e);
+  process.exitCode = 1;
+});

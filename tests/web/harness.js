@@ -1,0 +1,195 @@
+// Shared by the browser tests: a static server on 127.0.0.1 at a port free
+// at run time, headless Chromium over the DevTools protocol (puppeteer-core,
+// no browser of its own), and helpers to read the game's journal.
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const net = require('net');
+const os = require('os');
+const path = require('path');
+const puppeteer = require('puppeteer-core');
+
+const CHROMIUM = process.env.WIMBREL_CHROMIUM || '/usr/bin/chromium';
+const TYPES = {
+  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
+  '.json': 'application/json', '.webmanifest': 'application/manifest+json', '.png': 'image/png',
+  '.mp3': 'audio/mpeg', '.plist': 'application/xml', '.ttf': 'font/ttf', '.fnt': 'text/plain',
+  '.atlas': 'text/plain', '.jpg': 'image/jpeg', '.txt': 'text/plain',
+};
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const s = net.createServer();
+    s.unref();
+    s.on('error', reject);
+    s.listen(0, '127.0.0.1', () => {
+      const port = s.address().port;
+      s.close(() => resolve(port));
+    });
+  });
+}
+
+// A plain static server for `root`; close() stops it and drops its
+// connections. `refuse`: paths it answers with 404 (a file gone missing).
+// `transform(rel, bytes)`: what it serves instead of a file's bytes.
+async function startServer(root, port, { refuse = null, transform = null } = {}) {
+  port = port || (await freePort());
+  const sockets = new Set();
+  const server = http.createServer((req, res) => {
+    let rel = decodeURIComponent(new URL(req.url, 'http://x').pathname);
+    if (rel.endsWith('/')) rel += 'index.html';
+    const file = path.join(root, path.normalize(rel).replace(/^(\.\.[/\\])+/, ''));
+    if (!file.startsWith(root) || (refuse && refuse.test(rel))) {
+      res.writeHead(404).end();
+      return;
+    }
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404).end('not found');
+        return;
+      }
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(file).toLowerCase()] || 'application/octet-stream',
+                           'Cache-Control': 'no-cache' });
+      res.end(transform ? transform(rel, data) : data);
+    });
+  });
+  server.on('connection', (s) => {
+    sockets.add(s);
+    s.on('close', () => sockets.delete(s));
+  });
+  await new Promise((resolve, reject) => {
+    server.once('error', reject);
+    server.listen(port, '127.0.0.1', resolve);
+  });
+  return {
+    port,
+    url: `http://127.0.0.1:${port}/`,
+    close: () => new Promise((resolve) => {
+      for (const s of sockets) s.destroy();
+      server.close(() => resolve());
+    }),
+  };
+}
+
+// Headless Chromium with SwiftShader WebGL, sound allowed without a gesture
+// (there is no audio device to wait for), a profile of its own.
+async function launchBrowser(options = {}) {
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wimbrel-chromium-'));
+  const args = [
+    '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
+    '--mute-audio',
+    `--user-data-dir=${profile}`,
+  ];
+  args.push('--autoplay-policy=no-user-gesture-required');
+  if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
+  if (options.extraArgs) args.push(...options.extraArgs);
+  const browser = await puppeteer.launch({
+    executablePath: CHROMIUM, headless: true, args, ignoreDefaultArgs: ['--headless'],
+    protocolTimeout: 180000, userDataDir: profile,
+  });
+  const close = async () => {
+    try {
+      await browser.close();
+    } catch (e) {}
+    fs.rmSync(profile, { recursive: true, force: true });
+  };
+  return { browser, close, profile };
+}
+
+// Records what the page hears: console errors, page errors, and every
+// buffer source started (file, context state, time).
+const INSTRUMENT = () => {
+  window.wimbrelStarts = [];
+  window.wimbrelTouchAt = [];
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...a) {
+    window.wimbrelStarts.push({ file: this.wimbrelFile || '', music: !!this.wimbrelMusic, loop: this.loop,
+                                state: this.context.state, at: performance.now() });
+    return start.apply(this, a);
+  };
+  window.addEventListener('touchstart', (e) => window.wimbrelTouchAt.push(performance.now()), true);
+  window.wimbrelAudioOptions = [];
+  const Ctx = window.AudioContext;
+  window.AudioContext = function (options) {
+    window.wimbrelAudioOptions.push(options || {});
+    return new Ctx(options);
+  };
+  window.AudioContext.prototype = Ctx.prototype;
+};
+
+async function openGame(browser, url, { width = 1024, height = 768, instrument = true } = {}) {
+  const page = await browser.newPage();
+  const problems = [];
+  page.on('console', (m) => {
+    if (m.type() === 'error') problems.push('console error: ' + m.text());
+  });
+  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
+  page.on('requestfailed', (r) => {
+    // A navigation cut short by the next one is not a failure of the game.
+    if (!/ERR_ABORTED/.test(r.failure() && r.failure().errorText)) problems.push('request failed: ' + r.url());
+  });
+  await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: true, isLandscape: true });
+  if (instrument) await page.evaluateOnNewDocument(INSTRUMENT);
+  await page.goto(url, { waitUntil: 'load', timeout: 60000 });
+  return { page, problems };
+}
+
+// The first frame is drawn, and touches count (the page has the files of
+// the screens a touch on the menu can open).
+async function waitFirstFrame(page, timeout = 60000) {
+  await page.waitForFunction(() => window.wimbrelFirstFrame !== undefined && window.wimbrelLoaded &&
+                             window.wimbrelLoaded.packs.length >= 2, { timeout, polling: 50 });
+}
+
+async function journal(page) {
+  const lines = await page.evaluate(() => window.wimbrelJournal.slice());
+  return lines.map((l) => JSON.parse(l));
+}
+
+// Waits until an event that matches `pred` is in the journal; returns it.
+async function waitJournal(page, pred, timeout = 30000, what = 'journal event') {
+  const until = Date.now() + timeout;
+  for (;;) {
+    const hit = (await journal(page)).find(pred);
+    if (hit) return hit;
+    if (Date.now() > until) throw new Error('timed out waiting for ' + what);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// A touch at design coordinates (1024 x 768, origin bottom left) through
+// Input.dispatchTouchEvent, held for `holdMs`.
+async function touch(page, x, y, { holdMs = 80, id = 1 } = {}) {
+  const client = await page.target().createCDPSession();
+  const vp = page.viewport();
+  const px = (x / 1024) * vp.width, py = (1 - y / 768) * vp.height;
+  await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: px, y: py, id }] });
+  await new Promise((r) => setTimeout(r, holdMs));
+  await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await client.detach();
+}
+
+async function sceneNow(page) {
+  const scenes = (await journal(page)).filter((e) => e.ev === 'scene');
+  return scenes.length ? scenes[scenes.length - 1].name : '';
+}
+
+async function waitScene(page, name, timeout = 30000) {
+  const until = Date.now() + timeout;
+  while ((await sceneNow(page)) !== name) {
+    if (Date.now() > until) throw new Error(`timed out waiting for scene ${name} (now ${await sceneNow(page)})`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+// Waits until the game has run `seconds` of its own time (frames of 1/60 s):
+// on a loaded machine the page may draw fewer frames than the wall clock.
+async function waitGameTime(page, seconds, timeout = 60000) {
+  const from = await page.evaluate(() => Module.wimbrel.frame || 0);
+  await page.waitForFunction((to) => (Module.wimbrel.frame || 0) >= to, { timeout, polling: 20 },
+                             from + Math.ceil(seconds * 60));
+}
+
+module.exports = { waitGameTime, INSTRUMENT, freePort, startServer, launchBrowser, openGame, waitFirstFrame, journal, waitJournal, touch,
+                   sceneNow, waitScene, CHROMIUM };
