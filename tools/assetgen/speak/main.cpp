@@ -2,8 +2,7 @@
 // on stdout. The generator runs one of these per clip: flite draws its noise
 // from the C library's rand(), which other libraries in a busy generator call
 // too, so each clip gets a fresh process whose state nothing else has touched.
-//   assetgen-speak STRETCH PITCH TEXT    (STRETCH: 1 = the voice's own pace,
-//                                          larger is slower; PITCH: Hz, 0 = own)
+//   assetgen-speak STRETCH TEXT    (STRETCH: 1 = the voice's own pace, larger is slower)
 #include <flite/flite.h>
 
 #include <cstdio>
@@ -11,27 +10,26 @@
 #include <string>
 
 extern "C" {
-cst_voice* register_cmu_us_awb(const char* voxdir);
-void unregister_cmu_us_awb(cst_voice* v);
+cst_voice* register_cmu_us_rms(const char* voxdir);
+void unregister_cmu_us_rms(cst_voice* v);
 }
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fprintf(stderr, "usage: assetgen-speak STRETCH PITCH TEXT\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: assetgen-speak STRETCH TEXT\n");
         return 2;
     }
-    const double stretch = std::atof(argv[1]), pitch = std::atof(argv[2]);
-    if (!(stretch > 0.2 && stretch < 5) || pitch < 0) {
-        std::fprintf(stderr, "assetgen-speak: stretch or pitch out of range\n");
+    const double stretch = std::atof(argv[1]);
+    if (!(stretch > 0.2 && stretch < 5)) {
+        std::fprintf(stderr, "assetgen-speak: stretch out of range\n");
         return 2;
     }
     srand(1);  // the state a new process starts in, said outright
     flite_init();
-    cst_voice* v = register_cmu_us_awb(nullptr);
+    cst_voice* v = register_cmu_us_rms(nullptr);
     if (!v) return 1;
     feat_set_float(v->features, "duration_stretch", float(stretch));
-    if (pitch > 0) feat_set_float(v->features, "int_f0_target_mean", float(pitch));
-    cst_wave* w = flite_text_to_wave(argv[3], v);
+    cst_wave* w = flite_text_to_wave(argv[2], v);
     int status = 0;
     if (!w || w->sample_rate != 16000 || w->num_channels != 1) {
         std::fprintf(stderr, "assetgen-speak: expected 16 kHz mono speech\n");
@@ -41,6 +39,6 @@ int main(int argc, char** argv) {
         status = 1;
     }
     if (w) delete_wave(w);
-    unregister_cmu_us_awb(v);
+    unregister_cmu_us_rms(v);
     return status;
 }

@@ -802,7 +802,7 @@ void addSpokenClips(std::vector<Asset>& out) {
             const std::string name = wordsOf(a.label);
             said(a.nameClip, "animals", name, name, 1.1);
         }
-    const SpeechStyle cheer{1.15, 0};
+    const SpeechStyle cheer{1.15};
     const char* praise[6][2] = {{"Awesome.mp3", "Awesome!"},
                                 {"Congratulations.mp3", "Congratulations!"},
                                 {"How smart.mp3", "How smart!"},
@@ -810,7 +810,7 @@ void addSpokenClips(std::vector<Asset>& out) {
                                 {"Thats amazing.mp3", "That's amazing!"},
                                 {"You are the best.mp3", "You are the best!"}};
     for (const auto& p : praise) said(p[0], "prompts", wordsOf(p[1]), p[1], 1.58, cheer);
-    const SpeechStyle gentle{1.15, 0};
+    const SpeechStyle gentle{1.15};
     const char* again[5][2] = {{"Its a wrong one.mp3", "It's a wrong one."},
                                {"No No No.mp3", "No, no, no."},
                                {"Nooo.mp3", "No."},
@@ -819,7 +819,7 @@ void addSpokenClips(std::vector<Asset>& out) {
     for (const auto& p : again) {
         // The long one is one word drawn out slowly.
         const bool nooo = std::string(p[0]) == "Nooo.mp3";
-        said(p[0], "prompts", wordsOf(p[1]), p[1], 1.8, nooo ? SpeechStyle{1.8, 0} : gentle,
+        said(p[0], "prompts", wordsOf(p[1]), p[1], 1.8, nooo ? SpeechStyle{1.8} : gentle,
              nooo ? "Says a long, gentle \"Nooo\"" : "");
     }
     said("can you please find.mp3", "prompts", "can you please find", "Can you please find", 1.66, gentle);

@@ -22,18 +22,16 @@ constexpr int kVoiceRate = 16000;
 }
 
 // One utterance from the speaker program, run with an empty environment.
-std::vector<int16_t> utter(const std::string& text, double stretch, double pitch) {
+std::vector<int16_t> utter(const std::string& text, double stretch) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) fail("no pipe for the speaker");
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    char stretchArg[32], pitchArg[32];
+    char stretchArg[32];
     std::snprintf(stretchArg, sizeof stretchArg, "%.4f", stretch);
-    std::snprintf(pitchArg, sizeof pitchArg, "%.1f", pitch);
     const std::string program = ASSETGEN_SPEAKER;
-    char* argv[] = {const_cast<char*>(program.c_str()), stretchArg, pitchArg, const_cast<char*>(text.c_str()),
-                    nullptr};
+    char* argv[] = {const_cast<char*>(program.c_str()), stretchArg, const_cast<char*>(text.c_str()), nullptr};
     char* envp[] = {nullptr};
     pid_t pid = 0;
     const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
@@ -84,43 +82,8 @@ Pcm resample(const std::vector<int16_t>& in) {
     return out;
 }
 
-// Time compression that keeps the pitch (WSOLA): Hann-windowed frames at a
-// fixed output hop, each taken from near its nominal input place where it
-// best continues the frame before, so periods line up instead of smearing.
-Pcm timeStretch(const Pcm& in, double factor) {
-    constexpr int frame = 1024, hop = frame / 2, search = 441;  // 23 ms frames, 10 ms either way
-    const long n = long(in.size());
-    const long outLen = long(double(n) * factor);
-    Pcm out(size_t(outLen + frame), 0.f);
-    std::vector<double> window(frame);
-    for (int i = 0; i < frame; ++i) window[size_t(i)] = 0.5 - 0.5 * std::cos(2 * M_PI * i / frame);
-    auto at = [&](long i) { return i < 0 || i >= n ? 0.0 : double(in[size_t(i)]); };
-    long prev = 0;
-    for (long k = 0; k * hop < outLen; ++k) {
-        const long nominal = long(double(k * hop) / factor);
-        long best = nominal;
-        if (k > 0) {
-            // The input that would have followed the previous frame.
-            const long natural = prev + hop;
-            double bestScore = -1e300;
-            for (long d = -search; d <= search; ++d) {
-                const long cand = nominal + d;
-                if (cand < 0) continue;
-                double score = 0;
-                for (int i = 0; i < hop; i += 2) score += at(natural + i) * at(cand + i);
-                if (score > bestScore) bestScore = score, best = cand;
-            }
-        }
-        for (int i = 0; i < frame; ++i)
-            out[size_t(k * hop + i)] += float(window[size_t(i)] * at(best + i));
-        prev = best;
-    }
-    out.resize(size_t(outLen));
-    return out;
-}
-
-Pcm reading(const std::string& text, double stretch, double pitch) {
-    Pcm p = resample(utter(text, stretch, pitch));
+Pcm reading(const std::string& text, double stretch) {
+    Pcm p = resample(utter(text, stretch));
     trimSilence(p, 0.01f, 0.03);
     return p;
 }
@@ -151,27 +114,22 @@ double speechLevelDb(const Pcm& p, int rate) {
     return sum > 0 ? 10 * std::log10(sum / double(count)) : -INFINITY;
 }
 
-Pcm speak(const std::string& text, double maxSeconds, SpeechStyle style, Fit fit) {
+Pcm speak(const std::string& text, double maxSeconds, SpeechStyle style) {
     // The slowest pace that fits, in small steps down to the voice's own.
     Pcm p;
     double stretch = std::max(1.0, style.slowest);
     for (;;) {
-        p = reading(text, stretch, style.pitch);
+        p = reading(text, stretch);
         if (maxSeconds <= 0 || seconds(p) <= maxSeconds || stretch <= 1.0) break;
         stretch = std::max(1.0, stretch - 0.05);
     }
-    if (maxSeconds > 0 && seconds(p) > maxSeconds) {
-        if (fit == Fit::Stretch) {
-            p = timeStretch(p, maxSeconds / seconds(p) * 0.995);
-        } else {
-            for (int attempt = 0; attempt < 8 && seconds(p) > maxSeconds; ++attempt) {
-                stretch *= maxSeconds / seconds(p) * 0.99;
-                p = reading(text, stretch, style.pitch);
-            }
-        }
-        fadeIn(p, 0.004);
-        fadeOut(p, 0.01);
+    // Still too long: read faster, only as much as it takes. (A pitch-keeping
+    // time stretch of the unhurried reading was heard no better.)
+    for (int attempt = 0; attempt < 8 && maxSeconds > 0 && seconds(p) > maxSeconds; ++attempt) {
+        stretch *= maxSeconds / seconds(p) * 0.99;
+        p = reading(text, stretch);
     }
+    if (maxSeconds > 0 && seconds(p) > maxSeconds) fail("\"" + text + "\" does not fit its slot");
     toSpeechLevel(p);
     return p;
 }

@@ -1,4 +1,4 @@
-// Spoken clips through flite (the awb voice), one child process per clip so
+// Spoken clips through flite (the rms voice), one child process per clip so
 // that every clip comes out the same whatever the generator did before.
 #pragma once
 
@@ -10,20 +10,13 @@ namespace assetgen {
 
 struct SpeechStyle {
     double slowest = 1.15;  // the slowest pace tried first (1 = the voice's own)
-    double pitch = 0;       // mean pitch in Hz, 0 = the voice's own
-};
-
-// How a clip that is too long at the voice's own pace is made to fit.
-enum class Fit {
-    Stretch,   // the same reading, time-compressed with its pitch kept
-    FasterRate  // read again at a faster pace
 };
 
 // `text` spoken as slowly as `maxSeconds` allows (down from style.slowest to
-// the voice's own pace), then, if still too long, fitted by `fit`; silence
-// around it trimmed, at the common speech level. maxSeconds <= 0: no limit.
-// Aborts if the speaker program fails.
-Pcm speak(const std::string& text, double maxSeconds, SpeechStyle style = {}, Fit fit = Fit::Stretch);
+// the voice's own pace), then, if still too long, read just fast enough;
+// silence around it trimmed, at the common speech level. maxSeconds <= 0: no
+// limit. Aborts if the speaker program fails or the clip cannot fit.
+Pcm speak(const std::string& text, double maxSeconds, SpeechStyle style = {});
 
 // The level every spoken clip is brought to: RMS of its voiced part, dBFS.
 constexpr double kSpeechLevelDb = -20;
