@@ -137,11 +137,12 @@ size_t wordsMatched(const std::vector<std::string>& ref, const std::vector<std::
 }
 
 // The least share of clips heard right, per group and overall, and of the
-// words heard by open recognition.
+// words heard by open recognition. Each sits about one clip below what the
+// clips reach (docs/assets.md has the figures).
 const std::map<std::string, double> kTargets = {
-    {"letters", 0.65}, {"letter words", 0.90}, {"numbers", 1.0}, {"animals", 0.95}, {"prompts", 0.90},
+    {"letters", 0.65}, {"letter words", 0.96}, {"numbers", 1.0}, {"animals", 0.95}, {"prompts", 0.90},
 };
-constexpr double kAllTarget = 0.90, kOpenWordsTarget = 0.50;
+constexpr double kAllTarget = 0.92, kOpenWordsTarget = 0.55;
 
 TEST(Intelligibility, EveryGroupIsHeardAsWhatItSays) {
     const std::vector<Clip> clips = spokenClips();
