@@ -169,8 +169,9 @@ TEST(Intelligibility, EveryGroupIsHeardAsWhatItSays) {
         const bool ok = words(heard) == words(c.heard);
         right[c.group].first += ok;
         right[c.group].second += 1;
-        if (!ok) std::printf("heard wrong: %s (%s) \"%s\" as \"%s\"\n", c.file.c_str(), c.group.c_str(),
-                             c.heard.c_str(), heard.c_str());
+        if (!ok)
+            std::printf("heard wrong: %s (%s) \"%s\" as \"%s\"\n", c.file.c_str(), c.group.c_str(),
+                        c.heard.c_str(), heard.c_str());
         const auto ref = words(c.heard);
         wordsRight += wordsMatched(ref, words(rec.hear("open", pcm)));
         wordsAll += ref.size();

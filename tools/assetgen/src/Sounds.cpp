@@ -743,14 +743,16 @@ void addSounds(std::vector<Asset>& out) {
         }
 }
 
+namespace {
+
 // The one list of the words the boards teach: each letter's word, the number
 // names (the pad's zero too), and the animals' names from their pictures' tags.
 const char* const kLetterWords[26] = {
     "apple", "ball",  "cat",      "dog",    "elephant", "fish",      "goat",   "hat",   "ice cream",
     "juice", "kite",  "lion",     "monkey", "nest",     "owl",       "parrot", "queen", "rabbit",
     "sun",   "tiger", "umbrella", "van",    "whale",    "xylophone", "yak",    "zebra"};
-const char* const kNumberWords[21] = {"zero",     "one",     "two",     "three",     "four",     "five",
-                                      "six",      "seven",   "eight",   "nine",      "ten",      "eleven",
+const char* const kNumberWords[21] = {"zero",     "one",      "two",      "three",   "four",    "five",
+                                      "six",      "seven",    "eight",    "nine",    "ten",     "eleven",
                                       "twelve",   "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
                                       "eighteen", "nineteen", "twenty"};
 
@@ -759,12 +761,16 @@ std::string wordsOf(const std::string& text) {
     std::string w;
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
-        if (std::isalnum(u) || c == '\'') w += char(std::tolower(u));
-        else if (!w.empty() && w.back() != ' ') w += ' ';
+        if (std::isalnum(u) || c == '\'')
+            w += char(std::tolower(u));
+        else if (!w.empty() && w.back() != ' ')
+            w += ' ';
     }
     while (!w.empty() && w.back() == ' ') w.pop_back();
     return w;
 }
+
+}  // namespace
 
 void addSpokenClips(std::vector<Asset>& out) {
     // `say` is what the voice reads, `heard` what a child should hear.
@@ -791,7 +797,10 @@ void addSpokenClips(std::vector<Asset>& out) {
              "Says the number \"" + std::to_string(n) + "\"");
     // Pad keys 1..9 say their digit, key 10 is the zero, then clear and check.
     for (int k = 1; k <= 12; ++k) {
-        const std::string word = k <= 9 ? kNumberWords[k] : k == 10 ? kNumberWords[0] : k == 11 ? "clear" : "check";
+        const std::string word = k <= 9    ? kNumberWords[k]
+                                 : k == 10 ? kNumberWords[0]
+                                 : k == 11 ? "clear"
+                                           : "check";
         said(fmt("g6_tap_%d.mp3", k), "numbers", word, word, 0);
     }
     // Animal names, as the picture's tag reads.
@@ -802,15 +811,13 @@ void addSpokenClips(std::vector<Asset>& out) {
             const std::string name = wordsOf(a.label);
             said(a.nameClip, "animals", name, name, 1.1);
         }
-    const SpeechStyle cheer{1.15};
     const char* praise[6][2] = {{"Awesome.mp3", "Awesome!"},
                                 {"Congratulations.mp3", "Congratulations!"},
                                 {"How smart.mp3", "How smart!"},
                                 {"Perfect.mp3", "Perfect!"},
                                 {"Thats amazing.mp3", "That's amazing!"},
                                 {"You are the best.mp3", "You are the best!"}};
-    for (const auto& p : praise) said(p[0], "prompts", wordsOf(p[1]), p[1], 1.58, cheer);
-    const SpeechStyle gentle{1.15};
+    for (const auto& p : praise) said(p[0], "prompts", wordsOf(p[1]), p[1], 1.58);
     const char* again[5][2] = {{"Its a wrong one.mp3", "It's a wrong one."},
                                {"No No No.mp3", "No, no, no."},
                                {"Nooo.mp3", "No."},
@@ -819,10 +826,10 @@ void addSpokenClips(std::vector<Asset>& out) {
     for (const auto& p : again) {
         // The long one is one word drawn out slowly.
         const bool nooo = std::string(p[0]) == "Nooo.mp3";
-        said(p[0], "prompts", wordsOf(p[1]), p[1], 1.8, nooo ? SpeechStyle{1.8} : gentle,
+        said(p[0], "prompts", wordsOf(p[1]), p[1], 1.8, nooo ? SpeechStyle{1.8} : SpeechStyle{},
              nooo ? "Says a long, gentle \"Nooo\"" : "");
     }
-    said("can you please find.mp3", "prompts", "can you please find", "Can you please find", 1.66, gentle);
+    said("can you please find.mp3", "prompts", "can you please find", "Can you please find", 1.66);
 }
 
 }  // namespace assetgen

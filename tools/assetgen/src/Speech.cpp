@@ -45,8 +45,10 @@ std::vector<int16_t> utter(const std::string& text, double stretch) {
     char buf[65536];
     for (;;) {
         const ssize_t n = read(fds[0], buf, sizeof buf);
-        if (n > 0) raw.append(buf, size_t(n));
-        else if (n == 0 || errno != EINTR) break;
+        if (n > 0)
+            raw.append(buf, size_t(n));
+        else if (n == 0 || errno != EINTR)
+            break;
     }
     close(fds[0]);
     int status = 0;
