@@ -5,6 +5,7 @@
 // the way a child tells the letters apart. Open recognition, with the general
 // language model, scores the words of every clip.
 #include <gtest/gtest.h>
+#include <jsgf.h>
 #include <pocketsphinx.h>
 
 #include <algorithm>
@@ -78,8 +79,19 @@ public:
         if (config_) cmd_ln_free_r(config_);
     }
     bool ok() const { return ps_ != nullptr; }
+    // Parsed here rather than by ps_set_jsgf_string, which never frees the
+    // parsed grammar (the leak checker of the sanitizer build would fail it).
     bool addGrammar(const std::string& name, const std::vector<std::string>& phrases) {
-        return ps_set_jsgf_string(ps_, name.c_str(), grammar(phrases).c_str()) == 0;
+        jsgf_t* jsgf = jsgf_parse_string(grammar(phrases).c_str(), nullptr);
+        if (!jsgf) return false;
+        jsgf_rule_t* rule = jsgf_get_public_rule(jsgf);
+        fsg_model_t* fsg =
+            rule ? jsgf_build_fsg(jsgf, rule, ps_get_logmath(ps_), float(cmd_ln_float32_r(config_, "-lw")))
+                 : nullptr;
+        const bool ok = fsg && ps_set_fsg(ps_, name.c_str(), fsg) == 0;
+        if (fsg) fsg_model_free(fsg);  // the decoder keeps its own reference
+        jsgf_grammar_free(jsgf);
+        return ok;
     }
     bool addOpen(const std::string& name) {
         return ps_set_lm_file(ps_, name.c_str(), (kModel + "/en-us/en-us.lm.bin").c_str()) == 0;
