@@ -18,6 +18,31 @@ install(DIRECTORY ${WIMBREL_RESOURCES_DIR}/ DESTINATION share/wimbrel/resources)
 install(FILES ${PROJECT_SOURCE_DIR}/platform/linux/wimbrel.desktop DESTINATION share/applications)
 install(FILES ${WIMBREL_ICON} DESTINATION share/icons/hicolor/256x256/apps)
 
+# The package's copyright file carries the notices of what the generated
+# resources are made with: flite, whose voice reads every spoken clip (a
+# build-time tool: only its output ships), and the DejaVu font.
+set(WIMBREL_COPYRIGHT_PARTS /usr/share/doc/flite1-dev/copyright /usr/share/doc/fonts-dejavu-core/copyright)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WIMBREL_COPYRIGHT_PARTS})
+file(READ /usr/share/doc/flite1-dev/copyright FLITE_COPYRIGHT)
+file(READ /usr/share/doc/fonts-dejavu-core/copyright DEJAVU_COPYRIGHT)
+file(WRITE ${CMAKE_BINARY_DIR}/copyright
+"Wimbrel: a music and early-learning game for small children.
+
+The spoken clips in /usr/share/wimbrel/resources were made with CMU Flite
+(its cmu_us_rms voice) when the package was built. Flite's notice follows.
+
+----------------------------------------------------------------------------
+CMU Flite (Debian's flite1-dev copyright file)
+----------------------------------------------------------------------------
+${FLITE_COPYRIGHT}
+
+----------------------------------------------------------------------------
+DejaVu fonts (ARLRDBD.TTF is DejaVu Sans Bold; Debian's fonts-dejavu-core
+copyright file)
+----------------------------------------------------------------------------
+${DEJAVU_COPYRIGHT}")
+install(FILES ${CMAKE_BINARY_DIR}/copyright DESTINATION share/doc/wimbrel)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME wimbrel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

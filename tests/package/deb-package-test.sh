@@ -34,15 +34,16 @@ for lib in libsdl2 libsdl2-mixer libpng libjpeg libfreetype libegl1 libgles2 lib
     grep -q "$lib" <<<"$depends" || fail "Depends lacks $lib: $depends"
 done
 dpkg-deb --fsys-tarfile "$deb" | tar -t | sed 's|^\./|/|' >"$work/contents"
-for path in /usr/games/wimbrel /usr/share/applications/wimbrel.desktop \
+for path in /usr/games/wimbrel /usr/share/applications/wimbrel.desktop /usr/share/doc/wimbrel/copyright \
     /usr/share/icons/hicolor/256x256/apps/wimbrel.png /usr/share/wimbrel/resources/bg.png; do
     grep -qx "$path" "$work/contents" || fail "the package lacks $path"
 done
 # Nothing of the build tree or the tests rides along.
 if grep -v -e '^/usr/games/wimbrel$' -e '^/usr/share/wimbrel/resources/' -e '^/usr/share/applications/wimbrel.desktop$' \
-    -e '^/usr/share/icons/hicolor/256x256/apps/wimbrel.png$' -e '/$' "$work/contents" >"$work/extra"; then
+    -e '^/usr/share/icons/hicolor/256x256/apps/wimbrel.png$' -e '^/usr/share/doc/wimbrel/copyright$' \
+    -e '/$' "$work/contents" >"$work/extra"; then
     cat "$work/extra" >&2
-    fail "files outside the four places"
+    fail "files outside the five places"
 fi
 
 # --- unpacked -------------------------------------------------------------------
@@ -51,6 +52,10 @@ dpkg-deb -x "$deb" "$root"
 exe="$root/usr/games/wimbrel"
 res="$root/usr/share/wimbrel/resources"
 [ -x "$exe" ] || fail "wimbrel is not executable"
+# The notices of the tools the resources were made with.
+for notice in "Carnegie Mellon University" "Bitstream"; do
+    grep -q "$notice" "$root/usr/share/doc/wimbrel/copyright" || fail "the copyright file lacks \"$notice\""
+done
 # Every file the game names, and nothing else.
 "$assetgen" --list | sort >"$work/manifest"
 (cd "$res" && find . -type f | sed 's|^\./||' | sort) >"$work/resources"

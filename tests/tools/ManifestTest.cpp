@@ -94,6 +94,29 @@ TEST(Manifest, GenerationIsDeterministic) {
     fs::remove_all(dir);
 }
 
+// Spoken clips come out the same from an empty environment and from a large
+// one (the speaker has state of its own that such things could reach).
+TEST(Manifest, SpeechDoesNotDependOnTheEnvironment) {
+    const std::string big(60000, 'x');
+    for (const std::string& prefix : {std::string("env -i "), "env WIMBREL_FILLER=" + big + " "}) {
+        char tmpl[] = "/tmp/wimbrel-speech-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        const std::string dir = tmpl;
+        int status = -1;
+        run(prefix + "'" + WIMBREL_ASSETGEN + "' --threads 3 --only Alpha_2 --out '" + dir + "' 2>&1",
+            &status);
+        ASSERT_EQ(status, 0);
+        int compared = 0;
+        for (const auto& entry : fs::directory_iterator(dir)) {
+            const std::string name = entry.path().filename().string();
+            EXPECT_EQ(readFile(entry.path().string()), readFile(path(name))) << name << " differs";
+            ++compared;
+        }
+        EXPECT_EQ(compared, 16);  // Alpha_2 and Alpha_20..26, each with its word
+        fs::remove_all(dir);
+    }
+}
+
 // Every asset name written in the game's code is a file the generator makes.
 TEST(Manifest, CoversEveryNameTheGameCodeLoads) {
     const fs::path classes = fs::path(WIMBREL_SOURCE_DIR) / "Classes";

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "AssetTestSupport.h"
+#include "Speech.h"
 #include "engine/backend/MixerAudioBackend.h"
 
 using namespace assettest;
@@ -93,6 +95,21 @@ std::vector<Slot> slots() {
         v.push_back({call, slot, atLeast});
     }
     return v;
+}
+
+// Every spoken clip at one loudness: within 2 dB of the middle one, measured
+// on the decoded file over its voiced part.
+TEST(Sounds, SpeechIsAllAtOneLevel) {
+    std::vector<std::pair<double, std::string>> levels;
+    for (const assetgen::Asset& a : assetgen::manifest())
+        if (!a.speechGroup.empty())
+            levels.push_back({assetgen::speechLevelDb(decodeMp3(a.name).gapless(), 44100), a.name});
+    ASSERT_GE(levels.size(), 129u);
+    std::sort(levels.begin(), levels.end());
+    const double middle = levels[levels.size() / 2].first;
+    std::printf("speech levels %.2f .. %.2f dBFS, middle %.2f\n", levels.front().first, levels.back().first,
+                middle);
+    for (const auto& [level, name] : levels) EXPECT_NEAR(level, middle, 2.0) << name;
 }
 
 TEST(Sounds, ClipsFitTheSlotsTheyArePlayedIn) {

@@ -13,7 +13,6 @@
 #include "Bird.h"
 #include "Canvas.h"
 #include "Manifest.h"
-#include "Speech.h"
 
 namespace assetgen {
 
@@ -45,10 +44,6 @@ int writeAssets(const std::string& dir, unsigned threads, const std::string& fil
         auto rank = [](const Asset* x) { return x->kind == AssetKind::Sound ? 0 : 1; };
         return rank(a) < rank(b);
     });
-    // Speech first and alone: espeak-ng shares rand() with every library in
-    // the process, so it must not run beside the workers.
-    if (std::any_of(work.begin(), work.end(), [](const Asset* a) { return a->kind == AssetKind::Sound; }))
-        prepareSpeech();
     std::atomic<size_t> next{0};
     std::atomic<int> failures{0};
     std::mutex logMutex;

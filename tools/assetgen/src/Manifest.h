@@ -24,6 +24,10 @@ struct Asset {
     // Sounds: the longest the game lets it be heard (0 = no limit); the clip
     // is made to fit a little inside it.
     double slotSeconds = 0;
+    // Spoken clips: the words a listener should hear (lower case, as the
+    // recogniser's dictionary spells them) and the group of clips a child
+    // tells it apart from; both empty for every other file.
+    std::string heard, speechGroup;
 
     std::string bytes() const;
 };

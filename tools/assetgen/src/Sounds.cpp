@@ -1018,60 +1018,93 @@ void addSounds(std::vector<Asset>& out) {
         }
 }
 
+namespace {
+
+// The one list of the words the boards teach: each letter's word, the number
+// names (the pad's zero too), and the animals' names from their pictures' tags.
+const char* const kLetterWords[26] = {
+    "apple", "ball",  "cat",      "dog",    "elephant", "fish",      "goat",   "hat",   "ice cream",
+    "juice", "kite",  "lion",     "monkey", "nest",     "owl",       "parrot", "queen", "rabbit",
+    "sun",   "tiger", "umbrella", "van",    "whale",    "xylophone", "yak",    "zebra"};
+const char* const kNumberWords[21] = {"zero",     "one",      "two",      "three",   "four",    "five",
+                                      "six",      "seven",    "eight",    "nine",    "ten",     "eleven",
+                                      "twelve",   "thirteen", "fourteen", "fifteen", "sixteen", "seventeen",
+                                      "eighteen", "nineteen", "twenty"};
+
+// What a listener hears in a line: its words in lower case, without punctuation.
+std::string wordsOf(const std::string& text) {
+    std::string w;
+    for (char c : text) {
+        const unsigned char u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '\'')
+            w += char(std::tolower(u));
+        else if (!w.empty() && w.back() != ' ')
+            w += ' ';
+    }
+    while (!w.empty() && w.back() == ' ') w.pop_back();
+    return w;
+}
+
+}  // namespace
+
 void addSpokenClips(std::vector<Asset>& out) {
-    auto said = [&](std::string file, std::string text, double slot, SpeechStyle style = {},
-                    std::string what = "") {
-        registerSpeech(file, text, slot > 0 ? slot - 0.1 : 0, style);
-        out.push_back(sound(
-            file, what.empty() ? "Says \"" + text + "\"" : what, kSpeechKbps,
-            [file] { return spokenClip(file); }, slot));
+    // `say` is what the voice reads, `heard` what a child should hear.
+    auto said = [&](std::string file, std::string group, std::string heard, std::string say, double slot,
+                    SpeechStyle style = {}, std::string what = "") {
+        Asset a = sound(
+            file, what.empty() ? "Says \"" + heard + "\"" : what, kSpeechKbps,
+            [say, slot, style] { return speak(say, slot > 0 ? slot - 0.1 : 0, style); }, slot);
+        a.heard = std::move(heard);
+        a.speechGroup = std::move(group);
+        out.push_back(std::move(a));
     };
-    static const char* words[26] = {
-        "apple", "ball",  "cat",      "dog",    "elephant", "fish",      "goat",   "hat",   "ice cream",
-        "juice", "kite",  "lion",     "monkey", "nest",     "owl",       "parrot", "queen", "rabbit",
-        "sun",   "tiger", "umbrella", "van",    "whale",    "xylophone", "yak",    "zebra"};
     for (int i = 1; i <= 26; ++i) {
         const std::string letter(1, char('A' + i - 1));
-        said(fmt("Alpha_%d.mp3", i), letter, 1.2, {}, "Says the letter's name: \"" + letter + "\"");
-        said(fmt("Alpha_%d_1.mp3", i), letter + ", for " + words[i - 1], 1.2, {},
-             "Says \"" + letter + " for " + words[i - 1] + "\"");
+        const std::string lower(1, char('a' + i - 1));
+        said(fmt("Alpha_%d.mp3", i), "letters", lower, letter, 1.2, {},
+             "Says the letter's name: \"" + letter + "\"");
+        said(fmt("Alpha_%d_1.mp3", i), "letter words", lower + " for " + kLetterWords[i - 1],
+             letter + ", for " + kLetterWords[i - 1], 1.2, {},
+             "Says \"" + letter + " for " + kLetterWords[i - 1] + "\"");
     }
     for (int n = 1; n <= 20; ++n)
-        said(fmt("no_%d.mp3", n), std::to_string(n), 1.2, {},
+        said(fmt("no_%d.mp3", n), "numbers", kNumberWords[n], std::to_string(n), 1.2, {},
              "Says the number \"" + std::to_string(n) + "\"");
     // Pad keys 1..9 say their digit, key 10 is the zero, then clear and check.
-    const char* pad[12] = {"one",   "two",   "three", "four", "five",  "six",
-                           "seven", "eight", "nine",  "zero", "clear", "check"};
-    for (int k = 1; k <= 12; ++k) said(fmt("g6_tap_%d.mp3", k), pad[k - 1], 0);
-    // Animal names, as the picture's tag reads (some said more plainly than spelt).
-    const std::map<std::string, std::string> sayAs = {{"ECHIDNA", "ee kidna"}};
+    for (int k = 1; k <= 12; ++k) {
+        const std::string word = k <= 9    ? kNumberWords[k]
+                                 : k == 10 ? kNumberWords[0]
+                                 : k == 11 ? "clear"
+                                           : "check";
+        said(fmt("g6_tap_%d.mp3", k), "numbers", word, word, 0);
+    }
+    // Animal names, as the picture's tag reads.
     std::set<std::string> done;
     for (const auto* list : {&farmAnimals(), &forestAnimals()})
         for (const Animal& a : *list) {
             if (!done.insert(a.nameClip).second) continue;
-            std::string text = a.label;
-            for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
-            const auto it = sayAs.find(a.label);
-            said(a.nameClip, it == sayAs.end() ? text : it->second, 1.1, {}, "Says \"" + text + "\"");
+            const std::string name = wordsOf(a.label);
+            said(a.nameClip, "animals", name, name, 1.1);
         }
-    const SpeechStyle cheer{165, 72, 95};
     const char* praise[6][2] = {{"Awesome.mp3", "Awesome!"},
                                 {"Congratulations.mp3", "Congratulations!"},
                                 {"How smart.mp3", "How smart!"},
                                 {"Perfect.mp3", "Perfect!"},
                                 {"Thats amazing.mp3", "That's amazing!"},
                                 {"You are the best.mp3", "You are the best!"}};
-    for (const auto& p : praise) said(p[0], p[1], 1.58, cheer);
-    const SpeechStyle gentle{150, 55, 70};
+    for (const auto& p : praise) said(p[0], "prompts", wordsOf(p[1]), p[1], 1.58);
     const char* again[5][2] = {{"Its a wrong one.mp3", "It's a wrong one."},
                                {"No No No.mp3", "No, no, no."},
-                               {"Nooo.mp3", "Nohh."},
+                               {"Nooo.mp3", "No."},
                                {"Not that one my dear.mp3", "Not that one, my dear."},
                                {"Ooo Try again.mp3", "Ooh, try again!"}};
-    for (const auto& p : again)
-        said(p[0], p[1], 1.8, std::string(p[0]) == "Nooo.mp3" ? SpeechStyle{90, 50, 90} : gentle,
-             std::string(p[0]) == "Nooo.mp3" ? "Says a long, gentle \"Nooo\"" : "");
-    said("can you please find.mp3", "Can you please find", 1.66, {160, 62, 80});
+    for (const auto& p : again) {
+        // The long one is one word drawn out slowly.
+        const bool nooo = std::string(p[0]) == "Nooo.mp3";
+        said(p[0], "prompts", wordsOf(p[1]), p[1], 1.8, nooo ? SpeechStyle{1.8} : SpeechStyle{},
+             nooo ? "Says a long, gentle \"Nooo\"" : "");
+    }
+    said("can you please find.mp3", "prompts", "can you please find", "Can you please find", 1.66);
 }
 
 }  // namespace assetgen

@@ -1,122 +1,139 @@
 #include "Speech.h"
 
-#include <espeak-ng/espeak_ng.h>
-#include <espeak-ng/speak_lib.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
-#include <mutex>
-#include <vector>
 
 namespace assetgen {
 namespace {
 
-constexpr unsigned kNoiseSeed = 1;
+constexpr int kVoiceRate = 16000;
 
-std::mutex gMutex;
-std::vector<int16_t>* gSink = nullptr;
-
-int onSynth(short* wav, int n, espeak_EVENT*) {
-    if (wav && n > 0 && gSink) gSink->insert(gSink->end(), wav, wav + n);
-    return 0;
+[[noreturn]] void fail(const std::string& why) {
+    std::fprintf(stderr, "assetgen: %s\n", why.c_str());
+    std::abort();
 }
 
-void initialise() {
-    static bool done = false;
-    if (done) return;
-    espeak_ng_InitializePath(nullptr);
-    espeak_ng_ERROR_CONTEXT ctx = nullptr;
-    if (espeak_ng_Initialize(&ctx) != ENS_OK ||
-        espeak_ng_InitializeOutput(ENOUTPUT_MODE_SYNCHRONOUS, 0, nullptr) != ENS_OK) {
-        espeak_ng_PrintStatusCodeMessage(ENS_NOT_SUPPORTED, stderr, ctx);
-        std::fprintf(stderr, "assetgen: espeak-ng did not start\n");
-        std::abort();
+// One utterance from the speaker program, run with an empty environment.
+std::vector<int16_t> utter(const std::string& text, double stretch) {
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) fail("no pipe for the speaker");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    char stretchArg[32];
+    std::snprintf(stretchArg, sizeof stretchArg, "%.4f", stretch);
+    const std::string program = ASSETGEN_SPEAKER;
+    char* argv[] = {const_cast<char*>(program.c_str()), stretchArg, const_cast<char*>(text.c_str()), nullptr};
+    char* envp[] = {nullptr};
+    pid_t pid = 0;
+    const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (err != 0) {
+        close(fds[0]);
+        fail("cannot run " + program);
     }
-    if (espeak_ng_GetSampleRate() != 22050) {
-        std::fprintf(stderr, "assetgen: espeak-ng speaks at %d Hz, expected 22050\n",
-                     espeak_ng_GetSampleRate());
-        std::abort();
+    std::string raw;
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = read(fds[0], buf, sizeof buf);
+        if (n > 0)
+            raw.append(buf, size_t(n));
+        else if (n == 0 || errno != EINTR)
+            break;
     }
-    espeak_SetSynthCallback(onSynth);
-    // A light, friendly voice; falls back to the plain one if the variant is missing.
-    if (espeak_ng_SetVoiceByName("en-us+f3") != ENS_OK) espeak_ng_SetVoiceByName("en-us");
-    done = true;
-}
-
-std::vector<int16_t> synth(const std::string& text, const SpeechStyle& s, int rate) {
-    std::vector<int16_t> out;
-    std::lock_guard<std::mutex> lock(gMutex);
-    initialise();
-    espeak_SetParameter(espeakRATE, rate, 0);
-    espeak_SetParameter(espeakPITCH, s.pitch, 0);
-    espeak_SetParameter(espeakRANGE, s.range, 0);
-    // The wave generator draws its breath noise from the C library's rand(),
-    // which anything else in the process may have drawn from first (libpulse
-    // does, through espeak-ng's audio layer, on a machine's very first run).
-    // Seeding it per utterance makes each clip depend on its text alone.
-    std::srand(kNoiseSeed);
-    gSink = &out;
-    espeak_Synth(text.c_str(), text.size() + 1, 0, POS_CHARACTER, 0, espeakCHARS_UTF8, nullptr, nullptr);
-    espeak_Synchronize();
-    gSink = nullptr;
-    return out;
-}
-
-struct Request {
-    std::string key, text;
-    double maxSeconds;
-    SpeechStyle style;
-};
-
-std::vector<Request>& requests() {
-    static std::vector<Request> r;
-    return r;
-}
-
-Pcm speak(const std::string& text, double maxSeconds, SpeechStyle style) {
-    int rate = style.rate;
-    Pcm pcm;
-    for (int attempt = 0; attempt < 6; ++attempt) {
-        pcm = upsample2(synth(text, style, rate));
-        trimSilence(pcm, 0.01f, 0.03);
-        const double len = seconds(pcm);
-        if (maxSeconds <= 0 || len <= maxSeconds || rate >= 340) break;
-        rate = std::min(340, int(rate * len / maxSeconds * 1.06) + 1);
+    close(fds[0]);
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    normalize(pcm, 0.8f);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || raw.size() % 2 != 0)
+        fail("the speaker failed on \"" + text + "\"");
+    std::vector<int16_t> pcm(raw.size() / 2);
+    for (size_t i = 0; i < pcm.size(); ++i)
+        pcm[i] = int16_t(uint16_t(uint8_t(raw[2 * i])) | uint16_t(uint8_t(raw[2 * i + 1]) << 8));
     return pcm;
 }
 
-}  // namespace
-
-void registerSpeech(const std::string& key, const std::string& text, double maxSeconds, SpeechStyle style) {
-    requests().push_back({key, text, maxSeconds, style});
-}
-
-namespace {
-
-std::map<std::string, Pcm>& bank() {
-    static std::map<std::string, Pcm> clips;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        for (const Request& r : requests()) clips[r.key] = speak(r.text, r.maxSeconds, r.style);
-    });
-    return clips;
-}
-
-}  // namespace
-
-void prepareSpeech() { bank(); }
-
-Pcm spokenClip(const std::string& key) {
-    const auto it = bank().find(key);
-    if (it == bank().end()) {
-        std::fprintf(stderr, "assetgen: no spoken clip %s\n", key.c_str());
-        std::abort();
+// 16 kHz to 44.1 kHz by windowed-sinc interpolation (the voice has nothing above 8 kHz).
+Pcm resample(const std::vector<int16_t>& in) {
+    constexpr int half = 24;
+    const long n = long(in.size());
+    const long m = long(double(n) * kRate / kVoiceRate);
+    Pcm out(size_t(std::max(0L, m)));
+    for (long j = 0; j < m; ++j) {
+        const double t = double(j) * kVoiceRate / kRate;
+        const long c = long(std::floor(t));
+        double s = 0;
+        for (long i = c - half + 1; i <= c + half; ++i) {
+            if (i < 0 || i >= n) continue;
+            const double x = t - double(i);
+            const double sinc = x == 0 ? 1.0 : std::sin(M_PI * x) / (M_PI * x);
+            const double win = 0.5 + 0.5 * std::cos(M_PI * x / half);
+            s += in[size_t(i)] / 32768.0 * sinc * win;
+        }
+        out[size_t(j)] = float(s);
     }
-    return it->second;
+    return out;
+}
+
+Pcm reading(const std::string& text, double stretch) {
+    Pcm p = resample(utter(text, stretch));
+    trimSilence(p, 0.01f, 0.03);
+    return p;
+}
+
+void toSpeechLevel(Pcm& p) {
+    const double level = speechLevelDb(p);
+    if (!std::isfinite(level)) return;
+    const float gain = float(std::pow(10.0, (kSpeechLevelDb - level) / 20));
+    for (float& v : p) v *= gain;
+}
+
+}  // namespace
+
+double speechLevelDb(const Pcm& p, int rate) {
+    const size_t frame = size_t(rate / 50);
+    std::vector<double> energy;
+    for (size_t i = 0; i + frame <= p.size(); i += frame) {
+        double s = 0;
+        for (size_t k = i; k < i + frame; ++k) s += double(p[k]) * p[k];
+        energy.push_back(s / double(frame));
+    }
+    if (energy.empty()) return -INFINITY;
+    const double loudest = *std::max_element(energy.begin(), energy.end());
+    double sum = 0;
+    size_t count = 0;
+    for (double e : energy)
+        if (e >= loudest * 1e-3) sum += e, ++count;  // within 30 dB
+    return sum > 0 ? 10 * std::log10(sum / double(count)) : -INFINITY;
+}
+
+Pcm speak(const std::string& text, double maxSeconds, SpeechStyle style) {
+    // The slowest pace that fits, in small steps down to the voice's own.
+    Pcm p;
+    double stretch = std::max(1.0, style.slowest);
+    for (;;) {
+        p = reading(text, stretch);
+        if (maxSeconds <= 0 || seconds(p) <= maxSeconds || stretch <= 1.0) break;
+        stretch = std::max(1.0, stretch - 0.05);
+    }
+    // Still too long: read faster, only as much as it takes. (A pitch-keeping
+    // time stretch of the unhurried reading was heard no better.)
+    for (int attempt = 0; attempt < 8 && maxSeconds > 0 && seconds(p) > maxSeconds; ++attempt) {
+        stretch *= maxSeconds / seconds(p) * 0.99;
+        p = reading(text, stretch);
+    }
+    if (maxSeconds > 0 && seconds(p) > maxSeconds) fail("\"" + text + "\" does not fit its slot");
+    toSpeechLevel(p);
+    return p;
 }
 
 }  // namespace assetgen

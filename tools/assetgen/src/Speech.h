@@ -1,5 +1,5 @@
-// Spoken clips through the espeak-ng library. The library keeps one global
-// state, so every call is serialised; the caller's thread does the rest.
+// Spoken clips through flite (the rms voice), one child process per clip so
+// that every clip comes out the same whatever the generator did before.
 #pragma once
 
 #include <string>
@@ -9,22 +9,19 @@
 namespace assetgen {
 
 struct SpeechStyle {
-    int rate = 150;  // words per minute to start from
-    int pitch = 62;  // 0..100
-    int range = 75;  // pitch range, 0..100 (how sing-song)
+    double slowest = 1.15;  // the slowest pace tried first (1 = the voice's own)
 };
 
-// espeak-ng's output depends on what it spoke before (its wave generator keeps
-// state between utterances), so clips are spoken in one fixed order: every
-// registered clip, in registration order, the first time any is asked for.
-void registerSpeech(const std::string& key, const std::string& text, double maxSeconds,
-                    SpeechStyle style = {});
-// The clip registered under `key`: `text` spoken, the silence around it
-// trimmed; when `maxSeconds` > 0, spoken faster until it fits. Aborts if
-// espeak-ng cannot start or the key was never registered.
-Pcm spokenClip(const std::string& key);
-// Speaks every registered clip now. The generator calls it before its worker
-// threads start, so no other thread can draw from rand() while espeak-ng does.
-void prepareSpeech();
+// `text` spoken as slowly as `maxSeconds` allows (down from style.slowest to
+// the voice's own pace), then, if still too long, read just fast enough;
+// silence around it trimmed, at the common speech level. maxSeconds <= 0: no
+// limit. Aborts if the speaker program fails or the clip cannot fit.
+Pcm speak(const std::string& text, double maxSeconds, SpeechStyle style = {});
+
+// The level every spoken clip is brought to: RMS of its voiced part, dBFS.
+constexpr double kSpeechLevelDb = -20;
+// RMS in dBFS over the 20 ms frames within 30 dB of the loudest one, so the
+// pauses between words do not count.
+double speechLevelDb(const Pcm& p, int rate = kRate);
 
 }  // namespace assetgen

@@ -228,25 +228,4 @@ Pcm glide(double duration, const Curve& freq, const Curve& amp, double vibratoRa
     return out;
 }
 
-Pcm upsample2(const std::vector<int16_t>& in) {
-    constexpr int taps = 16;
-    double h[taps];
-    for (int k = 0; k < taps; ++k) {
-        const double x = k + 0.5;
-        const double win =
-            0.42 + 0.5 * std::cos(M_PI * x / (taps + 0.5)) + 0.08 * std::cos(2 * M_PI * x / (taps + 0.5));
-        h[k] = std::sin(M_PI * x) / (M_PI * x) * win;
-    }
-    const long n = long(in.size());
-    Pcm out(size_t(2 * n));
-    auto at = [&](long i) { return (i < 0 || i >= n) ? 0.0 : in[size_t(i)] / 32768.0; };
-    for (long i = 0; i < n; ++i) {
-        out[size_t(2 * i)] = float(at(i));
-        double s = 0;
-        for (int k = 0; k < taps; ++k) s += h[k] * (at(i - k) + at(i + 1 + k));
-        out[size_t(2 * i + 1)] = float(s);
-    }
-    return out;
-}
-
 }  // namespace assetgen

@@ -91,7 +91,4 @@ Pcm noiseBurst(double duration, const Curve& amp, double lowHz, double highHz, u
 Pcm glide(double duration, const Curve& freq, const Curve& amp, double vibratoRate = 0,
           double vibratoDepth = 0);
 
-// 22.05 kHz speech up to the common rate (exact factor two, windowed sinc).
-Pcm upsample2(const std::vector<int16_t>& in);
-
 }  // namespace assetgen
