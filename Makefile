@@ -57,7 +57,7 @@ FUZZ_SECONDS ?= 60
 test-fuzz: deps
 	bash scripts/fuzz --seconds $(FUZZ_SECONDS) --resources $(BUILD)/resources --jobs $(JOBS)
 
-test: test-normal test-asan test-fuzz
+test: test-normal test-asan test-fuzz test-web
 
 # The monkey soak alone, in the sanitizer build (its tests run the same five
 # seeds): make soak SOAK_MINUTES=60 SOAK_SEEDS="1 2 3 4 5 6 7 8".

@@ -4,16 +4,16 @@
 
 #include <cstdint>
 
-extern int32_t WhichLevel;          // level the loading screen opens next (1..5)
-extern int32_t WhichObject;         // instrument: 1 piano, 2 xylophone, 3 drum kit
-extern int32_t WhichRams;           // chosen song, 1..31
-extern int32_t TotalTap;            // note count of the chosen song
-extern int32_t WhichSongLayer;      // page of the song list, 0..3
-extern bool IsBgMusic;              // music switch of the settings panel
-extern bool isEffectOn;             // sound switch of the settings panel
-extern bool IsBgMusicPlayScene;     // a free-play tune is audible
-extern bool isIphone;               // wide-screen layout flag
-extern float I5Width;               // edge-button margin in design units
+extern int32_t WhichLevel;       // level the loading screen opens next (1..5)
+extern int32_t WhichObject;      // instrument: 1 piano, 2 xylophone, 3 drum kit
+extern int32_t WhichRams;        // chosen song, 1..31
+extern int32_t TotalTap;         // note count of the chosen song
+extern int32_t WhichSongLayer;   // page of the song list, 0..3
+extern bool IsBgMusic;           // music switch of the settings panel
+extern bool isEffectOn;          // sound switch of the settings panel
+extern bool IsBgMusicPlayScene;  // a free-play tune is audible
+extern bool isIphone;            // wide-screen layout flag
+extern float I5Width;            // edge-button margin in design units
 
 // Settings keys written at launch.
 inline constexpr const char* kKeyFirstTime = "IasAppLoadeFirstTime";

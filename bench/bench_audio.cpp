@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/backend/MixerAudioBackend.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/backend/MixerAudioBackend.h"
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Journal.h"

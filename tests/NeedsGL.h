@@ -18,11 +18,11 @@ inline bool everyTestMustRun() {
 }  // namespace testsupport
 
 // Returns from the calling test (or SetUp) either way.
-#define SKIP_WITHOUT_GL(why)                                                       \
-    do {                                                                           \
-        if (testsupport::everyTestMustRun()) {                                     \
-            GTEST_FAIL() << "CI=true, so a missing GL context fails: " << why;      \
-        } else {                                                                   \
-            GTEST_SKIP() << why;                                                   \
-        }                                                                          \
+#define SKIP_WITHOUT_GL(why)                                                   \
+    do {                                                                       \
+        if (testsupport::everyTestMustRun()) {                                 \
+            GTEST_FAIL() << "CI=true, so a missing GL context fails: " << why; \
+        } else {                                                               \
+            GTEST_SKIP() << why;                                               \
+        }                                                                      \
     } while (0)

@@ -1,4 +1,3 @@
-#include "engine/backend/MixerAudioBackend.h"
 #include "WindowBench.h"
 
 #include <SDL.h>
@@ -16,6 +15,7 @@
 #include "HeadlessDriver.h"
 #include "PianoMovePlayScene.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/backend/MixerAudioBackend.h"
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"

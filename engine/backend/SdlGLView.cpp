@@ -9,8 +9,8 @@
 #include <set>
 #include <string>
 
-#include "engine/backend/Views.h"
 #include "engine/backend/SdlKeys.h"
+#include "engine/backend/Views.h"
 #include "engine/backend/WindowMessageBox.h"
 #include "engine/core/Director.h"
 #include "engine/core/Keyboard.h"

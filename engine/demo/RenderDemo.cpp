@@ -13,7 +13,6 @@
 #include <thread>
 
 #include "engine/backend/Views.h"
-#include "engine/render/Screenshot.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -21,6 +20,7 @@
 #include "engine/core/Touch.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Screenshot.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 

@@ -78,8 +78,8 @@ bool renderGlyph(TtfFace* face, uint32_t cp, GlyphBitmap& out) {
     out.pitch = out.w;
     face->bitmap.assign(size_t(out.w) * size_t(out.h), 0);
     if (out.w > 0 && out.h > 0)
-        stbtt_MakeCodepointBitmap(&face->info, face->bitmap.data(), out.w, out.h, out.w, face->scale, face->scale,
-                                  int(cp));
+        stbtt_MakeCodepointBitmap(&face->info, face->bitmap.data(), out.w, out.h, out.w, face->scale,
+                                  face->scale, int(cp));
     out.rows = face->bitmap.data();
     out.left = x0;
     out.top = -y0;

@@ -11,10 +11,9 @@
 #include <utility>
 
 #if defined(WIMBREL_RAPIDXML)
-#include <rapidxml/rapidxml.hpp>
-
 #include <fstream>
 #include <iterator>
+#include <rapidxml/rapidxml.hpp>
 #include <vector>
 #else
 #include <pugixml.hpp>
@@ -193,7 +192,6 @@ bool firstRead(const std::string& path) {
     static std::set<std::string> read;
     return read.insert(path).second;
 }
-
 
 bool parse(const std::string& file, ParticleSystemQuad::Config& c) {
     std::string path = TextureCache::fullPath(file);

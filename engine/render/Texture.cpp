@@ -1,9 +1,10 @@
-#include "engine/core/FileRead.h"
 #include "engine/render/Texture.h"
 
 #include <GLES2/gl2.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "engine/core/FileRead.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -44,7 +45,6 @@ Texture2D* placeholder() {
     t->setPlaceholder(true);
     return t;
 }
-
 
 }  // namespace
 

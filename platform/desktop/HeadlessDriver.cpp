@@ -14,7 +14,6 @@
 #include "Stats.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Views.h"
-#include "engine/render/Screenshot.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/GLView.h"
@@ -26,6 +25,7 @@
 #include "engine/render/Label.h"
 #include "engine/render/Menu.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Screenshot.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 

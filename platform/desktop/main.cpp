@@ -7,13 +7,13 @@
 #include <memory>
 #include <string>
 
-#include "engine/backend/MixerAudioBackend.h"
 #include "GameApplication.h"
 #include "HeadlessDriver.h"
 #include "KeyboardPlay.h"
 #include "Monkey.h"
 #include "WindowLoop.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/backend/MixerAudioBackend.h"
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"

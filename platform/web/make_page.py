@@ -47,7 +47,7 @@ def named_in(*sources):
     return found
 
 
-menu = named_in('GameApplication.cpp', 'MainScreen.cpp', 'NodeHelpers.cpp')
+menu = named_in('GameApplication.cpp', 'MainScreen.cpp', 'NodeHelpers.cpp', 'ScreenKit.cpp')
 soon = [n for n in named_in('PopUpScene.cpp', 'SoundSetting.cpp', 'LoadingScreen.cpp') if n not in menu]
 rest = [n for n in names if n not in menu and n not in soon]
 

@@ -9,12 +9,12 @@
 #include <limits>
 #include <set>
 
-#include "engine/backend/MixerAudioBackend.h"
 #include "AudioTestFiles.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/AudioFiles.h"
 #include "engine/audio/NullAudioBackend.h"
+#include "engine/backend/MixerAudioBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"

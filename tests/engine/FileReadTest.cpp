@@ -1,7 +1,6 @@
 // Reading outside files: only a regular file is read; a folder, a FIFO with
 // no writer or a file over the caller's bound comes back as an error, at
 // once, and never as an exception.
-#include <ostream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 
 #include "engine/core/FileRead.h"
 

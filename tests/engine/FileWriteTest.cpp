@@ -1,7 +1,6 @@
 // Files the game writes (the settings store, the shared picture) replace
 // what is there whole, and never write through a link planted under the
 // name or under a temporary name.
-#include <ostream>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 
 #include "engine/core/FileWrite.h"

@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "engine/render/Screenshot.h"
 #include "NeedsGL.h"
 #include "RenderTestSupport.h"
+#include "engine/render/Screenshot.h"
 #include "engine/render/Sprite.h"
 
 using namespace engine;

@@ -5,11 +5,11 @@
 
 #include <fstream>
 
-#include "engine/render/Screenshot.h"
 #include "RenderTestSupport.h"
 #include "engine/core/Action.h"
 #include "engine/render/Menu.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/Screenshot.h"
 #include "engine/render/Sprite.h"
 
 using namespace engine;

@@ -14,7 +14,6 @@
 #include <string>
 #include <vector>
 
-#include "NeedsGL.h"
 #include "AlphabetScreen.h"
 #include "AnimalBoard.h"
 #include "FarmAnimal.h"
@@ -22,6 +21,7 @@
 #include "GameFixture.h"
 #include "HitDetectHelper.h"
 #include "LearningBoard.h"
+#include "NeedsGL.h"
 #include "NumberScreen.h"
 #include "PagedBoard.h"
 #include "engine/core/Transition.h"

@@ -20,7 +20,6 @@
 #include "NativeInterface.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Views.h"
-#include "engine/render/Screenshot.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Journal.h"
@@ -30,6 +29,7 @@
 #include "engine/core/Settings.h"
 #include "engine/core/Touch.h"
 #include "engine/render/Label.h"
+#include "engine/render/Screenshot.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
@@ -263,7 +263,8 @@ protected:
         for (const auto& l : engine::Log::lines()) {
             if (l.level != engine::LogLevel::Error) continue;
             bool expected = false;
-            for (const std::string& e : expectedErrors_) expected = expected || l.text.find(e) != std::string::npos;
+            for (const std::string& e : expectedErrors_)
+                expected = expected || l.text.find(e) != std::string::npos;
             if (!expected) ADD_FAILURE() << "unexpected error line: " << l.text;
         }
     }

@@ -3,9 +3,9 @@
 // every sound still asked for (and journaled).
 #include <cstdlib>
 
-#include "engine/backend/MixerAudioBackend.h"
 #include "GameFixture.h"
 #include "engine/audio/AudioBackend.h"
+#include "engine/backend/MixerAudioBackend.h"
 
 using namespace engine;
 

@@ -1,8 +1,9 @@
 // Every screen, drawn as the window draws it (frames that show no change
 // skipped): the picture on screen is always the one a full redraw gives, and
 // the free-play instruments, where nothing moves, rest.
-#include <ostream>
 #include <GLES2/gl2.h>
+
+#include <ostream>
 
 #include "AlphabetScreen.h"
 #include "FarmAnimal.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "SongBook.h"
 #include "AssetTestSupport.h"
+#include "SongBook.h"
 #include "engine/RenderTestSupport.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -96,7 +96,6 @@ std::map<std::string, int> fields(const std::string& line) {
     }
     return f;
 }
-
 
 TEST(DataAssets, BitmapFontCoversEverySongTitle) {
     std::istringstream in(readFile(path("font.fnt")));

@@ -114,8 +114,7 @@ TEST(IncludeRules, TheCheckerCatchesEachKindOfBreak) {
         {Layer::Backend, "#include \"engine/backend/Views.h\"", false},
         {Layer::Backend, "#include \"MainScreen.h\"", true},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(!brokenRules(c.layer, "x.cpp", c.line).empty(), c.broken) << c.line;
+    for (const Case& c : cases) EXPECT_EQ(!brokenRules(c.layer, "x.cpp", c.line).empty(), c.broken) << c.line;
 }
 
 }  // namespace

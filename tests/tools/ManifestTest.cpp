@@ -70,7 +70,8 @@ TEST(Manifest, GenerationIsDeterministic) {
             dir + "/a' 2>&1",
         &status);
     ASSERT_EQ(status, 0);
-    run("env WIMBREL_PADDING=" + std::string(20000, 'x') + " " + gen + " --threads 7 --out '" + dir + "/b' 2>&1",
+    run("env WIMBREL_PADDING=" + std::string(20000, 'x') + " " + gen + " --threads 7 --out '" + dir +
+            "/b' 2>&1",
         &status);
     ASSERT_EQ(status, 0);
     int differing = 0;

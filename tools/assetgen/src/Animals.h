@@ -21,7 +21,7 @@ struct Animal {
     double eyeGap;    // 0: one eye seen from the side; else distance between two eyes
     Rgb lid;          // skin around the eye, the colour of the closed lid
     void (*draw)(cairo_t*, const Animal&);
-    const char* looks;  // what the drawing shows
+    const char* looks;    // what the drawing shows
     double shrink = 1;    // the drawing's scale about the eye, where neighbours stand close
     double tagText = 15;  // the name tag's text size, smaller where a neighbour stands close
 };
