@@ -14,15 +14,6 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libjvm.so\nl
 
 #ifdef WIMBREL_HAVE_JNI
 
-// gcc says __SANITIZE_ADDRESS__; clang 14 answers only __has_feature.
-#if defined(__SANITIZE_ADDRESS__)
-#define WIMBREL_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define WIMBREL_TEST_ASAN 1
-#endif
-#endif
-
 namespace {
 
 constexpr const char* kHost = "wimbrel/test/HostActivity";
@@ -59,15 +50,6 @@ JavaVM* sharedVm(std::string* why) {
             failure = "JNI_CreateJavaVM failed";
             return nullptr;
         }
-#ifdef WIMBREL_TEST_ASAN
-        // The leak check at exit stops every thread to scan it, and the JVM's
-        // threads do not survive that. A process that started a JVM ends
-        // before the check; the tests' verdict stays its exit code.
-        std::atexit([] {
-            std::fflush(nullptr);
-            std::_Exit(::testing::UnitTest::GetInstance()->Passed() ? 0 : 1);
-        });
-#endif
         return made;
     }();
     if (why) *why = failure;
