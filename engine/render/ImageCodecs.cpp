@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <new>
 #include <string>
@@ -117,6 +118,26 @@ void jpegErrorExit(j_common_ptr cinfo) {
     longjmp(err->jump, 1);
 }
 
+// `encode` writes the picture through a stdio stream on a temporary file
+// beside `path`, which then replaces it whole: a link planted under the name
+// is replaced, never written through, and a reader never sees half a picture.
+bool writePictureFile(const std::string& path, const std::function<bool(FILE*)>& encode) {
+    std::string why;
+    const bool ok = replaceFileWhole(
+        path,
+        [&](int fd) {
+            FILE* f = ::fdopen(::dup(fd), "wb");
+            if (!f) return false;
+            const bool encoded = encode(f);
+            const bool closed = std::fclose(f) == 0;
+            if (!encoded) errno = EIO;  // the encoders say nothing of why
+            return encoded && closed;
+        },
+        &why);
+    if (!ok) logError("image: cannot write %s: %s", path.c_str(), why.c_str());
+    return ok;
+}
+
 }  // namespace
 
 bool readPngWithLibpng(const uint8_t* data, size_t size, Image& out, std::string* error) {
@@ -137,18 +158,8 @@ bool Image::savePNG(const std::string& path) const {
     img.width = png_uint_32(width);
     img.height = png_uint_32(height);
     img.format = PNG_FORMAT_RGBA;
-    std::string why;
-    const bool ok = replaceFileWhole(
-        path,
-        [&](int fd) {
-            FILE* f = ::fdopen(::dup(fd), "wb");
-            if (!f) return false;
-            const bool written = png_image_write_to_stdio(&img, f, 0, rgba.data(), 0, nullptr) != 0;
-            if (!written) why = img.message;
-            return std::fclose(f) == 0 && written;
-        },
-        &why);
-    if (!ok) logError("image: cannot write %s: %s", path.c_str(), why.c_str());
+    const bool ok = writePictureFile(
+        path, [&](FILE* f) { return png_image_write_to_stdio(&img, f, 0, rgba.data(), 0, nullptr) != 0; });
     png_image_free(&img);
     return ok;
 }
@@ -198,24 +209,7 @@ bool writeJpeg(const Image& img, FILE* f, int quality) {
 
 bool Image::saveJPEG(const std::string& path, int quality) const {
     if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;
-    // Written beside the file and renamed over it: a link planted under the
-    // name is replaced, never written through, and a reader never sees half.
-    std::string why;
-    const bool ok = replaceFileWhole(
-        path,
-        [&](int fd) {
-            FILE* f = ::fdopen(::dup(fd), "wb");
-            if (!f) return false;
-            if (!writeJpeg(*this, f, quality)) {
-                std::fclose(f);
-                errno = EIO;
-                return false;
-            }
-            return std::fclose(f) == 0;
-        },
-        &why);
-    if (!ok) logError("image: cannot write %s: %s", path.c_str(), why.c_str());
-    return ok;
+    return writePictureFile(path, [&](FILE* f) { return writeJpeg(*this, f, quality); });
 }
 
 bool Image::loadJPEG(const std::string& path, Image& out) {
