@@ -18,6 +18,7 @@ struct AudioState {
     float musicVolume = 1.f;
     float effectsVolume = 1.f;
     unsigned int lastHandle = 0;
+    AudioEngine::DeviceFactory deviceFactory = nullptr;  // registered by a device backend
 };
 
 AudioState& state() {
@@ -36,16 +37,12 @@ float clamp01(float v) { return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f); }
 
 }  // namespace
 
-namespace {
-AudioEngine::DeviceFactory gDeviceFactory = nullptr;
-}  // namespace
-
-void AudioEngine::setDeviceFactory(DeviceFactory factory) { gDeviceFactory = factory; }
+void AudioEngine::setDeviceFactory(DeviceFactory factory) { state().deviceFactory = factory; }
 
 void AudioEngine::init(bool useDevice) {
     if (useDevice) {
         std::string why = "no sound backend in this build";
-        if (auto device = gDeviceFactory ? gDeviceFactory(&why) : nullptr) {
+        if (auto device = state().deviceFactory ? state().deviceFactory(&why) : nullptr) {
             setBackend(std::move(device));
             return;
         }
