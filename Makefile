@@ -29,12 +29,11 @@ web: configure
 	  -DWIMBREL_APPICON=$(abspath $(BUILD))/tools/appicon/appicon >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
 
-# The browser tests (tests/web/run.js): headless Chromium drives the web
-# build by touches. npm installs their DevTools client from the lock file,
-# with no browser of its own; Debian's chromium is the browser.
+# The browser tests (tests/web/run.js): Debian's headless Chromium drives the
+# web build by touches, over the DevTools protocol on a pipe (tests/web/cdp.js,
+# Node's own modules: nothing to fetch from a registry).
 test-web: web
 	@cmake --build $(BUILD) --target wimbrel -j$(JOBS)
-	@cd tests/web && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
 	node tests/web/run.js --web $(WEB_BUILD) --exe $(BUILD)/wimbrel
 
 # Serves $(WEB_BUILD)/ on http://127.0.0.1:$(WEB_PORT)/ (any static server will do).
@@ -57,11 +56,8 @@ FUZZ_SECONDS ?= 60
 test-fuzz: deps
 	bash scripts/fuzz --seconds $(FUZZ_SECONDS) --resources $(BUILD)/resources --jobs $(JOBS)
 
-# The browser build is compiled here too, so a change that breaks it fails
-# the run. Its browser tests (make test-web) need npm to reach its registry,
-# which a new machine's fresh root could not (a certificate in the chain it
-# does not trust), so they stay a target of their own for now.
-test: test-normal test-asan test-fuzz web
+# Last, the browser build and its tests in headless Chromium.
+test: test-normal test-asan test-fuzz test-web
 
 # The monkey soak alone, in the sanitizer build (its tests run the same five
 # seeds): make soak SOAK_MINUTES=60 SOAK_SEEDS="1 2 3 4 5 6 7 8".

@@ -1,13 +1,13 @@
 // Shared by the browser tests: a static server on 127.0.0.1 at a port free
-// at run time, headless Chromium over the DevTools protocol (puppeteer-core,
-// no browser of its own), and helpers to read the game's journal.
+// at run time, headless Chromium over the DevTools protocol (cdp.js), and
+// helpers to read the game's journal.
 'use strict';
 const fs = require('fs');
 const http = require('http');
 const net = require('net');
 const os = require('os');
 const path = require('path');
-const puppeteer = require('puppeteer-core');
+const cdp = require('./cdp');
 
 const CHROMIUM = process.env.WIMBREL_CHROMIUM || '/usr/bin/chromium';
 const TYPES = {
@@ -72,22 +72,31 @@ async function startServer(root, port, { refuse = null, transform = null } = {})
 }
 
 // Headless Chromium with SwiftShader WebGL, sound allowed without a gesture
-// (there is no audio device to wait for), a profile of its own.
+// (there is no audio device to wait for), a profile of its own. sRGB output,
+// so screenshots compare with the desktop's; no throttling of timers or of
+// pages in the background, which would slow the game's clock under test.
 async function launchBrowser(options = {}) {
   const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wimbrel-chromium-'));
   const args = [
     '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
-    '--mute-audio',
+    '--no-default-browser-check', '--disable-default-apps', '--disable-extensions', '--disable-breakpad',
+    '--disable-crash-reporter', '--disable-dev-shm-usage', '--disable-hang-monitor', '--disable-popup-blocking',
+    '--disable-background-timer-throttling', '--disable-renderer-backgrounding', '--disable-backgrounding-occluded-windows',
+    '--disable-ipc-flooding-protection', '--disable-features=Translate,MediaRouter,OptimizationHints',
+    '--force-color-profile=srgb', '--password-store=basic', '--use-mock-keychain', '--hide-scrollbars',
+    '--mute-audio', '--autoplay-policy=no-user-gesture-required',
     `--user-data-dir=${profile}`,
   ];
-  args.push('--autoplay-policy=no-user-gesture-required');
   if (process.getuid && process.getuid() === 0) args.push('--no-sandbox');
   if (options.extraArgs) args.push(...options.extraArgs);
-  const browser = await puppeteer.launch({
-    executablePath: CHROMIUM, headless: true, args, ignoreDefaultArgs: ['--headless'],
-    protocolTimeout: 180000, userDataDir: profile,
-  });
+  let browser;
+  try {
+    browser = await cdp.launch(CHROMIUM, args);
+  } catch (e) {
+    fs.rmSync(profile, { recursive: true, force: true });
+    throw e;
+  }
   const close = async () => {
     try {
       await browser.close();
