@@ -37,23 +37,15 @@ private:
 
 class RenderRedraw : public rendertest::RenderFixture {
 protected:
-    void SetUp() override {
-        // The fixture's own set-up, with the counting view around the headless one.
-        Log::clear();
-        Log::setQuiet(true);
-        Journal::clear();
-        std::unique_ptr<GLView> inner = createHeadlessView(Size(W, H));
-        if (!inner) GTEST_SKIP() << "headless EGL/GLES2 context unavailable";
+    std::unique_ptr<GLView> wrapView(std::unique_ptr<GLView> inner) override {
         auto view = std::make_unique<CountingView>(std::move(inner));
-        view->setDesignResolutionSize(W, H, ResolutionPolicy::ExactFit);
         view_ = view.get();
-        director()->setOpenGLView(std::move(view));
-        char tmpl[] = "/tmp/wimbrel-redraw-XXXXXX";
-        ASSERT_NE(mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-        TextureCache::setSearchPath(dir_);
-        scene_ = Scene::create();
-        director()->runWithScene(scene_);
+        return view;
+    }
+
+    void SetUp() override {
+        rendertest::RenderFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
         solidPng("red.png", 20, 20, {255, 0, 0, 255});
         solidPng("blue.png", 20, 20, {0, 0, 255, 255});
         solidPng("dot.png", 4, 4, {255, 255, 255, 255});

@@ -71,6 +71,7 @@ protected:
             std::string why = engine::Log::lines().empty() ? "" : engine::Log::lines().back().text;
             SKIP_WITHOUT_GL("headless EGL/GLES2 context unavailable: " << why);
         }
+        view = wrapView(std::move(view));
         view->setDesignResolutionSize(W, H, engine::ResolutionPolicy::ExactFit);
         director()->setOpenGLView(std::move(view));
         ASSERT_NE(director()->getRenderer(), nullptr);
@@ -82,6 +83,9 @@ protected:
         director()->runWithScene(scene_);
         frame();  // the scene starts running here
     }
+
+    // A fixture may put its own view around the headless one.
+    virtual std::unique_ptr<engine::GLView> wrapView(std::unique_ptr<engine::GLView> view) { return view; }
 
     void TearDown() override {
         engine::Director::destroyInstance();

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "HeadlessRun.h"
+#include "NeedsGL.h"
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -38,9 +39,14 @@ TEST(BoardFarmRoundHeadless, ScriptFindsEveryAnimalOnceAndHearsThePraiseEachTime
     }
     ASSERT_EQ(readBeforeTaps.size(), kFarmNames.size());
 
+    const std::vector<json> journal = headless::readJournal(dir / "j.jsonl");
+    for (const json& e : journal)
+        if (e["ev"] == "log" && e.value("text", "").find("cannot start OpenGL ES 2") != std::string::npos)
+            SKIP_WITHOUT_GL("the board's taps are pixel tests: " << e["text"].get<std::string>());
+
     std::vector<std::string> spoken, scenes;
     bool newRound = false;
-    for (const json& e : headless::readJournal(dir / "j.jsonl")) {
+    for (const json& e : journal) {
         if (e["ev"] == "effect" && e["file"] != "btn_1.mp3") spoken.push_back(e["file"]);
         if (e["ev"] == "scene") scenes.push_back(e["name"]);
         if (e["ev"] == "log" && e.value("text", "").find("new round") != std::string::npos) newRound = true;

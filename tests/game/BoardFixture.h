@@ -61,6 +61,15 @@ inline engine::Scene* makeBoardScene(BoardKind k) {
 
 class BoardFixture : public GameFixture {
 protected:
+    // Every board test taps pixels, so a machine without GL skips them here:
+    // a skip inside openBoard would end only openBoard, and the test would
+    // go on with no board.
+    void SetUp() override {
+        GameFixture::SetUp();
+        if (!engine::createHeadlessView({16.f, 16.f}))
+            SKIP_WITHOUT_GL("needs a GL view: the boards' taps are pixel tests");
+    }
+
     // The shared pixel target belongs to this launch's GL context; a later
     // test in the same process gets a new one.
     void TearDown() override {
@@ -71,7 +80,7 @@ protected:
     // Launches, then puts the board on show directly (touch input stays on).
     void openBoard(BoardKind kind) {
         launch();
-        if (!hasGL()) SKIP_WITHOUT_GL("needs a GL view: the boards' taps are pixel tests");
+        ASSERT_TRUE(hasGL());
         director()->replaceScene(makeBoardScene(kind));
         frames(1);
         ASSERT_EQ(screenType(), boardName(kind));

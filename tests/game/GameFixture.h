@@ -83,10 +83,7 @@ protected:
     void launch(engine::Size frame = {1024.f, 768.f}, bool drawing = true) {
         GameApplication* app = GameApplicationEntry();
         app->initGLContextAttrs();
-        std::unique_ptr<engine::GLView> view = drawing ? engine::createHeadlessView(frame) : nullptr;
-        hasGL_ = view != nullptr;
-        if (!view) view = std::make_unique<engine::NullGLView>(frame);
-        director()->setOpenGLView(std::move(view));
+        director()->setOpenGLView(makeView(frame, drawing));
         // Frames are not drawn: the software rasteriser would dominate every
         // test, and no game logic depends on drawing. Hit tests still render
         // their own one-pixel passes; screenshot() draws on demand.
@@ -96,13 +93,21 @@ protected:
     }
     bool hasGL() const { return hasGL_; }
 
+    // A headless view, or where EGL is missing one without drawing: the
+    // view's line about it is expected then, so the tests that need no GL
+    // still pass on such a machine.
+    std::unique_ptr<engine::GLView> makeView(engine::Size frame, bool drawing) {
+        std::unique_ptr<engine::GLView> view = drawing ? engine::createHeadlessView(frame) : nullptr;
+        hasGL_ = view != nullptr;
+        if (hasGL_) return view;
+        if (drawing) expectErrorLine("headless view: cannot start OpenGL ES 2");
+        return std::make_unique<engine::NullGLView>(frame);
+    }
+
     // A bare running scene on a headless view, without the game: for helpers
     // and actions that only need a frame loop. Returns the scene's layer.
     engine::Layer* startEmptyScene(engine::Size frame = {1024.f, 768.f}) {
-        std::unique_ptr<engine::GLView> view = engine::createHeadlessView(frame);
-        hasGL_ = view != nullptr;
-        if (!view) view = std::make_unique<engine::NullGLView>(frame);
-        director()->setOpenGLView(std::move(view));
+        director()->setOpenGLView(makeView(frame, true));
         engine::Scene* scene = engine::Scene::create();
         engine::Layer* layer = engine::Layer::create();
         scene->addChild(layer);

@@ -14,6 +14,7 @@
 
 #include "EnginePrinters.h"
 #include "HitDetectHelper.h"
+#include "NeedsGL.h"
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -112,7 +113,7 @@ public:
         dir_ = tmpl;
         ASSERT_TRUE(shapeImage().savePNG(dir_ + "/shape.png"));
         auto view = createHeadlessView(frame);
-        ASSERT_TRUE(view) << "no headless GL view";
+        if (!view) SKIP_WITHOUT_GL("the pixel tests need a headless GL view");  // from SetUp: ends the test
         view->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
         Director* d = Director::getInstance();
         d->setOpenGLView(std::move(view));
