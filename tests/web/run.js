@@ -564,9 +564,9 @@ tests['many-voices'] = () => withGame(async ({ page, problems }) => {
   check(problems.length === 0, problems.join('; '));
 });
 
-// A damaged picture and a damaged sound in the menu's pack: the picture
-// shows its placeholder and the sound stays silent, one line each, and the
-// game goes on.
+// A damaged picture, sound and track in the menu's pack: the picture shows
+// its placeholder, the sound and the music stay silent (the track does not
+// count as playing), one line each, and the game goes on.
 tests['damaged-files'] = async () => {
   const packs = JSON.parse(fs.readFileSync(path.join(WEB, 'files.json'), 'utf8')).packs;
   const damage = (rel, bytes) => {
@@ -574,7 +574,7 @@ tests['damaged-files'] = async () => {
     if (!p) return bytes;
     const out = Buffer.from(bytes);
     for (const f of p.files) {
-      if (f.name === 'title_1.png' || f.name === 'btn_1.mp3') out.fill(0x5a, f.offset, f.offset + f.size);
+      if (['title_1.png', 'btn_1.mp3', 'bg.mp3'].includes(f.name)) out.fill(0x5a, f.offset, f.offset + f.size);
     }
     return out;
   };
@@ -593,7 +593,9 @@ tests['damaged-files'] = async () => {
     const errors = await gameErrors(page);
     check(errors.filter((t) => /^texture: cannot load title_1\.png/.test(t)).length === 1, 'one line for the picture: ' + errors.join('; '));
     check(errors.filter((t) => t === 'audio: cannot decode /resources/btn_1.mp3').length === 1, 'one line for the sound: ' + errors.join('; '));
-    check(errors.length === 2, 'nothing else: ' + errors.join('; '));
+    check(errors.filter((t) => t === 'audio: cannot decode /resources/bg.mp3').length === 1, 'one line for the track: ' + errors.join('; '));
+    check(errors.length === 3, 'nothing else: ' + errors.join('; '));
+    check((await page.evaluate(() => Module.wimbrelAudio.musicPlaying())) === false, 'a track that cannot be decoded is not playing');
     check(problems.length === 0, problems.join('; '));
   } finally {
     await b.close();

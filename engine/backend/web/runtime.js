@@ -313,7 +313,11 @@ Module.wimbrelAudio = (function () {
     var token = ++A.musicToken;
     A.musicPath = path;
     A.decode(path).then(function (buf) {
-      if (token !== A.musicToken || !buf) return;
+      if (token !== A.musicToken) return;
+      if (!buf) {  // a track that cannot be decoded is not playing, as on the desktop
+        A.musicPath = null;
+        return;
+      }
       var src = A.ctx.createBufferSource();
       src.buffer = buf;
       src.loop = loop;
