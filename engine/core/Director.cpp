@@ -208,22 +208,23 @@ void Director::openFrame() {
 void Director::dispatchQueuedTouches() {
     if (!animating_ || touches_.empty()) return;
     if (!frameOpen_) openFrame();
+    deliverQueuedTouches();
+}
+
+// Swapped out first: a listener may queue touches for the next frame.
+void Director::deliverQueuedTouches() {
     std::vector<QueuedTouch> batch;
     batch.swap(touches_);
     for (const auto& q : batch) dispatcher_->dispatchTouch(q.phase, q.id, q.view);
 }
 
-void Director::mainLoop() {
+void Director::mainLoop(bool drawThisFrame) {
     if (!animating_) return;
     const Stopwatch frameTime(statsOn_);
     if (!frameOpen_) openFrame();
     frameOpen_ = false;
 
-    if (!touches_.empty()) {
-        std::vector<QueuedTouch> batch;
-        batch.swap(touches_);
-        for (const auto& q : batch) dispatcher_->dispatchTouch(q.phase, q.id, q.view);
-    }
+    deliverQueuedTouches();
     stats_.buildMs = -1;
     bool building = false;
     if (next_) {
@@ -235,7 +236,7 @@ void Director::mainLoop() {
     actions_->update(interval_);
     if (statsOn_) stats_.updateMs = frameTime.ms();
 
-    const bool draw = drawFrames_ && (!skipUnchanged_ || redrawPending());
+    const bool draw = drawThisFrame && drawFrames_ && (!skipUnchanged_ || redrawPending());
     stats_.presented = false;
     if (renderer_) {
         renderer_->resetFrameStats();

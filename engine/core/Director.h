@@ -59,8 +59,10 @@ public:
     // Called when a new scene starts running (journal, analytics, tests).
     void setSceneChangedHook(std::function<void(Scene*)> hook) { sceneHook_ = std::move(hook); }
 
-    // One frame. Does nothing while stopped (background).
-    void mainLoop();
+    // One frame. Does nothing while stopped (background). A frame run with
+    // `draw` false (a loop catching up on late steps) leaves whatever it
+    // changed to be drawn by the next frame that draws.
+    void mainLoop(bool draw = true);
     // Runs frames until `seconds` of virtual time have passed.
     void advance(double seconds);
     void runFrames(int n);
@@ -114,7 +116,6 @@ public:
     // marked it, see Redraw.h) is not drawn or presented, unless this is off
     // (frame statistics time every frame's drawing).
     void setSkipUnchangedFrames(bool on) { skipUnchanged_ = on; }
-    bool skipsUnchangedFrames() const { return skipUnchanged_; }
     // Draws the running scene into the screen now, without advancing time:
     // a screenshot of a run whose frames are not drawn. No-op without GL.
     void drawScene();
@@ -137,6 +138,7 @@ private:
     void finishTransition(TransitionScene* t, Scene* in);
     void teardown();
     void openFrame();
+    void deliverQueuedTouches();
     // The screen's framebuffer bound, under the design's projection.
     void beginScreenPass();
     // Clears the screen and draws the running scene into it (no swap); the

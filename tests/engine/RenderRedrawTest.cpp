@@ -217,4 +217,21 @@ TEST_F(RenderRedraw, TurningDrawingBackOnDrawsTheNextFrame) {
     EXPECT_TRUE(drew());
 }
 
+// A loop catching up on late steps draws only the last: at rest that one is
+// skipped too, and a change made in an undrawn step shows in it.
+TEST_F(RenderRedraw, CatchUpStepsLeaveTheirChangesToTheDrawnOne) {
+    const int swaps = view_->swaps;
+    director()->mainLoop(false);
+    director()->mainLoop(true);
+    EXPECT_EQ(view_->swaps, swaps);
+    EXPECT_FALSE(drew());
+
+    sprite_->setPosition(90, 60);
+    director()->mainLoop(false);
+    EXPECT_EQ(view_->swaps, swaps);
+    director()->mainLoop(true);
+    EXPECT_EQ(view_->swaps, swaps + 1);
+    EXPECT_EQ(screen(90, 60), (Rgba{255, 0, 0, 255}));
+}
+
 }  // namespace

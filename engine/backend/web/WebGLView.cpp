@@ -292,11 +292,7 @@ EM_BOOL onAnimationFrame(double now, void* data) {
     const double begin = emscripten_get_now();
     for (int i = 0; i < steps; ++i) {
         if (loop->stopAt > 0 && d->frameCount() >= loop->stopAt) break;
-        const bool draw = i == steps - 1;
-        const bool was = d->drawsFrames();
-        if (!draw) d->setDrawFrames(false);
-        d->mainLoop();
-        if (!draw) d->setDrawFrames(was);
+        d->mainLoop(i == steps - 1);
     }
     if (steps > 0) jsFrameTime(emscripten_get_now() - begin, double(d->frameCount()));
     if (steps > 0 && !loop->announced) {
