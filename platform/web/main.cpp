@@ -36,9 +36,10 @@ public:
     bool callStaticVoidMethodWithLong(const char* name, const char*, int64_t arg) override {
         Platform::recordHostCall(name, std::to_string(arg));
         if (std::string(name) == "OpenShareActivityWithScore") {
-            web::shareFile(Platform::writableDirectory() + "my_image.jpg", "image/jpeg", [](bool ok) {
-                if (!ok) log("share: the picture was not shared");
-            });
+            web::shareFile(Platform::writableDirectory() + NativeInterface::kSharePicture, "image/jpeg",
+                           [](bool ok) {
+                               if (!ok) log("share: the picture was not shared");
+                           });
         }
         return true;
     }
@@ -51,10 +52,6 @@ int main() {
     Journal::setRecordLog(true);
     Journal::setMemoryLimit(20000);
     web::exposeJournal();
-    if (!web::hasWebGL()) {
-        web::showNoWebGL();
-        return 0;
-    }
     TextureCache::setSearchPath(kResources);
     AudioEngine::setSearchPath(kResources);
     Platform::setWritableDirectory(kWritable);

@@ -8,9 +8,8 @@
 
 namespace engine::web {
 
-// Whether the page's canvas can give a WebGL 1 context. When it cannot the
-// page shows its message instead of the game (showNoWebGL).
-bool hasWebGL();
+// The page's message instead of the game, when the canvas gives no WebGL 1
+// context (the page itself checks before it loads the game).
 void showNoWebGL();
 
 // Runs the director from the browser's animation frames, in whole steps of

@@ -2,6 +2,9 @@
 
 #include <emscripten.h>
 
+#include <string>
+#include <unordered_set>
+
 #include "engine/audio/AudioFiles.h"
 
 namespace engine {
@@ -29,7 +32,7 @@ class WebAudioBackend : public AudioBackend {
 public:
     const char* name() const override { return "webaudio"; }
     void playMusic(const std::string& fullPath, bool loop) override {
-        if (!audiofiles::existsOrLogOnce(fullPath)) {
+        if (!readable(fullPath)) {
             jsStopMusic(0);
             return;
         }
@@ -40,18 +43,29 @@ public:
     void setMusicVolume(float volume) override { jsMusicVolume(volume); }
     void playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain,
                     unsigned int handle) override {
-        if (!audiofiles::existsOrLogOnce(fullPath)) return;
+        if (!readable(fullPath)) return;
         jsPlayEffect(fullPath.c_str(), loop, pitch, pan, gain, handle);
     }
     void stopEffect(unsigned int handle) override { jsStopEffect(handle); }
     void stopAll() override { jsStopAll(); }
     void setEffectsVolume(float volume) override { jsEffectsVolume(volume); }
     bool preload(const std::string& fullPath) override {
-        if (!audiofiles::existsOrLogOnce(fullPath)) return false;
+        if (!readable(fullPath)) return false;
         jsPreload(fullPath.c_str());
         return true;
     }
     int playingCount() override { return jsPlayingCount(); }
+
+private:
+    // Files found once are not looked for again on every play; a missing one
+    // is, since its pack may still arrive.
+    bool readable(const std::string& path) {
+        if (found_.count(path)) return true;
+        if (!audiofiles::existsOrLogOnce(path)) return false;
+        found_.insert(path);
+        return true;
+    }
+    std::unordered_set<std::string> found_;
 };
 
 }  // namespace

@@ -54,17 +54,9 @@ EM_JS(void, jsLifecycle, (const char* what), {
 });
 
 EM_JS(void, jsShowNoWebGL, (), {
-    if (Module.wimbrel && Module.wimbrel.showNoWebGL) Module.wimbrel.showNoWebGL();
+    if (window.wimbrelShowNoWebGL) window.wimbrelShowNoWebGL();
 });
 
-EM_JS(int, jsWebGLAvailable, (), {
-    try {
-        var c = document.createElement('canvas');
-        return (c.getContext('webgl') || c.getContext('experimental-webgl')) ? 1 : 0;
-    } catch (e) {
-        return 0;
-    }
-});
 // clang-format on
 
 // A printable key by its character, F1-F12, Escape; the rest Unknown.
@@ -315,12 +307,7 @@ std::unique_ptr<GLView> createWindowView(const std::string&, Size, bool fullscre
     return view;
 }
 
-// No off-screen EGL target in a browser.
-std::unique_ptr<GLView> createHeadlessView(Size) { return nullptr; }
-
 namespace web {
-
-bool hasWebGL() { return jsWebGLAvailable() != 0; }
 
 void showNoWebGL() { jsShowNoWebGL(); }
 

@@ -39,16 +39,6 @@ Module.wimbrel = Module.wimbrel || {};
     window.dispatchEvent(new Event('wimbrel-first-frame'));
   };
 
-  W.showNoWebGL = function () {
-    var box = document.getElementById('nowebgl');
-    if (box) box.hidden = false;
-    var canvas = document.getElementById('canvas');
-    if (canvas) canvas.hidden = true;
-    var cover = document.getElementById('loading');
-    if (cover) cover.hidden = true;
-    window.wimbrelNoWebGL = true;
-  };
-
   // A page dialog with a title, a text and buttons; answers with the
   // pressed button's index.
   W.dialogs = [];

@@ -29,11 +29,16 @@
     });
   }
 
-  if (!hasWebGL()) {
+  // The message instead of the game; the game shows it too when its own
+  // context cannot be made after all.
+  window.wimbrelShowNoWebGL = function () {
     document.getElementById('loading').hidden = true;
     document.getElementById('nowebgl').hidden = false;
     canvas.hidden = true;
     window.wimbrelNoWebGL = true;
+  };
+  if (!hasWebGL()) {
+    window.wimbrelShowNoWebGL();
     return;
   }
 
