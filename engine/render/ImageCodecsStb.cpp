@@ -12,13 +12,14 @@
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "engine/core/FileRead.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
+#include "engine/render/PictureLimits.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureAtlas.h"
@@ -35,14 +36,14 @@ bool decodeWithStb(const uint8_t* data, size_t size, Image& out, std::string* er
         return false;
     }
     int w = 0, h = 0, n = 0;
+    // The desktop's limits, from the header, before anything is allocated.
+    if (stbi_info_from_memory(data, int(size), &w, &h, &n) && !pictureSizeAllowed(uint64_t(w), uint64_t(h))) {
+        if (error) *error = "picture size out of range";
+        return false;
+    }
     stbi_uc* px = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
     if (!px) {
         if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "not a picture";
-        return false;
-    }
-    if (w <= 0 || h <= 0 || w > 16384 || h > 16384) {
-        stbi_image_free(px);
-        if (error) *error = "picture size out of range";
         return false;
     }
     out.width = w;
@@ -52,23 +53,16 @@ bool decodeWithStb(const uint8_t* data, size_t size, Image& out, std::string* er
     return true;
 }
 
-void appendToVector(void* context, void* data, int size) {
-    auto* v = static_cast<std::vector<uint8_t>*>(context);
-    v->insert(v->end(), static_cast<uint8_t*>(data), static_cast<uint8_t*>(data) + size);
+void appendToString(void* context, void* data, int size) {
+    static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
 }
 
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) {
-        logError("image: cannot write %s: %s", path.c_str(), std::strerror(errno));
-        return false;
-    }
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) {
-        logError("image: cannot finish %s", path.c_str());
-        return false;
-    }
-    return true;
+// Replaced whole, as on the desktop: a failed write leaves the old file.
+bool writeFile(const std::string& path, const std::string& bytes) {
+    std::string why;
+    const bool ok = replaceFileWhole(path, bytes, &why);
+    if (!ok) logError("image: cannot write %s: %s", path.c_str(), why.c_str());
+    return ok;
 }
 
 }  // namespace
@@ -87,8 +81,8 @@ bool readPngWithLibpng(const uint8_t* data, size_t size, Image& out, std::string
 
 bool Image::savePNG(const std::string& path) const {
     if (width <= 0 || height <= 0 || rgba.size() < size_t(width) * size_t(height) * 4) return false;
-    std::vector<uint8_t> bytes;
-    if (!stbi_write_png_to_func(appendToVector, &bytes, width, height, 4, rgba.data(), width * 4)) {
+    std::string bytes;
+    if (!stbi_write_png_to_func(appendToString, &bytes, width, height, 4, rgba.data(), width * 4)) {
         logError("image: cannot encode %s", path.c_str());
         return false;
     }
@@ -105,24 +99,22 @@ bool Image::saveJPEG(const std::string& path, int quality) const {
         rgb[i + 1] = mul255(rgba[j + 1], a);
         rgb[i + 2] = mul255(rgba[j + 2], a);
     }
-    std::vector<uint8_t> bytes;
-    if (!stbi_write_jpg_to_func(appendToVector, &bytes, width, height, 3, rgb.data(), quality)) {
+    std::string bytes;
+    if (!stbi_write_jpg_to_func(appendToString, &bytes, width, height, 3, rgb.data(), quality)) {
         logError("image: JPEG encoding of %s failed", path.c_str());
         return false;
     }
     return writeFile(path, bytes);
 }
 
+// A share picture is a few hundred KB.
+constexpr size_t kMaxJpegFileBytes = size_t(64) << 20;
+
 bool Image::loadJPEG(const std::string& path, Image& out) {
     out.width = out.height = 0;
     out.rgba.clear();
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
     std::vector<uint8_t> data;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) data.insert(data.end(), buf, buf + n);
-    std::fclose(f);
+    if (!readWholeFile(path, data, kMaxJpegFileBytes)) return false;
     return decodeWithStb(data.data(), data.size(), out, nullptr);
 }
 
