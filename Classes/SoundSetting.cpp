@@ -119,10 +119,11 @@ void SoundSetting::ShareCall() {
     target->end();
     // The callback runs during a later frame's drawing, when this panel may be
     // gone: it holds nothing of it.
-    target->saveToFile(kShareFile, RenderTexture::Format::JPEG, [](RenderTexture*, const std::string& path) {
-        log("filepath : %s", path.c_str());
-        NativeInterface::OpenShareActivityWithScore(0);
-    });
+    target->saveToFile(NativeInterface::kSharePicture, RenderTexture::Format::JPEG,
+                       [](RenderTexture*, const std::string& path) {
+                           log("filepath : %s", path.c_str());
+                           NativeInterface::OpenShareActivityWithScore(0);
+                       });
 }
 
 void SoundSetting::SoundCall() {

@@ -5,7 +5,6 @@
 
 #include <string>
 
-#include "NativeInterface.h"
 #include "engine/core/Node.h"
 #include "engine/core/Touch.h"
 #include "engine/core/Types.h"
@@ -23,9 +22,6 @@ public:
 
     // The home item: shrinks the panel away, after which the menu answers again.
     void HomeCallback(engine::Ref* sender);
-
-    // The picture shared from the writable directory.
-    static constexpr const char* kShareFile = NativeInterface::kSharePicture;
 
     // Nodes, owned by the scene graph.
     engine::Sprite* overlay = nullptr;

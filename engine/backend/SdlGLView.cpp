@@ -254,12 +254,11 @@ private:
         }
     }
 
-    // Window points to drawable pixels (they differ on high-density screens).
+    // Window points to drawable pixels (they differ on high-density screens),
+    // with the sizes the last updateFrame read: no query per mouse event.
     Vec2 fromWindow(float x, float y) const {
-        int ww = 0, wh = 0;
-        if (!realWindowSize(ww, wh)) SDL_GetWindowSize(window_, &ww, &wh);
-        float sx = ww > 0 ? frame_.width / float(ww) : 1.f;
-        float sy = wh > 0 ? frame_.height / float(wh) : 1.f;
+        float sx = windowW_ > 0 ? frame_.width / float(windowW_) : 1.f;
+        float sy = windowH_ > 0 ? frame_.height / float(windowH_) : 1.f;
         return {x * sx, y * sy};
     }
 
@@ -298,7 +297,13 @@ private:
     // The frame follows the window; exact fit then stretches the design onto it.
     void updateFrame() {
         int w = 0, h = 0;
-        if (!realWindowSize(w, h)) SDL_GL_GetDrawableSize(window_, &w, &h);
+        if (realWindowSize(w, h)) {
+            windowW_ = w;
+            windowH_ = h;
+        } else {
+            SDL_GetWindowSize(window_, &windowW_, &windowH_);
+            SDL_GL_GetDrawableSize(window_, &w, &h);
+        }
         if (w > 0 && h > 0 && Size(float(w), float(h)) != frame_) {
             GLView::setFrameSize(Size(float(w), float(h)));
             markRedraw();
@@ -312,6 +317,7 @@ private:
     bool minimised_ = false;
     bool mouseDown_ = false;
     bool closed_ = false;
+    int windowW_ = 0, windowH_ = 0;  // in window points
     std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers_;
     std::set<int> usedIds_;
 };

@@ -30,7 +30,6 @@ namespace {
 // The classic libpng reader: measured a few percent faster than the
 // simplified png_image API on screen-sized pictures (bench_render).
 struct PngSource {
-    FILE* file = nullptr;
     const uint8_t* data = nullptr;
     size_t size = 0, pos = 0;
 };
@@ -70,11 +69,7 @@ bool decodePng(PngSource& src, Image& out, std::string* error) {
         if (error) *error = st->message.empty() ? "not a PNG" : st->message;
         return false;
     }
-    if (src.file) {
-        png_init_io(png, src.file);
-    } else {
-        png_set_read_fn(png, &src, pngReadMemory);
-    }
+    png_set_read_fn(png, &src, pngReadMemory);
     png_read_info(png, info);
     png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     if (!pictureSizeAllowed(w, h)) png_error(png, "picture size out of range");

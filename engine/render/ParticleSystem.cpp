@@ -9,12 +9,10 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 #if defined(WIMBREL_RAPIDXML)
-#include <fstream>
-#include <iterator>
 #include <rapidxml/rapidxml.hpp>
-#include <vector>
 #else
 #include <pugixml.hpp>
 #endif
@@ -59,13 +57,12 @@ using PlistEntries = std::map<std::string, std::pair<std::string, std::string>>;
 #if defined(WIMBREL_RAPIDXML)
 // The browser build reads the XML with header-only rapidxml.
 bool readPlist(const std::string& path, PlistEntries& out, std::string& why) {
-    std::string bytes;
-    if (const FileReadResult read = readWholeFile(path, bytes, kMaxParticleFileBytes); !read) {
+    // rapidxml parses in place: a string's buffer is writable and ends in a NUL.
+    std::string text;
+    if (const FileReadResult read = readWholeFile(path, text, kMaxParticleFileBytes); !read) {
         why = read.why;
         return false;
     }
-    std::vector<char> text(bytes.begin(), bytes.end());
-    text.push_back('\0');
     rapidxml::xml_document<> doc;
     try {
         doc.parse<0>(text.data());
@@ -400,8 +397,6 @@ void step(const ParticleSystemQuad::Config& c, ParticleSystemQuad::Particle& p, 
 void ParticleSystemQuad::update(float dt) {
     if (!std::isfinite(dt) || dt < 0.f) dt = 0.f;
     const Config& c = *cfg_;
-    // Particles on screen move every frame, and the last one leaving changes the picture too.
-    if (!particles_.empty()) markRedraw();
     if (active_) {
         if (c.emissionRate > 0.f) {
             const float every = 1.f / c.emissionRate;
@@ -417,6 +412,8 @@ void ParticleSystemQuad::update(float dt) {
         elapsed_ += dt;
         if (c.duration >= 0.f && elapsed_ >= c.duration) active_ = false;
     }
+    // Particles on screen move every frame, and the last one leaving changes
+    // the picture too (emission only adds: those before it are still here).
     if (!particles_.empty()) markRedraw();
     for (size_t i = 0; i < particles_.size();) {
         Particle& p = particles_[i];

@@ -11,9 +11,6 @@ uint32_t be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
-// Deflate's densest: one 258-byte match per two bits.
-constexpr uint64_t kMaxInflateRatio = 1032;
-
 }  // namespace
 
 bool pictureSizeAllowed(uint64_t width, uint64_t height) {

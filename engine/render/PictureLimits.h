@@ -13,6 +13,8 @@ namespace engine {
 constexpr uint32_t kMaxPictureSide = 4096;
 constexpr uint64_t kMaxPicturePixels = uint64_t(8) << 20;  // 32 MB decoded
 bool pictureSizeAllowed(uint64_t width, uint64_t height);
+// Deflate's densest: one 258-byte match per two bits.
+constexpr uint64_t kMaxInflateRatio = 1032;
 
 // Whether the file could hold the picture its header claims: deflate
 // packs at most 1032 bytes into one, so pixel data much larger than that

@@ -127,9 +127,6 @@ struct Layout {
     int channels = 0;
 };
 
-// Deflate's densest: one 258-byte match per two bits.
-constexpr uint64_t kMaxInflateRatio = 1032;
-
 // Walks the chunks: the header of a kind we read, every checksum right, an
 // end chunk. With `compressed` it gathers the pixel data as well.
 bool walkChunks(const uint8_t* data, size_t size, Layout& out, std::vector<uint8_t>* compressed) {

@@ -2,16 +2,12 @@
 
 #include <GLES2/gl2.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include "engine/core/FileRead.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <memory>
 
 #include "engine/core/Log.h"

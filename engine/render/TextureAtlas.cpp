@@ -158,9 +158,10 @@ public:
         return job.file.size() + (w * 4 + 1) * h + (w + 2) * (h + 2) * 4 + w * h;
     }
 
-    // Runs `job` on this thread within the budget: waits while other
-    // decodes hold too much, unless none does.
+    // Runs `job` on this thread within the budget, listed as running until
+    // it is done: waits while other decodes hold too much, unless none does.
     void runWithin(PictureJob& job, std::unique_lock<std::mutex>& lock) {
+        running_.push_back(&job);
         const size_t cost = costOf(job);
         budgetFree_.wait(lock, [&] { return inFlight_ == 0 || inFlight_ + cost <= budget_; });
         inFlight_ += cost;
@@ -170,6 +171,8 @@ public:
         lock.lock();
         inFlight_ -= cost;
         budgetFree_.notify_all();
+        running_.erase(std::find(running_.begin(), running_.end(), &job));
+        done_.notify_all();
     }
 
     size_t peak() {
@@ -198,10 +201,7 @@ public:
         auto it = std::find(queue_.begin(), queue_.end(), job);
         if (it != queue_.end()) {
             queue_.erase(it);
-            running_.push_back(job.get());
             runWithin(*job, lock);
-            running_.erase(std::find(running_.begin(), running_.end(), job.get()));
-            done_.notify_all();
             return;
         }
         // While a worker finishes this one, the waiting thread decodes what
@@ -209,10 +209,7 @@ public:
         while (std::find(running_.begin(), running_.end(), job.get()) != running_.end() && !queue_.empty()) {
             std::shared_ptr<PictureJob> other = queue_.front();
             queue_.pop_front();
-            running_.push_back(other.get());
             runWithin(*other, lock);
-            running_.erase(std::find(running_.begin(), running_.end(), other.get()));
-            done_.notify_all();
         }
         done_.wait(lock,
                    [&] { return std::find(running_.begin(), running_.end(), job.get()) == running_.end(); });
@@ -231,18 +228,13 @@ public:
 private:
     void work() {
         for (;;) {
-            std::shared_ptr<PictureJob> job;
-            {
-                std::unique_lock<std::mutex> lock(m_);
-                ready_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-                if (stop_) return;
-                job = queue_.front();
-                queue_.pop_front();
-                running_.push_back(job.get());
-                runWithin(*job, lock);
-                running_.erase(std::find(running_.begin(), running_.end(), job.get()));
-            }
-            done_.notify_all();
+            std::shared_ptr<PictureJob> job;  // let go of outside the lock
+            std::unique_lock<std::mutex> lock(m_);
+            ready_.wait(lock, [&] { return stop_ || !queue_.empty(); });
+            if (stop_) return;
+            job = queue_.front();
+            queue_.pop_front();
+            runWithin(*job, lock);
         }
     }
 
