@@ -53,8 +53,8 @@ WindowGame::~WindowGame() {
 }
 
 void WindowGame::runFor(double seconds, const std::function<bool()>& done) {
-    const double end = monotonicNow() + seconds;
-    while (monotonicNow() < end) {
+    const double end = engine::monotonicSeconds() + seconds;
+    while (engine::monotonicSeconds() < end) {
         if (!loop_->step()) return;
         if (done && done()) return;
     }
@@ -86,25 +86,11 @@ Vec2 WindowGame::rootPoint(Node* node) const {
     return {view.x + float(wx), view.y + float(wy)};
 }
 
-double monotonicNow() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return double(ts.tv_sec) + 1e-9 * double(ts.tv_nsec);
-}
-
 double processCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
     return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
            1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
-}
-
-double residentMiB() {
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("VmRSS:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
-    return -1;
 }
 
 double secondsSinceProcessStart() {

@@ -35,9 +35,7 @@ private:
     std::string settingsPath_;
 };
 
-// Wall and CPU clocks of the process.
-double monotonicNow();
+// The CPU clock of the process (the wall clock is engine::monotonicSeconds).
 double processCpuSeconds();  // user + system, every thread
-double residentMiB();
 // Seconds since the process started (from /proc; 10 ms steps).
 double secondsSinceProcessStart();

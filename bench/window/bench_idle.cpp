@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "Stats.h"
 #include "WindowBench.h"
+#include "engine/backend/MixerAudioBackend.h"
 #include "engine/core/Director.h"
 
 using namespace engine;
@@ -17,10 +19,10 @@ namespace {
 // Percent of one core over `seconds` of frames.
 double cpuPercent(WindowGame& game, double seconds, uint64_t* frames) {
     const uint64_t f0 = Director::getInstance()->frameCount();
-    const double c0 = processCpuSeconds(), t0 = monotonicNow();
+    const double c0 = processCpuSeconds(), t0 = engine::monotonicSeconds();
     game.runFor(seconds);
     *frames = Director::getInstance()->frameCount() - f0;
-    return 100.0 * (processCpuSeconds() - c0) / (monotonicNow() - t0);
+    return 100.0 * (processCpuSeconds() - c0) / (engine::monotonicSeconds() - t0);
 }
 
 }  // namespace
@@ -51,7 +53,7 @@ int main(int argc, char** argv) {
     game.runFor(20.0, [&] { return game.screen("MainScreen") != nullptr; });
     const double toMenu = secondsSinceProcessStart();
     game.runFor(3.0);
-    const double memory = residentMiB();
+    const double memory = double(FrameStatsCollector::residentBytes()) / 1048576.0;
     uint64_t menuFrames = 0, pianoFrames = 0;
     const double menu = cpuPercent(game, seconds, &menuFrames);
     if (!game.openFreePlayPiano()) {

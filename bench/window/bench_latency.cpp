@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "PianoMovePlayScene.h"
+#include "Stats.h"
 #include "WindowBench.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/MixerAudioBackend.h"
@@ -71,17 +72,11 @@ void inject(const std::vector<Vec2>& keys, int presses, uint32_t seed, std::vect
     done->store(true);
 }
 
-double percentile(std::vector<double> v, double q) {
-    if (v.empty()) return 0;
-    std::sort(v.begin(), v.end());
-    size_t i = size_t(std::ceil(q * double(v.size()))) - 1;
-    return v[std::min(i, v.size() - 1)];
-}
-
 void printRow(const char* what, const std::vector<double>& ms) {
-    std::printf("  %-26s p50 %6.2f  p95 %6.2f  p99 %6.2f  max %6.2f ms  (n=%zu)\n", what,
-                percentile(ms, 0.50), percentile(ms, 0.95), percentile(ms, 0.99),
-                ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()), ms.size());
+    const auto pct = FrameStatsCollector::percentile;
+    std::printf("  %-26s p50 %6.2f  p95 %6.2f  p99 %6.2f  max %6.2f ms  (n=%zu)\n", what, pct(ms, 0.50),
+                pct(ms, 0.95), pct(ms, 0.99), ms.empty() ? 0 : *std::max_element(ms.begin(), ms.end()),
+                ms.size());
 }
 
 // Pairs each press with the first note started after it and before the next press.
