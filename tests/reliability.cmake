@@ -9,10 +9,8 @@ if(TARGET wimbrel)
     add_test(NAME soak.seed${seed}
              COMMAND wimbrel --headless --monkey ${WIMBREL_SOAK_MINUTES} --seed ${seed}
                      --journal ${CMAKE_BINARY_DIR}/soak-seed${seed}.jsonl)
-    set_tests_properties(soak.seed${seed} PROPERTIES
-      LABELS soak
-      TIMEOUT 1800
-      ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;ASAN_OPTIONS=${WIMBREL_SANITIZER_OPTIONS};LP_NUM_THREADS=1")
+    # The folder's test environment (TestEnvironment.cmake) applies.
+    set_tests_properties(soak.seed${seed} PROPERTIES LABELS soak TIMEOUT 1800)
   endforeach()
 endif()
 
@@ -22,7 +20,7 @@ if(TARGET wimbrel)
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/no-display-window.sh $<TARGET_FILE:wimbrel>
                    ${CMAKE_BINARY_DIR}/nodisplay-window)
   set_tests_properties(nodisplay.window PROPERTIES TIMEOUT 120
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0;LP_NUM_THREADS=1")
+    ENVIRONMENT "ASAN_OPTIONS=${WIMBREL_SANITIZER_OPTIONS_NO_LEAKS}")
 endif()
 
 find_program(WIMBREL_XVFB_RUN xvfb-run)
@@ -31,7 +29,7 @@ if(TARGET wimbrel AND WIMBREL_XVFB_RUN)
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/no-sound-window.sh $<TARGET_FILE:wimbrel>
                    ${CMAKE_BINARY_DIR}/nosound-window)
   set_tests_properties(nosound.window PROPERTIES TIMEOUT 120
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0;LP_NUM_THREADS=1")
+    ENVIRONMENT "ASAN_OPTIONS=${WIMBREL_SANITIZER_OPTIONS_NO_LEAKS}")
 endif()
 
 # F11 in a window on an X server with no window manager: the drawn frame
@@ -41,5 +39,5 @@ if(TARGET engine_tests AND WIMBREL_XVFB_RUN)
            COMMAND ${WIMBREL_XVFB_RUN} -a -s "-screen 0 1280x800x24"
                    $<TARGET_FILE:engine_tests> --gtest_filter=WindowFullscreen.*)
   set_tests_properties(window.fullscreen PROPERTIES TIMEOUT 120
-    ENVIRONMENT "SDL_VIDEODRIVER=x11;SDL_AUDIODRIVER=dummy;ASAN_OPTIONS=detect_leaks=0:intercept_tls_get_addr=0;LP_NUM_THREADS=1")
+    ENVIRONMENT "SDL_VIDEODRIVER=x11;ASAN_OPTIONS=${WIMBREL_SANITIZER_OPTIONS_NO_LEAKS}")
 endif()

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "CoreTestFixture.h"
+#include "Replacements.h"
 #include "engine/core/Settings.h"
 
 namespace engine::detail {
@@ -58,14 +59,7 @@ protected:
         std::ofstream(path, std::ios::binary) << text;
     }
     // The temporary files a flush makes beside the store.
-    std::vector<std::string> temps() const {
-        std::vector<std::string> out;
-        std::error_code ec;
-        for (const auto& e : fs::directory_iterator(fs::path(file_).parent_path(), ec))
-            if (e.path().filename().string().rfind("settings.txt.tmp-", 0) == 0)
-                out.push_back(e.path().string());
-        return out;
-    }
+    std::vector<std::string> temps() const { return testsupport::replacementsOf(file_); }
 
     std::string dir_, file_;
 };

@@ -50,7 +50,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, NumberTextTable,
 
 TEST(NumberText, MatchesToCharsOnRandomBitsAndPowersOfTwo) {
     std::mt19937_64 rng(7);
-    int checked = 0;
     for (int i = 0; i < 200000; ++i) {
         const uint64_t bits = rng();
         double d;
@@ -66,13 +65,11 @@ TEST(NumberText, MatchesToCharsOnRandomBitsAndPowersOfTwo) {
         }
         const double frame = double(rng() % 100000) / 60.0;  // journal times
         ASSERT_EQ(shortestText(frame), viaToChars(frame));
-        checked += 3;
     }
     for (int e = -1074; e < 1024; ++e)
         ASSERT_EQ(shortestText(std::ldexp(1.0, e)), viaToChars(std::ldexp(1.0, e)));
     for (int e = -149; e < 128; ++e)
         ASSERT_EQ(shortestText(std::ldexp(1.f, e)), viaToChars(std::ldexp(1.f, e)));
-    EXPECT_GT(checked, 0);
 }
 
 TEST(NumberText, ReadsBackEveryFloatItWrites) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "Contrast.h"
 #include "GameFixture.h"
 #include "LoadingScreen.h"
 #include "engine/core/Transition.h"
@@ -163,15 +164,6 @@ TEST_F(LoadingScreenTest, LeavesTouchDispatchAsItWas) {
     }
 }
 
-namespace {
-
-double channel(uint8_t c) {
-    const double v = c / 255.0;
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
-
-}  // namespace
-
 // The white caption reads over the art behind it: every pixel of bg.png
 // under the caption's whole box, as the squeezed screen shows it, is dark
 // enough for 4.5 : 1 against white.
@@ -194,8 +186,7 @@ TEST_F(LoadingScreenTest, CaptionContrastsWithEveryPixelBehindIt) {
             const int col = int(local.x), row = art.height - 1 - int(local.y);
             ASSERT_TRUE(col >= 0 && row >= 0 && col < art.width && row < art.height);
             const uint8_t* p = &art.rgba[size_t((row * art.width + col) * 4)];
-            const double l = 0.2126 * channel(p[0]) + 0.7152 * channel(p[1]) + 0.0722 * channel(p[2]);
-            const double ratio = 1.05 / (l + 0.05);
+            const double ratio = testsupport::contrast(1.0, testsupport::luminance(p));  // white text
             if (ratio < worst) worst = ratio, where = {x, y};
         }
     EXPECT_GE(worst, 4.5) << "at (" << where.x << ", " << where.y << ")";

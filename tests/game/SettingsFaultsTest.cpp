@@ -15,6 +15,7 @@
 
 #include "GameFixture.h"
 #include "MainScreen.h"
+#include "Replacements.h"
 #include "engine/platform/Platform.h"
 
 namespace fs = std::filesystem;
@@ -54,11 +55,7 @@ protected:
     }
     // The temporary files flushes of `store` left beside it.
     static std::vector<std::string> tempsOf(const std::string& store) {
-        std::vector<std::string> out;
-        const std::string prefix = fs::path(store).filename().string() + ".tmp-";
-        for (const auto& e : fs::directory_iterator(fs::path(store).parent_path()))
-            if (e.path().filename().string().rfind(prefix, 0) == 0) out.push_back(e.path().string());
-        return out;
+        return testsupport::replacementsOf(store);
     }
     static int linesWith(const std::string& text) {
         int n = 0;

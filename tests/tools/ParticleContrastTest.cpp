@@ -11,16 +11,14 @@
 #include <vector>
 
 #include "AssetTestSupport.h"
+#include "Contrast.h"
 
 using namespace assettest;
 
 namespace {
 
-double linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double luminance(double r, double g, double b) {
-    return 0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b);
-}
-double contrast(double l1, double l2) { return (std::max(l1, l2) + 0.05) / (std::min(l1, l2) + 0.05); }
+using testsupport::contrast;
+using testsupport::luminance;
 
 std::map<std::string, std::string> readPlist(const std::string& file) {
     pugi::xml_document doc;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AssetTestSupport.h"
+#include "Contrast.h"
 
 using namespace assettest;
 
@@ -18,10 +19,8 @@ namespace {
 const double kKeyX[8] = {108.692, 221.58, 336.093, 450.0, 564.075, 678.751, 792.632, 906.045};
 constexpr double kKeyY = 163.757;
 
-double linear(double c) { return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4); }
-double luminance(const uint8_t* p) {
-    return 0.2126 * linear(p[0] / 255.0) + 0.7152 * linear(p[1] / 255.0) + 0.0722 * linear(p[2] / 255.0);
-}
+using testsupport::contrast;
+using testsupport::luminance;
 
 // Alpha of a picture centred at (cx, cy) under a layer point, 0 outside it.
 int alphaAt(const Picture& p, double cx, double cy, double x, double y) {
@@ -59,7 +58,7 @@ TEST(PlayAlongGuide, TheFrameShowsBoldAndBrightAroundEveryKey) {
                 const uint8_t* behind =
                     back.alpha(bx, by) > 128 ? back.px(bx, by) : wall.px(bx + (wall.w - 1024) / 2, by);
                 const double lf = luminance(frame.px(fx, fy)), lb = luminance(behind);
-                bright += (std::max(lf, lb) + 0.05) / (std::min(lf, lb) + 0.05) >= 3.0;
+                bright += contrast(lf, lb) >= 3.0;
             }
         // Bold: parts of it at least 13 pixels thick every way, not only thin strips.
         int bold = 0;
