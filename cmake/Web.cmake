@@ -51,11 +51,8 @@ target_include_directories(wimbrel_engine SYSTEM PRIVATE ${WEB_INCLUDE})
 target_compile_definitions(wimbrel_engine PRIVATE WIMBREL_STB_TRUETYPE WIMBREL_RAPIDXML)
 target_compile_options(wimbrel_engine PRIVATE ${WIMBREL_WARNINGS})
 
-file(GLOB GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/Classes/*.cpp)
-add_library(wimbrel_game STATIC ${GAME_SOURCES})
-target_include_directories(wimbrel_game PUBLIC ${PROJECT_SOURCE_DIR}/Classes ${PROJECT_SOURCE_DIR})
-target_compile_options(wimbrel_game PRIVATE ${WIMBREL_WARNINGS})
-target_link_libraries(wimbrel_game PUBLIC wimbrel_engine)
+# The game as on the desktop: it needs nothing but the engine.
+add_subdirectory(${PROJECT_SOURCE_DIR}/Classes ${CMAKE_BINARY_DIR}/Classes)
 
 # The page's entry, with the desktop's keyboard play.
 add_executable(wimbrel ${PROJECT_SOURCE_DIR}/platform/web/main.cpp
