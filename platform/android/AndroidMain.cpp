@@ -8,12 +8,11 @@
 
 #include <jni.h>
 
-#include <chrono>
 #include <memory>
-#include <thread>
 
 #include "GameApplication.h"
 #include "NativeInterface.h"
+#include "WindowLoop.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/MixerAudioBackend.h"
 #include "engine/backend/Views.h"
@@ -54,18 +53,8 @@ extern "C" JNIEXPORT int SDL_main(int, char**) {
     director->setOpenGLView(std::move(view));
     app->applicationDidFinishLaunching();
 
-    // The director counts virtual time; paced to the wall clock as on the desktop.
-    using Clock = std::chrono::steady_clock;
-    const auto interval = std::chrono::duration_cast<Clock::duration>(
-        std::chrono::duration<double>(director->getAnimationInterval()));
-    auto next = Clock::now();
-    while (director->getOpenGLView()->pollEvents() && !director->quitRequested()) {
-        director->mainLoop();
-        next += interval;
-        const auto now = Clock::now();
-        if (next < now - std::chrono::milliseconds(250)) next = now;  // after a stall, do not race
-        std::this_thread::sleep_until(next);
-    }
+    // The desktop's loop: paced to the wall clock, touches delivered as they come.
+    WindowLoop(director).run();
     GameApplicationShutdown();
     Director::destroyInstance();
     AudioEngine::end();
