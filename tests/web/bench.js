@@ -55,7 +55,7 @@ async function firstFrames(runs) {
         cold.push(await page.evaluate(() => window.wimbrelFirstFrame.at));
         await page.evaluate(() => navigator.serviceWorker.ready);
         await sleep(1500);
-        await page.reload({ waitUntil: 'load' });
+        await page.reload();
         await h.waitFirstFrame(page);
         warm.push(await page.evaluate(() => window.wimbrelFirstFrame.at));
       } finally {
@@ -90,7 +90,7 @@ async function restAndTouch() {
     console.log('| screen at rest | median frame work | 99th percentile | frames/s |');
     console.log('|---|---|---|---|');
     await rest('main menu');
-    await h.touch(page, 240.03, 222.36);
+    await h.touch(page, ...h.MENU.piano);
     await h.waitScene(page, 'LoadingScreen');
     await rest('loading screen');
     await h.waitScene(page, 'PianoMovePlayScene');
@@ -100,7 +100,7 @@ async function restAndTouch() {
     const lat = [];
     for (let i = 0; i < 20; i++) {
       const n = await page.evaluate(() => window.wimbrelStarts.length);
-      await h.touch(page, 489.08, 108.59, { holdMs: 40 });
+      await h.touch(page, ...h.PIANO_KEY4, { holdMs: 40 });
       await page.waitForFunction((n) => window.wimbrelStarts.length > n, { timeout: 5000 }, n);
       lat.push(await page.evaluate(() => {
         const s = window.wimbrelStarts.filter((x) => x.file === '1_4.mp3').pop();
@@ -114,7 +114,7 @@ async function restAndTouch() {
     await h.touch(page, 74.04, 687.98);
     await h.waitScene(page, 'MainScreen', 20000);
     await sleep(1000);
-    await h.touch(page, 375.97, 162.36);
+    await h.touch(page, ...h.MENU.songs);
     await h.waitScene(page, 'SelectSongScreen');
     await rest('song list');
     await h.touch(page, 325.8, 529.396);
@@ -127,7 +127,7 @@ async function restAndTouch() {
     await h.touch(page, 74, 695);
     await h.waitScene(page, 'MainScreen', 20000);
     await sleep(1000);
-    await h.touch(page, 512, 222.357);
+    await h.touch(page, ...h.MENU.animals);
     await h.waitScene(page, 'FarmAnimal', 20000);
     await rest('farm board');
     console.log('\n' + latency);
@@ -147,21 +147,16 @@ async function gallery(outDir) {
   try {
     const page = await b.browser.newPage();
     await page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 0.5, hasTouch: true, isLandscape: true });
-    await page.goto(server.url, { waitUntil: 'load' });
+    await page.goto(server.url);
     await h.waitFirstFrame(page);
-    const client = await page.target().createCDPSession();
-    const at = (x, y) => ({ x: Number(x), y: 768 - Number(y), id: 1 });
+    const at = (x, y) => h.pagePoint(page, Number(x), Number(y));
     let inGate = false;
-    const PAD = { 1: [331.02, 454.472], 2: [423.204, 454.472], 3: [515.388, 454.472], 4: [607.572, 454.472],
-                  5: [693.125, 454.472], 6: [331.02, 376.279], 7: [423.204, 376.279], 8: [515.388, 376.279],
-                  9: [607.572, 376.279], 0: [693.125, 376.279], check: [562.805, 293.508] };
-    const sq = (x) => 512 + (x - 512) * 0.85;
     for (const raw of lines) {
       const [cmd, ...a] = raw.trim().split(/\s+/);
       if (!cmd || cmd.startsWith('#') || cmd === 'frame' || cmd === 'seed') continue;
       if (cmd === 'wait') await sleep(Number(a[0]) * 1000);
-      else if (cmd === 'down') await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at(a[1], a[2])] });
-      else if (cmd === 'up') await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      else if (cmd === 'down') await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [at(a[1], a[2])] });
+      else if (cmd === 'up') await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
       else if (cmd === 'tap') {
         if (inGate) continue;
         await h.touch(page, Number(a[0]), Number(a[1]), { holdMs: 17 });
@@ -172,14 +167,13 @@ async function gallery(outDir) {
           inGate = true;
           const asked = await h.waitJournal(page, (e) => e.ev === 'log' && /^CorrctAns = \d+$/.test(e.text));
           for (const d of [...asked.text.split('= ')[1], 'check']) {
-            await h.touch(page, sq(PAD[d][0]), PAD[d][1]);
+            await h.touch(page, h.squeezed(h.PAD[d][0]), h.PAD[d][1]);
             await sleep(300);
           }
         }
       } else if (cmd === 'dump') continue;
       if (inGate && cmd === 'wait' && a[0] === '1.5') inGate = false;
     }
-    await client.detach();
   } finally {
     await b.close();
     await server.close();

@@ -2,8 +2,8 @@
 // with --remote-debugging-pipe and spoken to over its fds 3 and 4 (JSON
 // messages ending in a NUL byte). Node's own modules only, so the tests need
 // nothing from a package registry: a fresh machine may not reach one.
-// It does what the tests use, with the names they use: pages, evaluate,
-// waitForFunction, viewport, navigation, screenshots, keys and raw sessions.
+// It does what the tests use: pages, evaluate, waitForFunction, viewport,
+// navigation (each waits for the load event), screenshots, keys, raw calls.
 'use strict';
 const { spawn } = require('child_process');
 const fs = require('fs');
@@ -106,6 +106,7 @@ class Page {
     await this.setViewport(this.current);
   }
 
+  // A raw protocol call to this page (Input.dispatchTouchEvent and the like).
   send(method, params) {
     return this.conn.send(method, params, this.sessionId);
   }
@@ -228,11 +229,6 @@ class Page {
 
   bringToFront() {
     return this.send('Page.bringToFront');
-  }
-
-  // Raw protocol calls to this page, for input the helpers above do not cover.
-  target() {
-    return { createCDPSession: async () => ({ send: (m, p) => this.send(m, p), detach: async () => {} }) };
   }
 
   async close() {

@@ -140,7 +140,7 @@ async function openGame(browser, url, { width = 1024, height = 768, instrument =
   });
   await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: true, isLandscape: true });
   if (instrument) await page.evaluateOnNewDocument(INSTRUMENT);
-  await page.goto(url, { waitUntil: 'load', timeout: 60000 });
+  await page.goto(url, { timeout: 60000 });
   return { page, problems };
 }
 
@@ -167,17 +167,32 @@ async function waitJournal(page, pred, timeout = 30000, what = 'journal event') 
   }
 }
 
-// A touch at design coordinates (1024 x 768, origin bottom left) through
-// Input.dispatchTouchEvent, held for `holdMs`.
-async function touch(page, x, y, { holdMs = 80, id = 1 } = {}) {
-  const client = await page.target().createCDPSession();
+// Design coordinates (1024 x 768, origin bottom left) to the page's pixels.
+function pagePoint(page, x, y, id = 1) {
   const vp = page.viewport();
-  const px = (x / 1024) * vp.width, py = (1 - y / 768) * vp.height;
-  await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: px, y: py, id }] });
-  await new Promise((r) => setTimeout(r, holdMs));
-  await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await client.detach();
+  return { x: (x / 1024) * vp.width, y: (1 - y / 768) * vp.height, id };
 }
+
+// A touch at design coordinates through Input.dispatchTouchEvent, held for
+// `holdMs`, or for `gameSeconds` of the game's own time (a loaded machine
+// draws fewer frames than the wall clock).
+async function touch(page, x, y, { holdMs = 80, gameSeconds = 0, id = 1 } = {}) {
+  await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [pagePoint(page, x, y, id)] });
+  if (gameSeconds > 0) await waitGameTime(page, gameSeconds);
+  else await new Promise((r) => setTimeout(r, holdMs));
+  await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+}
+
+// Where things are, in design coordinates. The menu's layer is squeezed to
+// 0.85 about x 512, so its points are screen points already; the parents'
+// panel's keypad (PAD) is given unsqueezed.
+const MENU = { piano: [240.03, 222.36], songs: [375.97, 162.357], animals: [512, 222.357],
+               letters: [648, 162.4], numbers: [784, 222.4], parents: [63, 699] };
+const PIANO_KEY4 = [489.08, 108.59];
+const PAD = { 1: [331.02, 454.472], 2: [423.204, 454.472], 3: [515.388, 454.472], 4: [607.572, 454.472],
+              5: [693.125, 454.472], 6: [331.02, 376.279], 7: [423.204, 376.279], 8: [515.388, 376.279],
+              9: [607.572, 376.279], 0: [693.125, 376.279], check: [562.805, 293.508] };
+const squeezed = (x) => 512 + (x - 512) * 0.85;
 
 async function sceneNow(page) {
   const scenes = (await journal(page)).filter((e) => e.ev === 'scene');
@@ -201,4 +216,4 @@ async function waitGameTime(page, seconds, timeout = 60000) {
 }
 
 module.exports = { waitGameTime, INSTRUMENT, freePort, startServer, launchBrowser, openGame, waitFirstFrame, journal, waitJournal, touch,
-                   sceneNow, waitScene, CHROMIUM };
+                   pagePoint, sceneNow, waitScene, CHROMIUM, MENU, PIANO_KEY4, PAD, squeezed };

@@ -25,26 +25,18 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 function check(cond, what) {
   if (!cond) throw new Error('check failed: ' + what);
 }
-// Screen points of the menu's layer, which is squeezed to 0.85 about x 512.
-const squeezed = (x) => 512 + (x - 512) * 0.85;
-
-const MENU = { piano: [240.03, 222.36], songs: [375.97, 162.357], animals: [512, 222.357],
-               letters: [648, 162.4], numbers: [784, 222.4], parents: [63, 699] };
-const PIANO_KEY4 = [489.08, 108.59];
+const { MENU, PIANO_KEY4, PAD, squeezed } = h;
 
 // Game error lines (journal "log" at level error) that the run did not expect.
 async function gameErrors(page) {
   return (await h.journal(page)).filter((e) => e.ev === 'log' && e.level === 'error').map((e) => e.text);
 }
 
-async function hold(page, x, y, ms) {
-  const client = await page.target().createCDPSession();
-  const vp = page.viewport();
-  const p = { x: (x / 1024) * vp.width, y: (1 - y / 768) * vp.height, id: 1 };
-  await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [p] });
-  await h.waitGameTime(page, ms / 1000);  // the game's own time: a loaded machine draws fewer frames
-  await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await client.detach();
+// How every test ends: no game error line, no console or page error.
+async function checkClean(page, problems) {
+  const errors = await gameErrors(page);
+  check(errors.length === 0, 'no game error lines: ' + errors.join('; '));
+  check(problems.length === 0, problems.join('; '));
 }
 
 // Compares two PNGs (same size) in a blank page: mean absolute difference
@@ -107,9 +99,10 @@ async function pixelAt(browser, png, x, y) {
   }
 }
 
-// Everything one test needs: a server, a browser, a page with the game.
-async function withGame(fn, { query = '', keepServer = false } = {}) {
-  const server = await h.startServer(WEB);
+// Everything one test needs: a server (with `serverOptions`, see
+// startServer), a browser, a page with the game.
+async function withGame(fn, { query = '', serverOptions = {} } = {}) {
+  const server = await h.startServer(WEB, 0, serverOptions);
   const b = await h.launchBrowser();
   const ctx = { server, browser: b.browser, url: server.url + query };
   try {
@@ -147,8 +140,7 @@ tests['first-frame'] = () => withGame(async ({ page, browser, problems }) => {
     const ours = plain(await h.journal(page));
     check(JSON.stringify(ours) === JSON.stringify(desktop),
           `the launch journals the desktop's lines\n  web:     ${ours.join('\n           ')}\n  desktop: ${desktop.join('\n           ')}`);
-    check((await gameErrors(page)).length === 0, 'no game error lines: ' + (await gameErrors(page)).join('; '));
-    check(problems.length === 0, problems.join('; '));
+    await checkClean(page, problems);
   } finally {
     fs.rmSync(tmp, { recursive: true, force: true });
   }
@@ -177,18 +169,14 @@ tests['piano-key'] = () => withGame(async ({ page, problems }) => {
   await sleep(100);
   await page.keyboard.up('6');
   await h.waitJournal(page, (e) => e.ev === 'effect' && e.file === '1_6.mp3', 10000, 'key 6 from the keyboard');
-  check((await gameErrors(page)).length === 0, 'no game error lines: ' + (await gameErrors(page)).join('; '));
-  check(problems.length === 0, problems.join('; '));
+  await checkClean(page, problems);
 });
 
 // 3. The parents' gate is held open and answered by touches; the settings
 // panel then opens and works: music off, the rating prompt and the share as
 // page dialogs and a file, each journaled.
-const PAD = { 1: [331.02, 454.472], 2: [423.204, 454.472], 3: [515.388, 454.472], 4: [607.572, 454.472],
-              5: [693.125, 454.472], 6: [331.02, 376.279], 7: [423.204, 376.279], 8: [515.388, 376.279],
-              9: [607.572, 376.279], 0: [693.125, 376.279], check: [562.805, 293.508] };
 async function answerGate(page) {
-  await hold(page, ...MENU.parents, 3300);
+  await h.touch(page, ...MENU.parents, { gameSeconds: 3.3 });
   const asked = await h.waitJournal(page, (e) => e.ev === 'log' && /^CorrctAns = \d+$/.test(e.text), 10000, 'the question');
   const answer = asked.text.split('= ')[1];
   await sleep(500);
@@ -216,8 +204,7 @@ tests['parents-gate'] = () => withGame(async ({ page, problems }) => {
   const share = await page.evaluate(() => Module.wimbrel.shares[0]);
   check(share && (share.how === 'share' || share.how === 'download') && share.bytes > 1000,
         'the picture went to the share sheet or a download: ' + JSON.stringify(share));
-  check((await gameErrors(page)).length === 0, 'no game error lines: ' + (await gameErrors(page)).join('; '));
-  check(problems.length === 0, problems.join('; '));
+  await checkClean(page, problems);
 });
 
 // 4. Song 1 is played along to its end by touches; then the farm board's
@@ -255,20 +242,17 @@ tests['song-and-board'] = () => withGame(async ({ page, problems }) => {
   await h.touch(page, ...MENU.animals);
   await h.waitScene(page, 'FarmAnimal', 30000);
   await sleep(1500);
-  const seen = (await h.journal(page)).length;
   await h.touch(page, 978.65, 715.5);  // find mode
-  const question = await h.waitJournal(page, (e, i) => e.ev === 'effect' && e.file === 'can you please find.mp3', 10000,
+  const question = await h.waitJournal(page, (e) => e.ev === 'effect' && e.file === 'can you please find.mp3', 10000,
                                        'the question');
   const name = await h.waitJournal(page, (e) => e.ev === 'effect' && FARM[e.file] && e.t > question.t, 10000,
                                    'the animal asked for');
   await sleep(2000);
   await h.touch(page, ...FARM[name.file]);
   await h.waitJournal(page, (e) => e.ev === 'effect' && e.file === 'word complite win sound.mp3', 10000, 'the win sound');
-  check(seen > 0, 'journal');
   await page.waitForFunction(() => window.wimbrelStarts.some((s) => s.file === 'word complite win sound.mp3'),
                              { timeout: 10000 });
-  check((await gameErrors(page)).length === 0, 'no game error lines: ' + (await gameErrors(page)).join('; '));
-  check(problems.length === 0, problems.join('; '));
+  await checkClean(page, problems);
 });
 
 // 5. The first-run settings survive a reload (localStorage, one write per
@@ -280,14 +264,14 @@ tests['settings-reload'] = () => withGame(async ({ page, problems }) => {
   check(JSON.stringify(firstRun) === JSON.stringify(['ScaleRatio', 'IasAppLoadeFirstTime', 'TotaleCoins']), 'first run writes');
   check((await page.evaluate(() => Module.wimbrel.settingsWrites)) === 3, 'three flushes, three writes');
 
-  await page.reload({ waitUntil: 'load' });
+  await page.reload();
   await h.waitFirstFrame(page);
   const second = (await h.journal(page)).filter((e) => e.ev === 'settings').map((e) => e.key);
   check(JSON.stringify(second) === JSON.stringify(['ScaleRatio']), 'a second run finds the first run\'s keys: ' + second);
   check((await page.evaluate(() => Module.wimbrel.settingsWrites)) === 1, 'one flush, one write');
 
   await page.evaluate(() => localStorage.setItem('wimbrel.settings', 'wimbrel-settings 1\nb IasAppLoadeFirstTime 1\nend 1 0000dead\n'));
-  await page.reload({ waitUntil: 'load' });
+  await page.reload();
   await h.waitFirstFrame(page);
   const errors = await gameErrors(page);
   check(errors.length === 1 && /settings: damaged file/.test(errors[0]), 'one line for the damaged store: ' + errors.join('; '));
@@ -298,46 +282,35 @@ tests['settings-reload'] = () => withGame(async ({ page, problems }) => {
 });
 
 // 6. After one visit the page loads and plays with the server stopped.
-tests['offline'] = async () => {
-  const server = await h.startServer(WEB);
-  const b = await h.launchBrowser();
-  try {
-    const { page, problems } = await h.openGame(b.browser, server.url);
-    await h.waitFirstFrame(page);
-    const files = await page.evaluate(async () => {
-      await navigator.serviceWorker.ready;
-      const want = (await (await fetch('files.json')).json()).packs.length + 9;
-      for (let i = 0; i < 600; i++) {
-        const names = await caches.keys();
-        const keys = names.length ? await (await caches.open(names[0])).keys() : [];
-        if (keys.length >= want) return keys.length;
-        await new Promise((r) => setTimeout(r, 100));
-      }
-      return -1;
-    });
-    check(files > 0, 'the service worker kept every file');
-    await server.close();
-    await page.reload({ waitUntil: 'load', timeout: 60000 });
-    await h.waitFirstFrame(page);
-    await h.touch(page, ...MENU.piano);
-    await h.waitScene(page, 'PianoMovePlayScene', 30000);
-    await sleep(1500);
-    await h.touch(page, ...PIANO_KEY4);
-    await page.waitForFunction(() => window.wimbrelStarts.some((s) => s.file === '1_4.mp3'), { timeout: 10000 });
-    check((await gameErrors(page)).length === 0, 'no game error lines offline: ' + (await gameErrors(page)).join('; '));
-    check(problems.length === 0, problems.join('; '));
-  } finally {
-    await b.close();
-    await server.close().catch(() => {});
-  }
-};
+tests['offline'] = () => withGame(async ({ server, page, problems }) => {
+  const files = await page.evaluate(async () => {
+    await navigator.serviceWorker.ready;
+    const want = (await (await fetch('files.json')).json()).packs.length + 9;
+    for (let i = 0; i < 600; i++) {
+      const names = await caches.keys();
+      const keys = names.length ? await (await caches.open(names[0])).keys() : [];
+      if (keys.length >= want) return keys.length;
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return -1;
+  });
+  check(files > 0, 'the service worker kept every file');
+  await server.close();
+  await page.reload({ timeout: 60000 });
+  await h.waitFirstFrame(page);
+  await h.touch(page, ...MENU.piano);
+  await h.waitScene(page, 'PianoMovePlayScene', 30000);
+  await sleep(1500);
+  await h.touch(page, ...PIANO_KEY4);
+  await page.waitForFunction(() => window.wimbrelStarts.some((s) => s.file === '1_4.mp3'), { timeout: 10000 });
+  await checkClean(page, problems);
+});
 
 // 7. A minute of random touches over every screen: no console error, no
 // page error, no game error line. Seeded, so a failure repeats.
 tests['random-touches'] = () => withGame(async ({ page, problems }) => {
   let seed = Number(process.env.WIMBREL_MONKEY_SEED || 1);
   const rand = () => ((seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648);
-  const client = await page.target().createCDPSession();
   const until = Date.now() + Number(process.env.WIMBREL_MONKEY_SECONDS || 60) * 1000;
   const scenes = new Set();
   let lastScene = '', sameSince = Date.now(), nextLevel = 0;
@@ -362,20 +335,18 @@ tests['random-touches'] = () => withGame(async ({ page, problems }) => {
     for (let i = 0; i < fingers; i++) {
       points.push({ x: ((i ? rand() * 1024 : x) / 1024) * 1024, y: (1 - (i ? rand() * 768 : y) / 768) * 768, id: i + 1 });
     }
-    await client.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
+    await page.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: points });
     if (rand() < 0.3) {
-      await client.send('Input.dispatchTouchEvent', { type: 'touchMove',
+      await page.send('Input.dispatchTouchEvent', { type: 'touchMove',
         touchPoints: points.map((p) => ({ ...p, x: Math.min(1023, p.x + 40), y: Math.max(0, p.y - 10) })) });
     }
     await sleep(40 + rand() * 120);
-    await client.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+    await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
     await sleep(60 + rand() * 200);
   }
-  await client.detach();
   console.log(`  screens seen: ${[...scenes].filter(Boolean).join(', ')}`);
   check(scenes.size >= 3, 'the touches reached several screens');
-  check((await gameErrors(page)).length === 0, 'no game error lines: ' + (await gameErrors(page)).join('; '));
-  check(problems.length === 0, problems.join('; '));
+  await checkClean(page, problems);
 });
 
 // Bad input gets a clear answer: no WebGL shows the page's message; no Web
@@ -403,7 +374,7 @@ tests['bad-input'] = async () => {
       delete window.AudioContext;
       delete window.webkitAudioContext;
     });
-    await page.goto(missing.url, { waitUntil: 'load' });
+    await page.goto(missing.url);
     await h.waitFirstFrame(page);
     const silent = (await gameErrors(page)).filter((t) => /^audio: no sound device/.test(t));
     check(silent.length === 1, 'one line for the missing Web Audio: ' + (await gameErrors(page)).join('; '));
@@ -578,14 +549,10 @@ tests['damaged-files'] = async () => {
     }
     return out;
   };
-  const server = await h.startServer(WEB, 0, { transform: damage });
-  const b = await h.launchBrowser();
-  try {
-    const { page, problems } = await h.openGame(b.browser, server.url);
-    await h.waitFirstFrame(page);
+  await withGame(async ({ page, browser, problems }) => {
     // The title's placeholder: a magenta square where the title's middle is.
     const shot = await page.screenshot({ clip: { x: 0, y: 0, width: 1024, height: 768 } });
-    const rgb = await pixelAt(b.browser, shot, Math.round(squeezed(512.415)), Math.round(768 - 559.643));
+    const rgb = await pixelAt(browser, shot, Math.round(squeezed(512.415)), Math.round(768 - 559.643));
     check(rgb[0] > 240 && rgb[1] < 15 && rgb[2] > 240, 'the damaged title draws as magenta: ' + rgb);
     await h.touch(page, ...MENU.piano);  // plays btn_1.mp3
     await h.waitScene(page, 'LoadingScreen', 10000);
@@ -597,10 +564,7 @@ tests['damaged-files'] = async () => {
     check(errors.length === 3, 'nothing else: ' + errors.join('; '));
     check((await page.evaluate(() => Module.wimbrelAudio.musicPlaying())) === false, 'a track that cannot be decoded is not playing');
     check(problems.length === 0, problems.join('; '));
-  } finally {
-    await b.close();
-    await server.close();
-  }
+  }, { serverOptions: { transform: damage } });
 };
 
 // The gesture rule of browsers on phones, played by the page itself (the
@@ -634,7 +598,7 @@ tests['gesture-gate'] = async () => {
     await page.setViewport({ width: 1024, height: 768, hasTouch: true });
     await page.evaluateOnNewDocument(GESTURE_RULE);
     await page.evaluateOnNewDocument(h.INSTRUMENT);
-    await page.goto(server.url, { waitUntil: 'load' });
+    await page.goto(server.url);
     await h.waitFirstFrame(page);
     await page.waitForFunction(() => Module.wimbrelAudio.ctx.state === 'suspended', { timeout: 10000 });
     await page.waitForFunction(() => window.wimbrelStarts.some((s) => s.music), { timeout: 10000 });
