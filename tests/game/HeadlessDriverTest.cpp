@@ -9,6 +9,7 @@
 
 #include "GameFixture.h"
 #include "HeadlessDriver.h"
+#include "HeadlessRun.h"
 #include "LoadingScreen.h"
 #include "NeedsGL.h"
 
@@ -26,14 +27,6 @@ std::string readText(const std::filesystem::path& p) {
 void writeText(const std::filesystem::path& p, const std::string& text) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << text;
-}
-
-std::vector<json> readJournal(const std::filesystem::path& p) {
-    std::vector<json> out;
-    std::istringstream in(readText(p));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) out.push_back(json::parse(line));
-    return out;
 }
 
 const json* findNode(const json& node, const std::function<bool(const json&)>& pred) {
@@ -203,7 +196,8 @@ protected:
         const int status = std::system(cmd.c_str());
         r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         r.err = readText(dir / "stderr.txt");
-        if (std::filesystem::exists(dir / "journal.jsonl")) r.journal = readJournal(dir / "journal.jsonl");
+        if (std::filesystem::exists(dir / "journal.jsonl"))
+            r.journal = headless::readJournal(dir / "journal.jsonl");
         return r;
     }
     static std::vector<std::string> scenes(const Run& r) {

@@ -53,8 +53,8 @@ inline int runScript(const fs::path& dir, const fs::path& script, const std::str
 inline std::vector<json> readJournal(const fs::path& file) {
     std::vector<json> out;
     std::ifstream in(file);
-    std::string line;
-    while (std::getline(in, line)) out.push_back(json::parse(line));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(json::parse(line));
     return out;
 }
 
