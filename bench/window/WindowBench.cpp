@@ -86,6 +86,13 @@ Vec2 WindowGame::rootPoint(Node* node) const {
     return {view.x + float(wx), view.y + float(wy)};
 }
 
+bool parseWindowSize(const char* text, engine::Size* out) {
+    int w = 0, h = 0;
+    if (std::sscanf(text, "%dx%d", &w, &h) != 2 || w < 64 || h < 64) return false;
+    *out = engine::Size(float(w), float(h));
+    return true;
+}
+
 double processCpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);

@@ -37,5 +37,7 @@ private:
 
 // The CPU clock of the process (the wall clock is engine::monotonicSeconds).
 double processCpuSeconds();  // user + system, every thread
+// A --window argument, "WxH" with both at least 64; false when it is not one.
+bool parseWindowSize(const char* text, engine::Size* out);
 // Seconds since the process started (from /proc; 10 ms steps).
 double secondsSinceProcessStart();

@@ -35,9 +35,7 @@ int main(int argc, char** argv) {
         if (a == "--seconds" && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
         } else if (a == "--window" && i + 1 < argc) {
-            int w = 0, h = 0;
-            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 64 || h < 64) return 2;
-            window = Size(float(w), float(h));
+            if (!parseWindowSize(argv[++i], &window)) return 2;
         } else {
             std::fprintf(stderr, "usage: bench_idle [--seconds S] [--window WxH]\n");
             return 2;

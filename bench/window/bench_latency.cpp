@@ -113,9 +113,7 @@ int main(int argc, char** argv) {
         } else if (a == "--seed" && i + 1 < argc) {
             seed = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         } else if (a == "--window" && i + 1 < argc) {
-            int w = 0, h = 0;
-            if (std::sscanf(argv[++i], "%dx%d", &w, &h) != 2 || w < 64 || h < 64) return 2;
-            window = Size(float(w), float(h));
+            if (!parseWindowSize(argv[++i], &window)) return 2;
         } else {
             std::fprintf(stderr, "usage: bench_latency [--presses N] [--seed N] [--window WxH]\n");
             return 2;

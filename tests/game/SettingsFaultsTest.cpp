@@ -54,6 +54,12 @@ protected:
         EXPECT_EQ(screenType(), "PianoMovePlayScene");
     }
     // The temporary files flushes of `store` left beside it.
+    // In a forked child: a game instance of its own on the same store.
+    static void becomeAnotherInstance(const std::string& store) {
+        Journal::setMemoryLimit(16);
+        Settings::reset();
+        Settings::setPath(store);
+    }
     static std::vector<std::string> tempsOf(const std::string& store) {
         return testsupport::replacementsOf(store);
     }
@@ -217,9 +223,7 @@ TEST_F(SettingsFaults, InstancesSharingAStoreNeverLoseAFlushNorTearIt) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            Journal::setMemoryLimit(16);
-            Settings::reset();
-            Settings::setPath(path);
+            becomeAnotherInstance(path);
             int failed = 0;
             for (int i = 1; i <= kRounds; ++i) {
                 Settings::setIntegerForKey("writer", w);
@@ -289,9 +293,7 @@ TEST_F(SettingsFaults, AProcessKilledWhileFlushingLeavesTheOldOrTheNewStore) {
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            Journal::setMemoryLimit(16);
-            Settings::reset();
-            Settings::setPath(path);
+            becomeAnotherInstance(path);
             for (int i = Settings::getIntegerForKey("counter", 0) + 1;; ++i) {
                 Settings::setIntegerForKey("counter", i);
                 // Enough keys that a write takes a while.
