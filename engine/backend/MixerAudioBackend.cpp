@@ -106,6 +106,11 @@ private:
     float envelope_ = 1.f;
     float release_ = 0.f;
     std::atomic<float> peakIn_{0.f}, peakOut_{0.f}, peakLeft_{0.f}, peakRight_{0.f};
+    // Peak resets are asked for by the main thread and done by the audio
+    // thread: a buffer whose mixing began before the request (under an old
+    // volume, say) must not land in the fresh peaks after the reset.
+    std::atomic<uint32_t> peakResets_{0};
+    uint32_t peakResetsDone_ = 0;
     std::atomic<uint64_t> mixedFrames_{0};
     // Underrun model (audio thread): the time up to which the device has
     // sound to play, as if it held at most two buffers.
@@ -249,14 +254,24 @@ void MixerAudioBackend::limit(float* samples, int count) {
         right = std::max(right, std::fabs(samples[i + channels - 1]));
     }
     envelope_ = env;
-    auto raise = [](std::atomic<float>& a, float v) {
-        if (v > a.load(std::memory_order_relaxed)) a.store(v, std::memory_order_relaxed);
-    };
-    raise(peakIn_, inPeak);
-    raise(peakOut_, outPeak);
-    raise(peakLeft_, left);
-    raise(peakRight_, right);
-    mixedFrames_.fetch_add(uint64_t(count / channels), std::memory_order_relaxed);
+    // The next buffer starts mixing when this callback returns, so it is the
+    // first one wholly after a request seen here.
+    const uint32_t resets = peakResets_.load(std::memory_order_acquire);
+    if (resets != peakResetsDone_) {
+        peakResetsDone_ = resets;
+        for (auto* a : {&peakIn_, &peakOut_, &peakLeft_, &peakRight_})
+            a->store(0.f, std::memory_order_relaxed);
+    } else {
+        auto raise = [](std::atomic<float>& a, float v) {
+            if (v > a.load(std::memory_order_relaxed)) a.store(v, std::memory_order_relaxed);
+        };
+        raise(peakIn_, inPeak);
+        raise(peakOut_, outPeak);
+        raise(peakLeft_, left);
+        raise(peakRight_, right);
+    }
+    // Released so that a reader who sees these frames also sees their peaks.
+    mixedFrames_.fetch_add(uint64_t(count / channels), std::memory_order_release);
 }
 
 Mix_Chunk* MixerAudioBackend::chunk(const std::string& path) {
@@ -402,9 +417,7 @@ void MixerAudioBackend::info(MixerInfo* out, bool resetPeaks) {
     out->callbacks = callbacks_.load();
     out->underruns = underruns_.load();
     out->longestCallbackGapMs = 1000.0 * longestGap_.load();
-    if (resetPeaks) {
-        for (auto* a : {&peakIn_, &peakOut_, &peakLeft_, &peakRight_}) a->store(0.f);
-    }
+    if (resetPeaks) peakResets_.fetch_add(1, std::memory_order_release);
 }
 
 }  // namespace

@@ -38,7 +38,8 @@ struct MixerInfo {
     uint64_t underruns = 0;
     double longestCallbackGapMs = 0;  // between the ends of two callbacks
 };
-// Returns false when `backend` is not the device backend.
+// Returns false when `backend` is not the device backend. With `resetPeaks`
+// the peaks start over from the first buffer mixed wholly after the call.
 bool queryMixer(AudioBackend* backend, MixerInfo* info, bool resetPeaks = false);
 
 // Touch-to-sound measurement. With stamping on, every effect started from
