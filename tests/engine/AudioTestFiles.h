@@ -94,8 +94,9 @@ struct TempDir {
     std::string file(const std::string& name) const { return path + "/" + name; }
 };
 
-// The device mixes on its own thread in real time: wait for it, with a cap.
-inline bool waitFor(const std::function<bool()>& done, double seconds = 3.0) {
+// The device mixes on its own thread in real time: wait for it, with a cap
+// generous enough for a loaded machine running sanitized builds in parallel.
+inline bool waitFor(const std::function<bool()>& done, double seconds = 10.0) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
