@@ -69,6 +69,6 @@ if(WIMBREL_TESTS AND NOT WIMBREL_SANITIZE)
            COMMAND bash ${PROJECT_SOURCE_DIR}/tests/package/deb-package-test.sh
                    ${CMAKE_BINARY_DIR} $<TARGET_FILE:assetgen>)
   set_tests_properties(DebPackage.InstallsAndRuns PROPERTIES
-    TIMEOUT 300
+    TIMEOUT 300 SKIP_RETURN_CODE 77
     ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=dummy;LP_NUM_THREADS=1")
 endif()

@@ -20,6 +20,10 @@ grep -q 'try --headless' "$out" || { echo "FAIL: no hint at --headless"; exit 1;
 env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy \
   timeout 5 "$exe" --settings "$dir/settings.txt" >"$out" 2>&1
 rc=$?
+# No GL context at all (a machine without EGL): skipped (77), except on CI.
+if [ "$rc" = 1 ] && grep -q 'EGL' "$out" && [ "${CI:-}" != true ]; then
+  cat "$out"; echo "SKIP: no GL context on this machine"; exit 77
+fi
 [ "$rc" = 124 ] || { cat "$out"; echo "FAIL: SDL_VIDEODRIVER=offscreen did not run (exit $rc)"; exit 1; }
 grep -q 'no display to show it on' "$out" && { echo "FAIL: refused although asked for"; exit 1; }
 echo "ok"

@@ -19,7 +19,7 @@ if(TARGET wimbrel)
   add_test(NAME nodisplay.window
            COMMAND sh ${CMAKE_CURRENT_SOURCE_DIR}/no-display-window.sh $<TARGET_FILE:wimbrel>
                    ${CMAKE_BINARY_DIR}/nodisplay-window)
-  set_tests_properties(nodisplay.window PROPERTIES TIMEOUT 120
+  set_tests_properties(nodisplay.window PROPERTIES TIMEOUT 120 SKIP_RETURN_CODE 77
     ENVIRONMENT "ASAN_OPTIONS=${WIMBREL_SANITIZER_OPTIONS_NO_LEAKS}")
 endif()
 

@@ -40,9 +40,8 @@ TEST(BoardFarmRoundHeadless, ScriptFindsEveryAnimalOnceAndHearsThePraiseEachTime
     ASSERT_EQ(readBeforeTaps.size(), kFarmNames.size());
 
     const std::vector<json> journal = headless::readJournal(dir / "j.jsonl");
-    for (const json& e : journal)
-        if (e["ev"] == "log" && e.value("text", "").find("cannot start OpenGL ES 2") != std::string::npos)
-            SKIP_WITHOUT_GL("the board's taps are pixel tests: " << e["text"].get<std::string>());
+    if (const std::string noGL = headless::noGLLine(journal); !noGL.empty())
+        SKIP_WITHOUT_GL("the board's taps are pixel tests: " << noGL);
 
     std::vector<std::string> spoken, scenes;
     bool newRound = false;

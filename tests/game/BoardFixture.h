@@ -66,8 +66,7 @@ protected:
     // go on with no board.
     void SetUp() override {
         GameFixture::SetUp();
-        if (!engine::createHeadlessView({16.f, 16.f}))
-            SKIP_WITHOUT_GL("needs a GL view: the boards' taps are pixel tests");
+        if (!machineHasGL()) SKIP_WITHOUT_GL("needs a GL view: the boards' taps are pixel tests");
     }
 
     // The shared pixel target belongs to this launch's GL context; a later

@@ -18,6 +18,7 @@
 #include "GameApplication.h"
 #include "GameGlobals.h"
 #include "NativeInterface.h"
+#include "NeedsGL.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
@@ -92,6 +93,14 @@ protected:
         frames(1);
     }
     bool hasGL() const { return hasGL_; }
+
+    // Whether this machine can make a GL context at all, asked once per
+    // process: for fixtures that must skip in SetUp, before a helper that
+    // needs GL runs (a skip inside a helper ends only the helper).
+    static bool machineHasGL() {
+        static const bool yes = engine::createHeadlessView({16.f, 16.f}) != nullptr;
+        return yes;
+    }
 
     // A headless view, or where EGL is missing one without drawing: the
     // view's line about it is expected then, so the tests that need no GL

@@ -58,6 +58,15 @@ inline std::vector<json> readJournal(const fs::path& file) {
     return out;
 }
 
+// The line a run logged when it could make no GL context, or "": its pixel
+// taps and shots cannot work then.
+inline std::string noGLLine(const std::vector<json>& journal) {
+    for (const json& e : journal)
+        if (e["ev"] == "log" && e.value("text", "").find("cannot start OpenGL ES 2") != std::string::npos)
+            return e["text"].get<std::string>();
+    return "";
+}
+
 // The node and every node below it, in drawing order.
 inline void collect(const json& node, std::vector<json>& out) {
     out.push_back(node);

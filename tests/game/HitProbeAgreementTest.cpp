@@ -11,6 +11,7 @@
 
 #include "EnginePrinters.h"
 #include "HitDetectHelper.h"
+#include "NeedsGL.h"
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -82,7 +83,7 @@ protected:
         packed_ = TextureAtlas::isEnabled();
         TextureAtlas::setEnabled(std::get<1>(GetParam()));
         auto view = createHeadlessView(std::get<0>(GetParam()));
-        ASSERT_TRUE(view) << "no headless GL view";
+        if (!view) SKIP_WITHOUT_GL("the probe and the pixel test both need a GL view");
         view->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
         Director* d = Director::getInstance();
         d->setOpenGLView(std::move(view));

@@ -96,6 +96,7 @@ TEST_P(DamagedAssets, TheGameStartsReachesEveryScreenAndReportsEachFileOnce) {
     TextureCache::setSearchPath(dir);
     AudioEngine::setSearchPath(dir);
     launch();
+    if (!hasGL()) SKIP_WITHOUT_GL("needs a GL view: the tour's taps are pixel tests");
     ASSERT_EQ(screenType(), "MainScreen");
 
     // One frame in thirty is drawn: placeholders and missing fonts on

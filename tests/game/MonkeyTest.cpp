@@ -131,6 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 class MonkeyRun : public GameFixture {
 protected:
+    void SetUp() override {
+        GameFixture::SetUp();
+        if (!machineHasGL()) SKIP_WITHOUT_GL("needs a GL view: the monkey's taps are pixel tests");
+    }
     MonkeyReport run(double minutes, uint32_t seed) {
         MonkeyOptions o;
         o.minutes = minutes;
@@ -368,7 +372,7 @@ class DrawingOff : public GameFixture, public ::testing::WithParamInterface<bool
 TEST_P(DrawingOff, KeepsPixelHitTestsAndSavedPicturesButDrawsNothing) {
     const bool draw = GetParam();
     launch();
-    ASSERT_TRUE(hasGL());
+    if (!hasGL()) SKIP_WITHOUT_GL("needs a GL view");
     // The way there is not drawn either way (it only costs time).
     director()->setDrawFrames(false);
     tapNode(findSpriteByFile("btn_piano.png"));

@@ -15,6 +15,7 @@ class NoSoundDevice : public GameFixture {
 protected:
     void SetUp() override {
         GameFixture::SetUp();
+        if (!machineHasGL()) SKIP_WITHOUT_GL("needs a GL view: the piano key it plays is a pixel test");
         // A driver that does not exist: SDL cannot open any device.
         ::setenv("SDL_AUDIODRIVER", "nonexistent", 1);
     }

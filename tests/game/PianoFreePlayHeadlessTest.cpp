@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "HeadlessRun.h"
+#include "NeedsGL.h"
 
 namespace fs = std::filesystem;
 using headless::dumpNodes;
@@ -47,7 +48,11 @@ protected:
         events_ = headless::readJournal(dir_ / "j.jsonl");
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
-    void SetUp() override { ASSERT_EQ(exitCode_, 0); }
+    void SetUp() override {
+        if (const std::string noGL = headless::noGLLine(events_); !noGL.empty())
+            SKIP_WITHOUT_GL("the keys are pixel tests: " << noGL);
+        ASSERT_EQ(exitCode_, 0);
+    }
 
     // Events from the loading screen's end (the free-play scene is built in
     // its last frame) until the returning loading screen comes on show.

@@ -79,7 +79,6 @@ protected:
 
 TEST_F(PianoScene, AFreshSceneShowsThePianoWhateverWasChosenBefore) {
     launch();
-    ASSERT_TRUE(hasGL());
     Log::clear();
     WhichObject = 3;
     WhichLevel = 0;
@@ -307,7 +306,6 @@ TEST_F(PianoScene, SwitchingReleasesThePreviousInstrumentsTextureBytes) {
 
 TEST_F(PianoScene, TheLoadingScreenOpensItForLevelOneWithoutAFade) {
     launch();
-    ASSERT_TRUE(hasGL());
     WhichLevel = 1;
     director()->replaceScene(LoadingScreen::createScene());
     frames(1);

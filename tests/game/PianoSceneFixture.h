@@ -14,6 +14,11 @@
 
 class PianoSceneFixture : public GameFixture {
 protected:
+    // The instruments' keys are pixel tests.
+    void SetUp() override {
+        GameFixture::SetUp();
+        if (!machineHasGL()) SKIP_WITHOUT_GL("needs a GL view: the instruments' keys are pixel tests");
+    }
     void TearDown() override {
         // While the GL context still lives.
         HitDetectHelper::releaseShared();
@@ -24,7 +29,6 @@ protected:
     // recorded.
     void enterFreePlay() {
         launch();
-        ASSERT_TRUE(hasGL()) << "the pixel hit test needs a GL view";
         director()->replaceScene(PianoMovePlayScene::createScene());
         frames(1);
         scene = dynamic_cast<PianoMovePlayScene*>(screen());

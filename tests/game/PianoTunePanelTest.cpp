@@ -174,7 +174,6 @@ class TunePanelEntering : public PianoSceneFixture, public ::testing::WithParamI
 TEST_P(TunePanelEntering, ANewSceneFollowsTheFlag) {
     const bool audible = GetParam();
     launch();
-    ASSERT_TRUE(hasGL());
     IsBgMusicPlayScene = audible;
     Journal::clear();
     director()->replaceScene(PianoMovePlayScene::createScene());

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HeadlessRun.h"
+#include "NeedsGL.h"
 #include "engine/render/Texture.h"
 
 namespace fs = std::filesystem;
@@ -59,6 +60,7 @@ protected:
 
         // First run: open the gate and look at it.
         probeExit_ = run(hold.str() + "dump gate.json\nquit\n", "probe");
+        noGL_ = headless::noGLLine(readJournal(dir_ / "probe.jsonl"));
         for (const json& e : readJournal(dir_ / "probe.jsonl")) {
             if (e["ev"] != "log") continue;
             const std::string text = e["text"];
@@ -98,6 +100,8 @@ protected:
     }
     static void TearDownTestSuite() { fs::remove_all(dir_); }
     void SetUp() override {
+        if (!noGL_.empty())
+            SKIP_WITHOUT_GL("the keys are pixel tests and the share picture is drawn: " << noGL_);
         ASSERT_EQ(probeExit_, 0);
         ASSERT_GE(answer_, 4);
         ASSERT_EQ(mainExit_, 0);
@@ -123,6 +127,7 @@ protected:
     static inline fs::path dir_;
     static inline int probeExit_ = -1, mainExit_ = -1;
     static inline int answer_ = -1;
+    static inline std::string noGL_;  // the run could make no GL context
     static inline std::vector<json> gate_;
     static inline std::vector<json> events_;
 };

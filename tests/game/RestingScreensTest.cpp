@@ -45,7 +45,7 @@ protected:
 TEST_P(RestingScreens, TheShownPictureIsAFullRedraw) {
     const ScreenCase& c = GetParam();
     launch();
-    ASSERT_TRUE(hasGL());
+    if (!hasGL()) SKIP_WITHOUT_GL("needs a GL view");
     director()->setDrawFrames(true);
     director()->replaceScene(c.create());
     advance(2.0);

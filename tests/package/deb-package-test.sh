@@ -94,6 +94,12 @@ run first || {
 }
 grep -q '"ev": *"scene", *"name": *"MainScreen"' "$work/first.jsonl" || fail "no main menu"
 grep -q '"file": *"btn_piano.png"' "$work/first.json" || fail "the menu has no piano button"
+# No GL context at all (a machine without EGL): nothing can be drawn, so the
+# run is skipped (exit 77), except on CI, where such a machine must not pass.
+if grep -q 'cannot start OpenGL ES 2' "$work/first.jsonl" && [ "${CI:-}" != true ]; then
+    echo "SKIP: no GL context on this machine" >&2
+    exit 77
+fi
 if grep '"level": *"error"' "$work/first.jsonl" >&2; then fail "error lines on a complete install"; fi
 
 rm "$res/title_1.png" "$res/bg.mp3"
