@@ -75,6 +75,9 @@ public:
 
     double time() const { return time_; }
     uint64_t frameCount() const { return frames_; }
+    // Frames whose run has begun: one less than frameCount() while touches
+    // that came early hold the next frame open for its run.
+    uint64_t framesRun() const { return frameOpen_ ? frames_ - 1 : frames_; }
 
     // Design geometry (from the view's design resolution).
     Size getWinSize() const;

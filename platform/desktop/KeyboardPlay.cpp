@@ -152,7 +152,7 @@ bool KeyboardPlay::onKey(const KeyEvent& event) {
     int id = kFirstTouchId;
     while (taken(id)) ++id;
     const Vec2 view = d->getOpenGLView()->worldToView(*target);
-    held_[event.key] = Held{id, view, d->frameCount()};
+    held_[event.key] = Held{id, view, d->framesRun()};
     d->queueTouch(TouchPhase::Began, id, view);
     return true;
 }
@@ -161,7 +161,7 @@ void KeyboardPlay::release(Key key) {
     const Held h = held_.at(key);
     held_.erase(key);
     Director* d = Director::getInstance();
-    if (d->frameCount() > h.queuedAtFrame) {
+    if (d->framesRun() > h.queuedAtFrame) {
         d->queueTouch(TouchPhase::Ended, h.touchId, h.viewPoint);
     } else {
         liftLater(h.touchId, h.viewPoint);

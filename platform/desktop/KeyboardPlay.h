@@ -41,7 +41,7 @@ private:
     struct Held {
         int touchId;
         engine::Vec2 viewPoint;
-        uint64_t queuedAtFrame;  // the director's frame count when the down was queued
+        uint64_t queuedAtFrame;  // the director's frames run when the down was queued
     };
     void release(engine::Key key);
     void liftLater(int touchId, engine::Vec2 viewPoint);

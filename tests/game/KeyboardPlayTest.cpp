@@ -148,6 +148,15 @@ TEST_P(KeyboardInstrument, AKeyPressedAndLetGoBetweenFramesStillSounds) {
     EXPECT_TRUE(release('3'));
     frames(2);
     EXPECT_EQ(notes(), (std::vector<std::string>{note(c.instrument, 3), note(c.instrument, 3)}));
+    // In two batches, each delivered as it comes (the window loop does so
+    // between frames): the press opens the next frame early, and the lift
+    // must still wait until that frame has run.
+    EXPECT_TRUE(press('3'));
+    director()->dispatchQueuedTouches();
+    EXPECT_TRUE(release('3'));
+    director()->dispatchQueuedTouches();
+    frames(3);
+    EXPECT_EQ(notes().size(), 3u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Instruments, KeyboardInstrument,
