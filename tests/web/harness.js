@@ -107,16 +107,23 @@ async function launchBrowser(options = {}) {
 }
 
 // Records what the page hears: console errors, page errors, and every
-// buffer source started (file, context state, time).
+// buffer source started (file, context state, time, and which touch or key
+// event it started in, if any: the window's capture listener comes before
+// the game's on the canvas, its bubble listener after).
 const INSTRUMENT = () => {
   window.wimbrelStarts = [];
   window.wimbrelTouchAt = [];
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (...a) {
     window.wimbrelStarts.push({ file: this.wimbrelFile || '', music: !!this.wimbrelMusic, loop: this.loop,
-                                state: this.context.state, at: performance.now() });
+                                state: this.context.state, at: performance.now(), inEvent: window.wimbrelInEvent });
     return start.apply(this, a);
   };
+  window.wimbrelInEvent = '';
+  for (const type of ['touchstart', 'keydown']) {
+    window.addEventListener(type, () => { window.wimbrelInEvent = type; }, true);
+    window.addEventListener(type, () => { window.wimbrelInEvent = ''; }, false);
+  }
   window.addEventListener('touchstart', (e) => window.wimbrelTouchAt.push(performance.now()), true);
   window.wimbrelAudioOptions = [];
   const Ctx = window.AudioContext;

@@ -164,11 +164,15 @@ tests['piano-key'] = () => withGame(async ({ page, problems }) => {
   await page.waitForFunction(() => window.wimbrelStarts.some((s) => s.file === '1_4.mp3'), { timeout: 10000 });
   const start = await page.evaluate(() => window.wimbrelStarts.find((s) => s.file === '1_4.mp3'));
   check(start.state === 'running', `1_4.mp3 started on a running context (${start.state})`);
+  // Answered in the event itself, not at the next animation frame.
+  check(start.inEvent === 'touchstart', `1_4.mp3 started inside its touchstart event (${start.inEvent || 'later'})`);
   // The keyboard plays as on the desktop: 6 is the sixth key.
   await page.keyboard.down('6');
   await sleep(100);
   await page.keyboard.up('6');
   await h.waitJournal(page, (e) => e.ev === 'effect' && e.file === '1_6.mp3', 10000, 'key 6 from the keyboard');
+  const six = await page.evaluate(() => window.wimbrelStarts.find((s) => s.file === '1_6.mp3'));
+  check(six && six.inEvent === 'keydown', `1_6.mp3 started inside its keydown event (${six && (six.inEvent || 'later')})`);
   await checkClean(page, problems);
 });
 

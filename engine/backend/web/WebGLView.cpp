@@ -30,6 +30,17 @@ constexpr const char* kCanvas = "#canvas";
 // them missing. The page says when (wimbrel_input_ready).
 bool gInputReady = false;
 
+// The frame the loop stops before (0: never), for the page's still shots.
+unsigned long long gStopAt = 0;
+
+// Touches reach their listeners in the event, as on the desktop: the
+// director opens the next frame early for them, so a key sounds now rather
+// than at the next animation frame, up to 16.7 ms later. Not past a still.
+void deliverTouchesNow(Director* d) {
+    if (gStopAt > 0 && d->frameCount() + 1 >= gStopAt) return;
+    d->dispatchQueuedTouches();
+}
+
 // clang-format off
 EM_JS(void, jsFrameDrawn, (double frame), {
     if (Module.wimbrel && Module.wimbrel.frameDrawn) Module.wimbrel.frameDrawn(frame);
@@ -192,6 +203,7 @@ private:
                 v->fingers_.erase(it);
             }
         }
+        deliverTouchesNow(d);
         return EM_TRUE;  // no scrolling, zooming or mouse events made from the touch
     }
 
@@ -204,12 +216,14 @@ private:
             v->mouseDown_ = true;
             v->lastMouse_ = v->toFrame(double(e->targetX), double(e->targetY));
             d->queueTouch(TouchPhase::Began, 0, v->lastMouse_);
+            deliverTouchesNow(d);
             return EM_TRUE;
         }
         if (!v->mouseDown_) return EM_FALSE;
         if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
             v->lastMouse_ = v->toFrame(double(e->targetX), double(e->targetY));
             d->queueTouch(TouchPhase::Moved, 0, v->lastMouse_);
+            deliverTouchesNow(d);
             return EM_TRUE;
         }
         if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0) {
@@ -217,6 +231,7 @@ private:
             // still lifts the finger, where it was last seen.
             v->mouseDown_ = false;
             d->queueTouch(TouchPhase::Ended, 0, v->lastMouse_);
+            deliverTouchesNow(d);
             return EM_FALSE;
         }
         return EM_FALSE;
@@ -229,7 +244,10 @@ private:
         ev.pressed = type == EMSCRIPTEN_EVENT_KEYDOWN;
         ev.repeat = e->repeat != 0;
         if (ev.key == Key::Unknown || !gInputReady) return EM_FALSE;
-        if (Keyboard::deliver(ev)) return EM_TRUE;
+        if (Keyboard::deliver(ev)) {
+            deliverTouchesNow(Director::getInstance());  // the keys play pieces by touches
+            return EM_TRUE;
+        }
         if (ev.key == Key::F11 && ev.pressed && !ev.repeat) {
             v->setFullscreen(!v->fullscreen_);
             return EM_TRUE;
@@ -314,6 +332,7 @@ void showNoWebGL() { jsShowNoWebGL(); }
 void runFrameLoop(unsigned long long stopAtFrame) {
     static FrameLoop loop;
     loop.stopAt = stopAtFrame;
+    gStopAt = stopAtFrame;
     emscripten_request_animation_frame_loop(onAnimationFrame, &loop);
 }
 
