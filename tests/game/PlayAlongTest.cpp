@@ -10,6 +10,7 @@
 
 #include "GameFixture.h"
 #include "PianoSelectedPlayScene.h"
+#include "PlayAlongKeys.h"
 #include "SongBook.h"
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
@@ -108,13 +109,12 @@ TEST_F(PlayAlong, BuildsTheStageForTheChosenSong) {
     const auto volumes = events("music-volume");
     ASSERT_FALSE(volumes.empty());
     EXPECT_EQ(volumes.back().getNumber("value", -1), 0.0);
-    const float keyX[8] = {108.692f, 221.58f, 336.093f, 450.0f, 564.075f, 678.751f, 792.632f, 906.045f};
     for (int k = 1; k <= 8; ++k) {
         SCOPED_TRACE("key " + std::to_string(k));
         EXPECT_EQ(s->keys[k - 1]->getFileName(), "btn_songs" + std::to_string(k) + ".png");
         EXPECT_EQ(s->keys[k - 1]->getTag(), PianoSelectedPlayScene::kKeyReady);
-        EXPECT_NEAR(s->keys[k - 1]->getPositionX(), keyX[k - 1], 1e-3);
-        EXPECT_NEAR(s->keys[k - 1]->getPositionY(), 163.757f, 1e-3);
+        EXPECT_NEAR(s->keys[k - 1]->getPositionX(), testsupport::kPlayAlongKeyX[k - 1], 1e-3);
+        EXPECT_NEAR(s->keys[k - 1]->getPositionY(), testsupport::kPlayAlongKeyY, 1e-3);
         EXPECT_EQ(s->birds[k - 1]->getSkin(), "skin_" + std::to_string(k));
         EXPECT_EQ(s->birds[k - 1]->getPosition(), Vec2(115.0f * float(k - 1), -70.0f));
         EXPECT_EQ(s->birds[k - 1]->currentAnimation(0), "animation1");

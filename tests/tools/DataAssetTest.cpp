@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "AssetTestSupport.h"
+#include "PlayAlongKeys.h"
 #include "SongBook.h"
 #include "engine/RenderTestSupport.h"
 #include "engine/core/Director.h"
@@ -203,7 +204,6 @@ TEST_F(BirdTest, IdleLoopBlinksAndTheHopEnds) {
 // The scene puts bird k at (115 (k - 1), -70); it must stand over key k,
 // whose upper end hides under the band at the top of the keyboard.
 TEST_F(BirdTest, EachBirdStandsOverItsKey) {
-    const double keyX[8] = {108.692, 221.58, 336.093, 450.0, 564.075, 678.751, 792.632, 906.045};
     engine::SkeletonAnimation* b = load();
     ASSERT_TRUE(b->isValid());
     const engine::SkeletonAnimation::BonePose* root = b->findBone("root");
@@ -211,8 +211,8 @@ TEST_F(BirdTest, EachBirdStandsOverItsKey) {
     const engine::Vec2 feet = root->world.apply(engine::Vec2(0, 0));
     for (int k = 1; k <= 8; ++k) {
         const double x = 115 * (k - 1) + feet.x, y = -70 + feet.y;
-        EXPECT_NEAR(x, keyX[k - 1], 8) << "bird " << k;
-        EXPECT_GT(y, 163.757 + asset("btn_songs1.png").height / 2.0 - 20)
+        EXPECT_NEAR(x, testsupport::kPlayAlongKeyX[k - 1], 8) << "bird " << k;
+        EXPECT_GT(y, testsupport::kPlayAlongKeyY + asset("btn_songs1.png").height / 2.0 - 20)
             << "bird " << k << " is down on the key";
         EXPECT_LT(y + b->getSkeletonSize().height, 687.98 - asset("btn_select_song.png").height / 2.0)
             << "bird " << k << " reaches the title plate";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "AssetTestSupport.h"
+#include "PlayAlongKeys.h"
 
 using namespace assettest;
 
@@ -173,13 +174,14 @@ std::vector<Screen> screens() {
                   {"btn_piano_option.png", 808.933 + I5, 687.98, 1},
                   {"btn_xylophone_option.png", 939.088 + I5, 687.98, 1}}});
     Screen keys{"play-along keys", {}};
-    const double kx[8] = {108.692, 221.58, 336.093, 450.0, 564.075, 678.751, 792.632, 906.045};
     static const std::vector<std::string> keyFiles = [] {
         std::vector<std::string> v;
         for (int k = 1; k <= 8; ++k) v.push_back("btn_songs" + std::to_string(k) + ".png");
         return v;
     }();
-    for (int k = 0; k < 8; ++k) keys.buttons.push_back({keyFiles[size_t(k)].c_str(), kx[k], 163.757, 1});
+    for (int k = 0; k < 8; ++k)
+        keys.buttons.push_back(
+            {keyFiles[size_t(k)].c_str(), testsupport::kPlayAlongKeyX[k], testsupport::kPlayAlongKeyY, 1});
     s.push_back(keys);
     Screen songs{"song list page",
                  {{"btn_back.png", 84.713 - I5, 694.964, 1.05},

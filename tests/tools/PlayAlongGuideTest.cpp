@@ -10,14 +10,14 @@
 
 #include "AssetTestSupport.h"
 #include "Contrast.h"
+#include "PlayAlongKeys.h"
 
 using namespace assettest;
 
 namespace {
 
-// Where the scene puts the keys (layer units, origin bottom left).
-const double kKeyX[8] = {108.692, 221.58, 336.093, 450.0, 564.075, 678.751, 792.632, 906.045};
-constexpr double kKeyY = 163.757;
+using testsupport::kPlayAlongKeyX;
+using testsupport::kPlayAlongKeyY;
 
 using testsupport::contrast;
 using testsupport::luminance;
@@ -35,17 +35,17 @@ TEST(PlayAlongGuide, TheFrameShowsBoldAndBrightAroundEveryKey) {
     for (int k = 1; k <= 8; ++k) keys.push_back(loadPicture("btn_songs" + std::to_string(k) + ".png"));
     for (int k = 1; k <= 8; ++k) {
         SCOPED_TRACE("key " + std::to_string(k));
-        const double cx = kKeyX[k - 1];
+        const double cx = kPlayAlongKeyX[k - 1];
         int seen = 0, bright = 0, underBand = 0;
         std::vector<char> shown(size_t(frame.w) * size_t(frame.h), 0);
         for (int fy = 0; fy < frame.h; ++fy)
             for (int fx = 0; fx < frame.w; ++fx) {
                 if (frame.alpha(fx, fy) < 200) continue;
-                const double x = cx - frame.w / 2.0 + fx + 0.5, y = kKeyY + frame.h / 2.0 - fy - 0.5;
+                const double x = cx - frame.w / 2.0 + fx + 0.5, y = kPlayAlongKeyY + frame.h / 2.0 - fy - 0.5;
                 if (x < 0 || y < 0 || x >= 1024 || y >= 768) continue;
                 bool covered = false;
                 for (int j = 1; j <= 8 && !covered; ++j)
-                    covered = alphaAt(keys[size_t(j - 1)], kKeyX[j - 1], kKeyY, x, y) > 60;
+                    covered = alphaAt(keys[size_t(j - 1)], kPlayAlongKeyX[j - 1], kPlayAlongKeyY, x, y) > 60;
                 if (covered) continue;
                 if (alphaAt(front, 512, 384, x, y) > 60) {
                     ++underBand;
