@@ -52,7 +52,7 @@ void PagedBoard::touchPageButtons() {
 bool PagedBoard::turnPage(Sprite* pressed, Sprite* other, bool forward) {
     if (!contains(pressed, touchPoint)) return false;
     if (pressed->getNumberOfRunningActions() != 0 || other->getNumberOfRunningActions() != 0) return false;
-    if (pressed->getOpacity() <= 250 || getNumberOfRunningActions() != 0) return false;
+    if (pressed->getOpacity() <= kPageButtonActsAbove || getNumberOfRunningActions() != 0) return false;
     stopEverything();
     pageIndex += forward ? 1 : -1;
     playClick();

@@ -19,9 +19,10 @@ class Sprite;
 
 // Opacity marks. The pictures look the same at 253 and 255, so the opacity
 // doubles as the state of a button or key.
-inline constexpr uint8_t kSelected = 253;     // the chosen mode, board or instrument; a key held down
-inline constexpr uint8_t kFree = 255;         // usable
-inline constexpr uint8_t kUnavailable = 150;  // a dimmed page arrow or instrument
+inline constexpr uint8_t kSelected = 253;             // the chosen mode, board or instrument; a key held down
+inline constexpr uint8_t kFree = 255;                 // usable
+inline constexpr uint8_t kUnavailable = 150;          // a dimmed page arrow or instrument
+inline constexpr uint8_t kPageButtonActsAbove = 250;  // a page button acts only above this opacity
 
 // Tag of a layer laid over a screen (the parents' gate, the settings panel);
 // while a child carries it, a screen ignores its own touch-downs.

@@ -120,7 +120,7 @@ bool SelectSongScreen::onTouchBegan(Touch* touch, Event*) {
     const bool arrowsIdle =
         nextArrow->getNumberOfRunningActions() == 0 && prevArrow->getNumberOfRunningActions() == 0;
     if (arrowsIdle && nextArrow->getBoundingBox().containsPoint(touchPoint) && page < kPageCount - 1 &&
-        nextArrow->getOpacity() > 250) {
+        nextArrow->getOpacity() > kPageButtonActsAbove) {
         ++WhichSongLayer;
         ++page;
         PressFeedback(nextArrow);
@@ -132,7 +132,7 @@ bool SelectSongScreen::onTouchBegan(Touch* touch, Event*) {
     const bool arrowsIdleNow =
         nextArrow->getNumberOfRunningActions() == 0 && prevArrow->getNumberOfRunningActions() == 0;
     if (arrowsIdleNow && prevArrow->getBoundingBox().containsPoint(touchPoint) && page > 0 &&
-        prevArrow->getOpacity() > 250) {
+        prevArrow->getOpacity() > kPageButtonActsAbove) {
         --WhichSongLayer;
         --page;
         PressFeedback(prevArrow);
