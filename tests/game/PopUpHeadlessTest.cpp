@@ -60,8 +60,9 @@ protected:
 
         // First run: open the gate and look at it.
         probeExit_ = run(hold.str() + "dump gate.json\nquit\n", "probe");
-        noGL_ = headless::noGLLine(readJournal(dir_ / "probe.jsonl"));
-        for (const json& e : readJournal(dir_ / "probe.jsonl")) {
+        const std::vector<json> probe = readJournal(dir_ / "probe.jsonl");
+        noGL_ = headless::noGLLine(probe);
+        for (const json& e : probe) {
             if (e["ev"] != "log") continue;
             const std::string text = e["text"];
             if (text.rfind("CorrctAns = ", 0) == 0) answer_ = std::stoi(text.substr(12));

@@ -53,13 +53,13 @@ protected:
         advance(6.0);
         EXPECT_EQ(screenType(), "PianoMovePlayScene");
     }
-    // The temporary files flushes of `store` left beside it.
     // In a forked child: a game instance of its own on the same store.
     static void becomeAnotherInstance(const std::string& store) {
         Journal::setMemoryLimit(16);
         Settings::reset();
         Settings::setPath(store);
     }
+    // The temporary files flushes of `store` left beside it.
     static std::vector<std::string> tempsOf(const std::string& store) {
         return testsupport::replacementsOf(store);
     }
