@@ -30,14 +30,21 @@ constexpr const char* kCanvas = "#canvas";
 // them missing. The page says when (wimbrel_input_ready).
 bool gInputReady = false;
 
-// The frame the loop stops before (0: never), for the page's still shots.
-unsigned long long gStopAt = 0;
+// The browser's frames, in whole steps of the director's interval
+// (FrameSteps); only the last step of a callback is drawn.
+struct FrameLoop {
+    FrameSteps steps;
+    unsigned long long stopAt = 0;  // the frame it stops at (0: never), for the page's still shots
+    bool announced = false;
+    bool stoppedAt(uint64_t frame) const { return stopAt > 0 && frame >= stopAt; }
+};
+FrameLoop gLoop;
 
 // Touches reach their listeners in the event, as on the desktop: the
 // director opens the next frame early for them, so a key sounds now rather
 // than at the next animation frame, up to 16.7 ms later. Not past a still.
 void deliverTouchesNow(Director* d) {
-    if (gStopAt > 0 && d->frameCount() + 1 >= gStopAt) return;
+    if (gLoop.stoppedAt(d->frameCount() + 1)) return;
     d->dispatchQueuedTouches();
 }
 
@@ -286,22 +293,14 @@ private:
     std::set<int> usedIds_;
 };
 
-// The browser's frames, in whole steps of the director's interval
-// (FrameSteps); only the last step of a callback is drawn.
-struct FrameLoop {
-    FrameSteps steps;
-    unsigned long long stopAt = 0;
-    bool announced = false;
-};
-
 EM_BOOL onAnimationFrame(double now, void* data) {
     auto* loop = static_cast<FrameLoop*>(data);
     Director* d = Director::getInstance();
     const int steps = loop->steps.advance(now, double(d->getAnimationInterval()) * 1000.0);
-    if (loop->stopAt > 0 && d->frameCount() >= loop->stopAt) return EM_TRUE;
+    if (loop->stoppedAt(d->frameCount())) return EM_TRUE;
     const double begin = emscripten_get_now();
     for (int i = 0; i < steps; ++i) {
-        if (loop->stopAt > 0 && d->frameCount() >= loop->stopAt) break;
+        if (loop->stoppedAt(d->frameCount())) break;
         d->mainLoop(i == steps - 1);
     }
     if (steps > 0) jsFrameTime(emscripten_get_now() - begin, double(d->frameCount()));
@@ -330,10 +329,8 @@ namespace web {
 void showNoWebGL() { jsShowNoWebGL(); }
 
 void runFrameLoop(unsigned long long stopAtFrame) {
-    static FrameLoop loop;
-    loop.stopAt = stopAtFrame;
-    gStopAt = stopAtFrame;
-    emscripten_request_animation_frame_loop(onAnimationFrame, &loop);
+    gLoop.stopAt = stopAtFrame;
+    emscripten_request_animation_frame_loop(onAnimationFrame, &gLoop);
 }
 
 }  // namespace web
