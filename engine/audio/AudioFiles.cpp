@@ -1,5 +1,6 @@
 #include "engine/audio/AudioFiles.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -44,8 +45,60 @@ double wavDuration(const std::vector<uint8_t>& d) {
     return -1.0;
 }
 
+uint32_t be32(const uint8_t* p) { return (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]; }
+
+// CRC-16 with polynomial 0x8005, bit-reversed (the one the LAME tag uses).
+uint16_t crc16(const uint8_t* p, size_t n) {
+    uint16_t crc = 0;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= p[i];
+        for (int b = 0; b < 8; ++b) crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xa001) : uint16_t(crc >> 1);
+    }
+    return crc;
+}
+
+// What the encoder's Xing/Info frame tells about the samples of the frames
+// after it: the silence the encoder put in front (its delay) and behind (to
+// fill the last frame). Only from a LAME tag whose checksum holds: an Info
+// frame without one carries nothing to trust there.
+struct EncoderGap {
+    int delay = 0;
+    int padding = 0;
+    long frames = -1;  // the frames the tag counts, -1 when it does not say
+};
+
+EncoderGap readEncoderGap(const uint8_t* frame, size_t frameLength, size_t tagOffset) {
+    EncoderGap gap;
+    const uint8_t* end = frame + frameLength;
+    const uint8_t* p = frame + tagOffset + 4;
+    if (p + 4 > end) return gap;
+    const uint32_t flags = be32(p);
+    p += 4;
+    long frames = -1;
+    if (flags & 1) {
+        if (p + 4 > end) return gap;
+        frames = long(be32(p));
+        p += 4;
+    }
+    if (flags & 2) p += 4;    // byte count
+    if (flags & 4) p += 100;  // seek table
+    if (flags & 8) p += 4;    // quality
+    // The LAME extension: 36 bytes, its last two a CRC of the frame up to them.
+    constexpr size_t kLameTagBytes = 36;
+    if (p + kLameTagBytes > end) return gap;
+    const uint8_t* crcAt = p + kLameTagBytes - 2;
+    if (crc16(frame, size_t(crcAt - frame)) != ((crcAt[0] << 8) | crcAt[1])) return gap;
+    const uint8_t* g = p + 21;
+    gap.delay = (g[0] << 4) | (g[1] >> 4);
+    gap.padding = ((g[1] & 0x0f) << 8) | g[2];
+    gap.frames = frames;
+    return gap;
+}
+
 // Sums the samples of every MPEG audio frame; skips an ID3v2 tag and the
-// encoder's Xing/Info frame, which carries no sound.
+// encoder's Xing/Info frame, which carries no sound, and takes off the
+// encoder's delay and padding that its LAME tag names, as a gapless decoder
+// does.
 double mp3Duration(const std::vector<uint8_t>& d) {
     static const int kBitrates[2][3][15] = {
         {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
@@ -63,6 +116,9 @@ double mp3Duration(const std::vector<uint8_t>& d) {
     }
     double seconds = 0.0;
     int frames = 0;
+    long soundFrames = 0;
+    EncoderGap gap;
+    int gapRate = 0;
     while (pos + 4 <= d.size()) {
         const uint8_t* h = &d[pos];
         if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) {
@@ -95,15 +151,29 @@ double mp3Duration(const std::vector<uint8_t>& d) {
             for (size_t i = pos + 4; i + 4 <= end && i < pos + 48; ++i) {
                 if (std::memcmp(&d[i], "Xing", 4) == 0 || std::memcmp(&d[i], "Info", 4) == 0) {
                     infoFrame = true;
+                    if (layerIdx == 2) {
+                        gap = readEncoderGap(h, end - pos, i - pos);
+                        gapRate = rate;
+                    }
                     break;
                 }
             }
         }
-        if (!infoFrame) seconds += double(samples) / rate;
+        if (!infoFrame) {
+            seconds += double(samples) / rate;
+            ++soundFrames;
+        }
         ++frames;
         pos += length;
     }
-    return frames > 0 ? seconds : -1.0;
+    if (frames == 0) return -1.0;
+    if (gapRate > 0) {
+        // A file cut short has lost the padded end, not the delayed start.
+        const bool whole = gap.frames < 0 || soundFrames >= gap.frames;
+        const double trimmed = double(gap.delay + (whole ? gap.padding : 0)) / gapRate;
+        seconds = std::max(0.0, seconds - trimmed);
+    }
+    return seconds;
 }
 
 }  // namespace

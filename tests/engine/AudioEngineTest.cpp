@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
 #include <set>
 
@@ -274,6 +276,26 @@ TEST(AudioFilesTest, ProbeDurationReadsHeadersOrSaysUnknown) {
              audiotest::writeMp3(p, audiotest::tone(0.7, 300, 0.3, audiotest::Wave::Sine, 22050), 22050);
          },
          0.7, 0.1},
+        // With the LAME tag: to the sample, the encoder's delay and padding
+        // taken off (MPEG-1, MPEG-2 and a length that is no whole frame).
+        {"tagged.mp3",
+         [](const std::string& p) {
+             audiotest::writeMp3(p, audiotest::tone(0.5, 440, 0.5, audiotest::Wave::Sine), 44100, true);
+         },
+         0.5, 0.5 / 44100},
+        {"tagged22.mp3",
+         [](const std::string& p) {
+             audiotest::writeMp3(p, audiotest::tone(1.0, 300, 0.3, audiotest::Wave::Sine, 22050), 22050,
+                                 true);
+         },
+         1.0, 0.5 / 22050},
+        {"tagged-odd.mp3",
+         [](const std::string& p) {
+             std::vector<int16_t> pcm = audiotest::tone(1.0, 300, 0.3, audiotest::Wave::Sine);
+             pcm.resize(12345);
+             audiotest::writeMp3(p, pcm, 44100, true);
+         },
+         12345.0 / 44100, 0.5 / 44100},
         {"junk.mp3", [](const std::string& p) { std::ofstream(p) << "this is not a sound at all"; }, -1, 0},
         {"absent.mp3", [](const std::string&) {}, -1, 0},
     };
@@ -287,6 +309,31 @@ TEST(AudioFilesTest, ProbeDurationReadsHeadersOrSaysUnknown) {
             EXPECT_NEAR(got, c.expected, c.tolerance);
         }
     }
+}
+
+// The delay and padding come only from a tag whose checksum holds: one
+// changed byte in it and the probe counts whole frames, as for a file with
+// no tag at all (LAME writes the same sound frames either way).
+TEST(AudioFilesTest, ProbeDurationIgnoresADamagedLameTag) {
+    audiotest::TempDir dir;
+    const std::vector<int16_t> pcm = audiotest::tone(0.5, 440, 0.5, audiotest::Wave::Sine);
+    ASSERT_TRUE(audiotest::writeMp3(dir.file("plain.mp3"), pcm));
+    ASSERT_TRUE(audiotest::writeMp3(dir.file("tagged.mp3"), pcm, 44100, true));
+    const double plain = audiofiles::probeDuration(dir.file("plain.mp3"));
+    const double tagged = audiofiles::probeDuration(dir.file("tagged.mp3"));
+    EXPECT_NEAR(tagged, 0.5, 0.5 / 44100);
+    EXPECT_GT(plain - tagged, 1000.0 / 44100);  // the gap is over a thousand samples
+
+    std::string bytes;
+    {
+        std::ifstream in(dir.file("tagged.mp3"), std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const size_t lame = bytes.find("LAME");
+    ASSERT_NE(lame, std::string::npos);
+    bytes[lame + 21] = char(bytes[lame + 21] ^ 0x01);  // the delay's high bits
+    std::ofstream(dir.file("damaged.mp3"), std::ios::binary) << bytes;
+    EXPECT_DOUBLE_EQ(audiofiles::probeDuration(dir.file("damaged.mp3")), plain);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <lame/lame.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -51,15 +52,18 @@ inline void writeWav(const std::string& path, const std::vector<int16_t>& pcm, i
     o.write(reinterpret_cast<const char*>(pcm.data()), std::streamsize(bytes));
 }
 
-// Mono CBR MP3. Returns false when LAME fails.
-inline bool writeMp3(const std::string& path, const std::vector<int16_t>& pcm, int rate = 44100) {
+// Mono CBR MP3. Returns false when LAME fails. With lameTag the first frame
+// is LAME's Info frame with the encoder delay and padding, as assetgen writes.
+inline bool writeMp3(const std::string& path, const std::vector<int16_t>& pcm, int rate = 44100,
+                     bool lameTag = false) {
     lame_global_flags* gf = lame_init();
     lame_set_num_channels(gf, 1);
     lame_set_in_samplerate(gf, rate);
     lame_set_out_samplerate(gf, rate);
     lame_set_mode(gf, MONO);
     lame_set_brate(gf, 128);
-    lame_set_bWriteVbrTag(gf, 0);
+    lame_set_bWriteVbrTag(gf, lameTag ? 1 : 0);
+    lame_set_write_id3tag_automatic(gf, 0);
     if (lame_init_params(gf) < 0) {
         lame_close(gf);
         return false;
@@ -71,6 +75,14 @@ inline bool writeMp3(const std::string& path, const std::vector<int16_t>& pcm, i
         return false;
     }
     int m = lame_encode_flush(gf, out.data() + n, int(out.size()) - n);
+    if (m >= 0 && lameTag) {
+        std::vector<unsigned char> tag(4096);
+        const size_t tagSize = lame_get_lametag_frame(gf, tag.data(), tag.size());
+        if (tagSize == 0 || tagSize > size_t(n + m))
+            m = -1;
+        else
+            std::copy_n(tag.data(), tagSize, out.begin());
+    }
     lame_close(gf);
     if (m < 0) return false;
     std::ofstream o(path, std::ios::binary);
