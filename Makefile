@@ -2,6 +2,8 @@
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# Warnings as errors: on in CI (.ci/run) and the presets, off for everyone else.
+WERROR ?= OFF
 
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
@@ -12,7 +14,7 @@ deps:
 	@bash scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DWIMBREL_WERROR=$(WERROR) >/dev/null
 
 build: configure
 	@cmake --build $(BUILD) -j$(JOBS)
@@ -24,7 +26,7 @@ play: build
 # resources and the icons, Debian's emscripten the rest, into $(WEB_BUILD)/.
 web: configure
 	@cmake --build $(BUILD) --target assets appicon -j$(JOBS)
-	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DWIMBREL_WERROR=$(WERROR) \
 	  -DWIMBREL_WEB_RESOURCES=$(abspath $(BUILD))/resources \
 	  -DWIMBREL_APPICON=$(abspath $(BUILD))/tools/appicon/appicon >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
@@ -47,7 +49,7 @@ test-normal: build
 # clang: its UBSan also catches arithmetic on a null pointer, which gcc's does not.
 test-asan: deps
 	@cmake -S . -B $(ASAN_BUILD) -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-	  -DCMAKE_BUILD_TYPE=Debug -DWIMBREL_SANITIZE=ON -DWIMBREL_BENCH=OFF >/dev/null
+	  -DCMAKE_BUILD_TYPE=Debug -DWIMBREL_SANITIZE=ON -DWIMBREL_BENCH=OFF -DWIMBREL_WERROR=$(WERROR) >/dev/null
 	@cmake --build $(ASAN_BUILD) -j$(JOBS)
 	cd $(ASAN_BUILD) && ctest --output-on-failure -j$(JOBS) --timeout 600
 

@@ -19,8 +19,11 @@
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
 
-#ifndef WIMBREL_DEFAULT_RESOURCES
-#define WIMBREL_DEFAULT_RESOURCES ""
+#ifndef WIMBREL_VERSION
+#define WIMBREL_VERSION "unknown"
+#endif
+#ifndef WIMBREL_RESOURCES_FROM_BIN
+#define WIMBREL_RESOURCES_FROM_BIN "../share/wimbrel/resources"
 #endif
 
 namespace fs = std::filesystem;
@@ -35,7 +38,7 @@ const char* kUsage =
     "\n"
     "  --window WxH      window size in pixels (default 1024x768)\n"
     "  --fullscreen      start in full screen\n"
-    "  --resources DIR   pictures, sounds and fonts (default: the build's generated resources)\n"
+    "  --resources DIR   pictures, sounds and fonts (default: found from the binary's folder)\n"
     "  --settings FILE   the settings store (default: settings.txt in the writable directory)\n"
     "  --mute            no sound device\n"
     "  --headless        no window, no sound device, virtual time; needs --script\n"
@@ -46,7 +49,8 @@ const char* kUsage =
     "  --seed N          seed of every random source (default 1)\n"
     "  --monkey MINUTES  random input for that much virtual time, with checks (docs/reliability.md)\n"
     "  --monkey-draw     the monkey draws every frame (slow)\n"
-    "  --help            this text\n";
+    "  --help            this text\n"
+    "  --version         the version\n";
 
 bool parseSize(const char* text, Size* out) {
     int w = 0, h = 0;
@@ -57,19 +61,17 @@ bool parseSize(const char* text, Size* out) {
     return true;
 }
 
-// Looked up from the binary first, so that an installed or unpacked copy
-// (bin/wimbrel with share/wimbrel/resources) uses its own files even on the
-// machine that built it.
+// Looked up from the binary's own place, so that a build, an installed or
+// an unpacked copy each use their own files, wherever they lie: resources
+// beside the binary in a build, the installed tree's data folder otherwise.
 std::string defaultResources() {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         for (const fs::path& dir : {exe.parent_path() / "resources",
-                                    exe.parent_path().parent_path() / "share" / "wimbrel" / "resources"})
+                                    (exe.parent_path() / WIMBREL_RESOURCES_FROM_BIN).lexically_normal()})
             if (fs::is_directory(dir, ec)) return dir.string();
     }
-    const std::string built = WIMBREL_DEFAULT_RESOURCES;
-    if (!built.empty() && fs::is_directory(built, ec)) return built;
     return "/usr/share/wimbrel/resources";
 }
 
@@ -120,6 +122,9 @@ int main(int argc, char** argv) {
         const char* v = nullptr;
         if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
+            return 0;
+        } else if (a == "--version") {
+            std::puts("wimbrel " WIMBREL_VERSION);
             return 0;
         } else if (a == "--headless") {
             headless = true;

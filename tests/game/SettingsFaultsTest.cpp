@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <ostream>
 #include <random>
 #include <thread>
@@ -126,7 +127,8 @@ public:
         if (::geteuid() == 0) dropped_ = ::seteuid(65534) == 0;
     }
     ~AsOtherUser() {
-        if (dropped_) (void)::seteuid(0);
+        // The later tests would run as the other user and mislead.
+        if (dropped_ && ::seteuid(0) != 0) std::abort();
     }
     bool ok() const { return ::geteuid() != 0; }
 

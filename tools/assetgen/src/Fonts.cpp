@@ -203,7 +203,8 @@ void addFonts(std::vector<Asset>& out) {
             "ARLRDBD.TTF in this folder is DejaVu Sans Bold from the Debian package fonts-dejavu-core,\n"
             "copied under the file name the game loads. The DejaVu fonts are free software under the\n"
             "Bitstream Vera Fonts licence (DejaVu changes are in the public domain); the font data\n"
-            "is unchanged. font.fnt and font.png are rendered from the same font. The licence:\n\n";
+            "is unchanged. font.fnt and font.png are rendered from DejaVu Sans Condensed Bold\n"
+            "(fonts-dejavu-extra), under the same licence. The licence:\n\n";
         const std::string text = readFile(ASSETGEN_FONT_COPYRIGHT);
         s += text.empty() ? "Licence text: https://dejavu-fonts.github.io/License.html\n" : text;
         return s;
@@ -212,8 +213,8 @@ void addFonts(std::vector<Asset>& out) {
     Asset fnt;
     fnt.name = "font.fnt";
     fnt.description =
-        "Bitmap font of the song titles (AngelCode BMFont text): DejaVu Sans Bold 32 px, white with a "
-        "dark outline; A-Z, a-z, 0-9 and punctuation";
+        "Bitmap font of the song titles (AngelCode BMFont text): DejaVu Sans Condensed Bold 32 px, "
+        "white with a dark outline; A-Z, a-z, 0-9 and punctuation";
     fnt.kind = AssetKind::Font;
     fnt.make = fntText;
     out.push_back(fnt);

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# `cmake --install` on the build into a fresh prefix (with a space in its
+# path): every file in its GNUInstallDirs place, and the installed game runs
+# from there on its own, reading the installed resources and not the build's.
+#   install-test.sh BUILD_DIR GAMEDIR DATADIR MANDIR
+set -euo pipefail
+build="$1"
+gamedir="$2"
+datadir="$3"
+mandir="$4"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+fail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+prefix="$work/a prefix"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
+    cat "$work/install.log" >&2
+    fail "cmake --install"
+}
+exe="$prefix/$gamedir/wimbrel"
+res="$prefix/$datadir/wimbrel/resources"
+for path in "$exe" "$res/bg.png" "$prefix/$datadir/applications/wimbrel.desktop" \
+    "$prefix/$datadir/metainfo/org.wimbrel.Wimbrel.metainfo.xml" "$prefix/$mandir/man6/wimbrel.6.gz" \
+    "$prefix/$datadir/doc/wimbrel/copyright" "$prefix/$datadir/doc/wimbrel/changelog.gz" \
+    "$prefix/$datadir/icons/hicolor/16x16/apps/wimbrel.png" "$prefix/$datadir/icons/hicolor/512x512/apps/wimbrel.png"; do
+    [ -f "$path" ] || fail "not installed: ${path#"$prefix"/}"
+done
+[ -x "$exe" ] || fail "the installed game is not executable"
+cmp -s "$build/resources/bg.png" "$res/bg.png" || fail "the installed bg.png differs from the build's"
+# The build folder's path is nowhere in the installed binary.
+if grep -qaF "$(cd "$build" && pwd)" "$exe"; then fail "the build folder's path is in the installed binary"; fi
+
+run() {
+    local name="$1"
+    printf 'frame 256 192\nwait 0.5\ndump %s.json\n' "$name" >"$work/$name.script"
+    (cd "$work" && XDG_DATA_HOME="$work/data-$name" "$exe" --headless --script "$name.script" \
+        --journal "$name.jsonl" --settings "$work/$name-settings.txt" >"$work/$name.out" 2>&1)
+}
+run first || {
+    cat "$work/first.out" >&2
+    fail "the installed game failed"
+}
+grep -q '"ev": *"scene", *"name": *"MainScreen"' "$work/first.jsonl" || fail "no main menu"
+if grep -q 'cannot start OpenGL ES 2' "$work/first.jsonl" && [ "${CI:-}" != true ]; then
+    echo "SKIP: no GL context on this machine" >&2
+    exit 77
+fi
+if grep '"level": *"error"' "$work/first.jsonl" >&2; then fail "error lines on a complete install"; fi
+# One file taken out of the installed tree is missed there.
+rm "$res/title_1.png"
+run second || fail "the second run failed"
+grep '"level": *"error"' "$work/second.jsonl" >"$work/errors" || true
+[ "$(wc -l <"$work/errors")" -eq 1 ] && grep -qF "$res/title_1.png" "$work/errors" || {
+    cat "$work/errors" >&2
+    fail "expected title_1.png missing under the prefix"
+}
+echo "ok: installed under $prefix and ran"
