@@ -8,7 +8,7 @@ WERROR ?= OFF
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 
-.PHONY: web serve test-web deps configure build play test test-normal test-asan test-fuzz soak bench bench-latency bench-idle gallery deb android-check clean
+.PHONY: web serve test-web deps configure build play test test-normal test-asan test-fuzz test-reproducible soak bench bench-latency bench-idle gallery deb android-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -58,8 +58,12 @@ FUZZ_SECONDS ?= 60
 test-fuzz: deps
 	bash scripts/fuzz --seconds $(FUZZ_SECONDS) --resources $(BUILD)/resources --jobs $(JOBS)
 
+# The Debian package built twice from two folders must come out the same bytes.
+test-reproducible: deps
+	bash tests/package/reproducible-test.sh $(JOBS)
+
 # Last, the browser build and its tests in headless Chromium.
-test: test-normal test-asan test-fuzz test-web
+test: test-normal test-asan test-fuzz test-reproducible test-web
 
 # The monkey soak alone, in the sanitizer build (its tests run the same five
 # seeds): make soak SOAK_MINUTES=60 SOAK_SEEDS="1 2 3 4 5 6 7 8".
