@@ -123,6 +123,12 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/org.wimbrel.Wimbrel.met
 }
 grep -q '<content_rating type="oars-1.1"' "$root/usr/share/metainfo/org.wimbrel.Wimbrel.metainfo.xml" ||
     fail "the metainfo has no OARS rating"
+# Built with Debian's hardening: full RELRO (BIND_NOW), the stack protector
+# and _FORTIFY_SOURCE's checked functions.
+readelf -d "$root/usr/games/wimbrel" | grep -q 'BIND_NOW' || fail "the binary is not linked with -z now"
+nm -D "$root/usr/games/wimbrel" >"$work/symbols"
+grep -q ' __stack_chk_fail' "$work/symbols" || fail "the binary has no stack protector"
+grep -q ' __[a-z]*_chk' <(grep -v __stack_chk_fail "$work/symbols") || fail "the binary has no fortified calls"
 # The command, its version and its manual page agree on the options.
 [ "$("$root/usr/games/wimbrel" --version)" = "wimbrel $version" ] || fail "wimbrel --version"
 zcat "$root/usr/share/man/man6/wimbrel.6.gz" | sed 's/\\-/-/g' >"$work/man"
