@@ -69,26 +69,26 @@ struct EncoderGap {
 
 EncoderGap readEncoderGap(const uint8_t* frame, size_t frameLength, size_t tagOffset) {
     EncoderGap gap;
-    const uint8_t* end = frame + frameLength;
-    const uint8_t* p = frame + tagOffset + 4;
-    if (p + 4 > end) return gap;
-    const uint32_t flags = be32(p);
-    p += 4;
+    // Offsets, not pointers: a damaged tag's fields may reach past the frame.
+    size_t at = tagOffset + 4;
+    if (at + 4 > frameLength) return gap;
+    const uint32_t flags = be32(frame + at);
+    at += 4;
     long frames = -1;
     if (flags & 1) {
-        if (p + 4 > end) return gap;
-        frames = long(be32(p));
-        p += 4;
+        if (at + 4 > frameLength) return gap;
+        frames = long(be32(frame + at));
+        at += 4;
     }
-    if (flags & 2) p += 4;    // byte count
-    if (flags & 4) p += 100;  // seek table
-    if (flags & 8) p += 4;    // quality
+    if (flags & 2) at += 4;    // byte count
+    if (flags & 4) at += 100;  // seek table
+    if (flags & 8) at += 4;    // quality
     // The LAME extension: 36 bytes, its last two a CRC of the frame up to them.
     constexpr size_t kLameTagBytes = 36;
-    if (p + kLameTagBytes > end) return gap;
-    const uint8_t* crcAt = p + kLameTagBytes - 2;
-    if (crc16(frame, size_t(crcAt - frame)) != ((crcAt[0] << 8) | crcAt[1])) return gap;
-    const uint8_t* g = p + 21;
+    if (at + kLameTagBytes > frameLength) return gap;
+    const size_t crcAt = at + kLameTagBytes - 2;
+    if (crc16(frame, crcAt) != ((frame[crcAt] << 8) | frame[crcAt + 1])) return gap;
+    const uint8_t* g = frame + at + 21;
     gap.delay = (g[0] << 4) | (g[1] >> 4);
     gap.padding = ((g[1] & 0x0f) << 8) | g[2];
     gap.frames = frames;

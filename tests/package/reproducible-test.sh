@@ -14,6 +14,7 @@ fail() {
     exit 1
 }
 
+git -C "$src" rev-parse HEAD >/dev/null 2>&1 || fail "$src is not a git checkout with a commit"
 sha="$(git -C "$src" rev-parse HEAD)"
 epoch="$(git -C "$src" log -1 --format=%ct)"
 common="$(git -C "$src" rev-parse --path-format=absolute --git-common-dir)"
