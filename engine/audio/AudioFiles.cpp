@@ -40,7 +40,8 @@ double wavDuration(const std::vector<uint8_t>& d) {
             size_t avail = d.size() - (pos + 8);
             return double(size < avail ? size : avail) / byteRate;
         }
-        pos += 8 + size + (size & 1);
+        // In size_t: a chunk size near 4 GiB must not wrap to a step of 0.
+        pos += 8 + size_t(size) + (size & 1);
     }
     return -1.0;
 }

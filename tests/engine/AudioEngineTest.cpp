@@ -296,6 +296,14 @@ TEST(AudioFilesTest, ProbeDurationReadsHeadersOrSaysUnknown) {
              audiotest::writeMp3(p, pcm, 44100, true);
          },
          12345.0 / 44100, 0.5 / 44100},
+        // A chunk whose size wraps a 32-bit sum to a step of nothing: read as
+        // unknown, not walked over for ever.
+        {"wrapping.wav",
+         [](const std::string& p) {
+             std::ofstream(p, std::ios::binary)
+                 << std::string("RIFF\0\0\0\0WAVEjunk\xf8\xff\xff\xff", 20) << std::string(16, '\0');
+         },
+         -1, 0},
         {"junk.mp3", [](const std::string& p) { std::ofstream(p) << "this is not a sound at all"; }, -1, 0},
         {"absent.mp3", [](const std::string&) {}, -1, 0},
     };
