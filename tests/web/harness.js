@@ -134,7 +134,12 @@ const INSTRUMENT = () => {
   window.AudioContext.prototype = Ctx.prototype;
 };
 
-async function openGame(browser, url, { width = 1024, height = 768, instrument = true } = {}) {
+// The page's test hooks (?stopAt) answer only under the tests.
+const TEST_HOOKS = () => {
+  window.wimbrelTestHooks = true;
+};
+
+async function openGame(browser, url, { width = 1024, height = 768, instrument = true, testHooks = true } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('console', (m) => {
@@ -147,6 +152,7 @@ async function openGame(browser, url, { width = 1024, height = 768, instrument =
   });
   await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: true, isLandscape: true });
   if (instrument) await page.evaluateOnNewDocument(INSTRUMENT);
+  if (testHooks) await page.evaluateOnNewDocument(TEST_HOOKS);
   await page.goto(url, { timeout: 60000 });
   return { page, problems };
 }
@@ -222,5 +228,5 @@ async function waitGameTime(page, seconds, timeout = 60000) {
                              from + Math.ceil(seconds * 60));
 }
 
-module.exports = { waitGameTime, INSTRUMENT, freePort, startServer, launchBrowser, openGame, waitFirstFrame, journal, waitJournal, touch,
+module.exports = { waitGameTime, INSTRUMENT, TEST_HOOKS, freePort, startServer, launchBrowser, openGame, waitFirstFrame, journal, waitJournal, touch,
                    pagePoint, sceneNow, waitScene, CHROMIUM, MENU, PIANO_KEY4, PAD, squeezed };

@@ -288,17 +288,16 @@ tests['settings-reload'] = () => withGame(async ({ page, problems }) => {
 // 6. After one visit the page loads and plays with the server stopped.
 tests['offline'] = () => withGame(async ({ server, page, problems }) => {
   const files = await page.evaluate(async () => {
+    // Active only once its install has kept every file.
     await navigator.serviceWorker.ready;
-    const want = (await (await fetch('files.json')).json()).packs.length + 9;
-    for (let i = 0; i < 600; i++) {
-      const names = await caches.keys();
-      const keys = names.length ? await (await caches.open(names[0])).keys() : [];
-      if (keys.length >= want) return keys.length;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    return -1;
+    const l = await (await fetch('files.json')).json();
+    const d = String(window.wimbrelDensity);
+    const names = await caches.keys();
+    const kept = names.length === 1 ? (await (await caches.open(names[0])).keys()).map((r) => r.url) : [];
+    return l.stages.flatMap((s) => [s.pack, s.density[d].pack, 'files.json', 'wimbrel.wasm'])
+      .filter((n) => !kept.some((u) => u.endsWith('/' + n)));
   });
-  check(files > 0, 'the service worker kept every file');
+  check(files.length === 0, 'the service worker kept every file: missing ' + files.join(' '));
   await server.close();
   await page.reload({ timeout: 60000 });
   await h.waitFirstFrame(page);
@@ -625,6 +624,9 @@ tests['gesture-gate'] = async () => {
     await server.close();
   }
 };
+
+// The network's tests live in net.js.
+Object.assign(tests, require('./net')({ ROOT, WEB, BUILD: path.dirname(EXE) }));
 
 async function main() {
   const names = argv.length ? argv : Object.keys(tests);
