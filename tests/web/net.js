@@ -99,9 +99,12 @@ function buildPage(ctx, change = null) {
   }
   if (change) change(res, from);
   for (const f of ['wimbrel.js', 'wimbrel.wasm']) fs.copyFileSync(path.join(ctx.WEB, f), path.join(out, f));
+  // The icons from the desktop's resources as they are, whatever the case did to its copy.
+  const appicon = path.join(tmp, 'appicon');
+  fs.writeFileSync(appicon, `#!/bin/sh\nm=; [ "$1" = --maskable ] && m=$1 && shift\n` +
+                            `exec '${path.join(ctx.BUILD, 'tools', 'appicon', 'appicon')}' $m '${from}' "$2" "$3"\n`, { mode: 0o755 });
   execFileSync('/usr/bin/python3', [path.join(ctx.ROOT, 'platform', 'web', 'make_page.py'), ctx.ROOT, out, res,
-                                    path.join(ctx.BUILD, 'tools', 'appicon', 'appicon'),
-                                    path.join(ctx.BUILD, 'copyright')], { stdio: 'pipe' });
+                                    appicon, path.join(ctx.BUILD, 'copyright')], { stdio: 'pipe' });
   return { dir: out, files: JSON.parse(fs.readFileSync(path.join(out, 'files.json'), 'utf8')),
            remove: () => fs.rmSync(tmp, { recursive: true, force: true }) };
 }
@@ -512,3 +515,5 @@ module.exports = (ctx) => {
 
   return tests;
 };
+module.exports.buildPage = buildPage;
+module.exports.rewrite = rewrite;
