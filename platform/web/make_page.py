@@ -126,7 +126,9 @@ for f in ('wimbrel.js', 'wimbrel.wasm', 'notices.txt', 'icon-192.png', 'icon-512
     stamp.update(open(os.path.join(OUT, f), 'rb').read())
 version = stamp.hexdigest()[:12]
 
-listing = json.dumps({'version': version, 'densities': densities, 'stages': stages},
+wasm = open(os.path.join(OUT, 'wimbrel.wasm'), 'rb').read()
+listing = json.dumps({'version': version, 'wasm': {'bytes': len(wasm), 'sha256': sha256(wasm)},
+                      'densities': densities, 'stages': stages},
                      separators=(',', ':')).encode()
 open(os.path.join(OUT, 'files.json'), 'wb').write(listing)
 checked['files.json'] = {'bytes': len(listing), 'sha256': sha256(listing)}

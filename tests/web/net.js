@@ -199,7 +199,7 @@ module.exports = (ctx) => {
     const soon = new Promise((r) => { releaseSoon = r; });
     const rest = new Promise((r) => { releaseRest = r; });
     const server = await netServer(ctx.WEB, {
-      behave: (rel) => (/^\/menu\./.test(rel) ? { slowMs: 3000 } : /^\/soon\./.test(rel) ? { hold: soon }
+      behave: (rel) => (/^\/(menu\.|wimbrel\.wasm)/.test(rel) ? { slowMs: 3000 } : /^\/soon\./.test(rel) ? { hold: soon }
                         : /^\/rest\./.test(rel) ? { hold: rest } : {}),
     });
     try {
@@ -258,6 +258,8 @@ module.exports = (ctx) => {
   const BROKEN = [
     { name: 'files.json damaged', path: /^\/files\.json$/, times: 2, how: { bytes: (b) => b.subarray(0, b.length - 7) } },
     { name: 'menu.pack refused', path: /^\/menu\.pack$/, times: 2, how: { status: 503 } },
+    { name: 'wimbrel.wasm cut short', path: /^\/wimbrel\.wasm$/, times: 2, how: { bytes: cut } },
+    { name: 'wimbrel.js refused', path: /^\/wimbrel\.js$/, times: 2, how: { status: 503 } },
     { name: 'menu pictures cut short', path: /^\/menu\.1x\.pack$/, times: 2, how: { bytes: cut } },
     { name: 'soon.pack cut short', path: /^\/soon\.pack$/, times: 3, how: { bytes: cut } },
     { name: 'rest.pack damaged', path: /^\/rest\.pack$/, times: 3, how: { bytes: flip } },
@@ -344,8 +346,9 @@ module.exports = (ctx) => {
     const old = new Date(Date.now() - 3 * 24 * 3600 * 1000).toUTCString(), now = new Date().toUTCString();
     const server = await netServer(v1.dir, { headers: (rel, file) => ({ 'Last-Modified': file.startsWith(v1.dir) ? old : now }) });
     try {
+      const sha = (dir, f) => crypto.createHash('sha256').update(fs.readFileSync(path.join(dir, f))).digest('hex');
       check(v1.files.version !== v2.files.version, 'two versions');
-      check(v1.files.stages[0].sha256 !== v2.files.stages[0].sha256, 'whose menu.pack differs');
+      check(sha(v1.dir, 'menu.pack') !== sha(v2.dir, 'menu.pack'), 'whose menu.pack differs');
       await withBrowser(async (browser) => {
         const { page, problems } = await open(browser, server.url);
         await allIn(page);
@@ -365,7 +368,7 @@ module.exports = (ctx) => {
                      await (await cache.match('menu.pack')).arrayBuffer())), (x) => x.toString(16).padStart(2, '0')).join('') };
         });
         check(JSON.parse(kept.list).version === v2.files.version, "the cache holds version 2's files.json");
-        check(kept.menu === v2.files.stages[0].sha256, "and version 2's menu.pack");
+        check(kept.menu === sha(v2.dir, 'menu.pack'), "and version 2's menu.pack");
         await page.reload({ timeout: 60000 });
         await allIn(page);
         check((await page.evaluate(() => window.wimbrelVersion)) === v2.files.version, 'the next visit runs version 2');

@@ -180,22 +180,29 @@
   }
 
   // One stage: its sounds and data, and its pictures at the density in use.
-  function loadStage(stage, onBytes) {
-    var parts = [{ p: stage, d: 1 }, { p: stage.density[String(density)], d: density }];
+  // fetchStage brings their bytes, checked; unpackStage puts their files in.
+  function stageParts(stage) {
+    return [{ p: stage, d: 1 }, { p: stage.density[String(density)], d: density }];
+  }
+  function fetchStage(stage, onBytes) {
     var got = [0, 0];
-    return Promise.all(parts.map(function (part, i) {
+    return Promise.all(stageParts(stage).map(function (part, i) {
       return untilItComes(part.p.pack, function (fresh) {
         return fetchChecked(part.p.pack, part.p, fresh, function (n) {
           got[i] = n;
           if (onBytes) onBytes(got[0] + got[1]);
         });
       });
-    })).then(function (bytes) {
-      var paths = [];
-      parts.forEach(function (part, i) { paths = paths.concat(unpack(part.p, bytes[i], part.d)); });
-      window.wimbrelLoaded.packs.push({ pack: stage.pack, files: paths.length, at: performance.now() });
-      return paths;
-    });
+    }));
+  }
+  function unpackStage(stage, bytes) {
+    var paths = [];
+    stageParts(stage).forEach(function (part, i) { paths = paths.concat(unpack(part.p, bytes[i], part.d)); });
+    window.wimbrelLoaded.packs.push({ pack: stage.pack, files: paths.length, at: performance.now() });
+    return paths;
+  }
+  function loadStage(stage) {
+    return fetchStage(stage).then(function (bytes) { return unpackStage(stage, bytes); });
   }
 
   window.wimbrelLoaded = { packs: [], done: false };
@@ -228,7 +235,6 @@
     return l;
   });
 
-  var menuPaths = [];
   function loadRest(stages) {
     decodeSounds(menuPaths);
     return loadStage(stages[1]).then(function (paths) {
@@ -257,16 +263,36 @@
     });
   }
 
+  // Before the game starts: the game's code and the menu's files, all
+  // checked, fetched side by side; the keys light up as their bytes come.
+  var got = { wasm: 0, menu: 0 };
+  var menuBytes = listIn.then(function (l) {
+    var menu = l.stages[0];
+    var total = l.wasm.bytes + menu.bytes + menu.density[String(density)].bytes;
+    var progress = function () { showProgress(Math.min(1, (got.wasm + got.menu) / total)); };
+    untilItComes('wimbrel.wasm', function (fresh) {
+      return fetchChecked('wimbrel.wasm', l.wasm, fresh, function (n) {
+        got.wasm = n;
+        progress();
+      });
+    }).then(function (wasm) {
+      // The checked bytes, so the game's loader fetches none of its own.
+      Module.wasmBinary = wasm;
+      return untilItComes('wimbrel.js', loadGame);
+    });
+    return fetchStage(menu, function (n) {
+      got.menu = n;
+      progress();
+    });
+  });
+
+  var menuPaths = [];
   window.Module = {
     canvas: canvas,
     preRun: [function () {
       Module.addRunDependency('menu-files');
-      listIn.then(function (l) {
-        var menu = l.stages[0];
-        var total = menu.bytes + menu.density[String(density)].bytes;
-        return loadStage(menu, function (n) { showProgress(Math.min(1, n / total)); });
-      }).then(function (paths) {
-        menuPaths = paths;
+      Promise.all([listIn, menuBytes]).then(function (r) {
+        menuPaths = unpackStage(r[0].stages[0], r[1]);
         showProgress(1);
         Module.removeRunDependency('menu-files');
       }).catch(function (e) {
@@ -284,9 +310,19 @@
     printErr: function (text) { console.log(text); },
   };
 
+  // The game's code: tried again like the packs (a fresh element each time).
+  function loadGame(fresh) {
+    return new Promise(function (resolve, reject) {
+      var s = document.createElement('script');
+      s.src = fresh ? 'wimbrel.js?retry=' + Date.now() : 'wimbrel.js';
+      s.async = true;
+      s.onload = resolve;
+      s.onerror = function () {
+        s.remove();
+        reject(new Error('wimbrel.js did not load'));
+      };
+      document.body.appendChild(s);
+    });
+  }
   showProgress(0);
-  var s = document.createElement('script');
-  s.src = 'wimbrel.js';
-  s.async = true;
-  document.body.appendChild(s);
 })();
