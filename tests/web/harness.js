@@ -157,11 +157,11 @@ async function openGame(browser, url, { width = 1024, height = 768, instrument =
   return { page, problems };
 }
 
-// The first frame is drawn, and touches count (the page has the files of
-// the screens a touch on the menu can open).
+// The first frame is drawn, and every button of the menu takes a touch (the
+// page has the files of every screen they open, the song list's too).
 async function waitFirstFrame(page, timeout = 60000) {
   await page.waitForFunction(() => window.wimbrelFirstFrame !== undefined && window.wimbrelLoaded &&
-                             window.wimbrelLoaded.packs.length >= 2, { timeout, polling: 50 });
+                             window.wimbrelLoaded.done, { timeout, polling: 50 });
 }
 
 async function journal(page) {
