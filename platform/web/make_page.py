@@ -118,8 +118,7 @@ if NOTICES and os.path.isfile(NOTICES):
 else:
     sys.exit(f'make_page: no notices file {NOTICES!r}: the desktop build writes it (build/copyright)')
 
-for f in ('index.html', 'manifest.webmanifest'):
-    shutil.copyfile(os.path.join(PAGE, f), os.path.join(OUT, f))
+shutil.copyfile(os.path.join(PAGE, 'manifest.webmanifest'), os.path.join(OUT, 'manifest.webmanifest'))
 for f in ('index.html', 'page.js', 'manifest.webmanifest', 'sw.js.in'):
     stamp.update(open(os.path.join(PAGE, f), 'rb').read())
 for f in ('wimbrel.js', 'wimbrel.wasm', 'notices.txt', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'):
@@ -133,10 +132,16 @@ listing = json.dumps({'version': version, 'wasm': {'bytes': len(wasm), 'sha256':
 open(os.path.join(OUT, 'files.json'), 'wb').write(listing)
 checked['files.json'] = {'bytes': len(listing), 'sha256': sha256(listing)}
 
-# The page knows what files.json must be, so an old page never takes a new list.
+# The page knows what files.json must be, so an old page never takes a new
+# list; the page's address names its build, so no HTTP cache gives an old one.
 page = open(os.path.join(PAGE, 'page.js')).read()
-page = page.replace('/*@WIMBREL_FILES_JSON@*/null', json.dumps(checked['files.json']))
+page = page.replace('/*@WIMBREL_FILES_JSON@*/null', json.dumps(dict(checked['files.json'], version=version)))
 open(os.path.join(OUT, 'page.js'), 'w').write(page)
+html = open(os.path.join(PAGE, 'index.html')).read()
+if '<script src="page.js"></script>' not in html:
+    sys.exit('make_page: index.html does not load page.js as expected')
+html = html.replace('<script src="page.js"></script>', f'<script src="page.js?build={version}"></script>')
+open(os.path.join(OUT, 'index.html'), 'w').write(html)
 
 # What every visitor keeps; the pictures' packs of the density in use are
 # added by the service worker itself (it is registered with the density).

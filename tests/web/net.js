@@ -385,6 +385,41 @@ module.exports = (ctx) => {
     }
   };
 
+  // A new build deployed while a page of the old one loads: the page finds
+  // the host's files are not its build's, loads again as the new build,
+  // once, and ends up whole.
+  tests['deploy-mid-load'] = async () => {
+    // Version 2 differs in the levels' pack, the one still on its way.
+    const plist = (res) => rewrite(res, 'StarParticles_1.plist', (b) => Buffer.concat([b, Buffer.from('<!-- v2 -->\n')]));
+    const v1 = buildPage(ctx), v2 = buildPage(ctx, plist);
+    check(v1.files.stages[2].sha256 !== v2.files.stages[2].sha256, 'the versions differ in rest.pack');
+    let deploy;
+    const deployed = new Promise((r) => { deploy = r; });
+    const server = await netServer(v1.dir, { behave: (rel) => (/^\/rest\./.test(rel) ? { hold: deployed } : {}) });
+    try {
+      await withBrowser(async (browser) => {
+        const { page, problems } = await open(browser, server.url, { expectFailed: /./ });
+        await page.waitForFunction(() => window.wimbrelLoaded && window.wimbrelLoaded.packs.length >= 2, { timeout: 60000 });
+        check((await page.evaluate(() => window.wimbrelVersion)) === v1.files.version, 'version 1 loading');
+        server.state.root = v2.dir;
+        deploy();
+        await page.waitForFunction((v) => window.wimbrelVersion === v && window.wimbrelLoaded && window.wimbrelLoaded.done,
+                                   { timeout: 90000, polling: 100 }, v2.files.version);
+        check((await page.evaluate(() => location.search)) === '?build=' + v2.files.version, 'loaded again as version 2');
+        await h.touch(page, ...h.MENU.piano);
+        await h.waitScene(page, 'PianoMovePlayScene', 30000);
+        await h.waitGameTime(page, 1);
+        check((await gameErrors(page)).length === 0, (await gameErrors(page)).join('; '));
+        check(problems.filter((p) => !/^request failed/.test(p)).length === 0, problems.join('; '));
+      });
+    } finally {
+      deploy();
+      await server.close();
+      v1.remove();
+      v2.remove();
+    }
+  };
+
   // The pictures' packs of the screen's density only, by the engine's rule
   // (1024 x 768 CSS pixels: the device pixel ratio decides); a build with no
   // density folders gives its 1x set to every screen.

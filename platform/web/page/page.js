@@ -148,19 +148,19 @@
     });
   }
 
-  // A new build deployed while this page loads: its files cannot pass this
-  // page's checks, so the page loads again, once, as the new build.
+  // A new build deployed while this page loads (or an HTTP cache that kept
+  // an old page): the host's files cannot pass this page's checks, so the
+  // page loads again, once, at an address no cache has, as the new build.
   var checkingStale = false;
   function staleCheck() {
     if (checkingStale) return;
     checkingStale = true;
     fetch('files.json', { cache: 'reload' }).then(function (r) { return r.ok ? r.json() : null; }).then(function (l) {
       checkingStale = false;
-      var seen = list && list.version;
-      if (!l || !seen || l.version === seen) return;
+      if (!l || !l.version || l.version === kFilesJson.version) return;
       if (sessionStorage.getItem('wimbrel.reloadedFor') === l.version) return;
       sessionStorage.setItem('wimbrel.reloadedFor', l.version);
-      location.reload();
+      location.replace(location.pathname + '?build=' + encodeURIComponent(l.version));
     }).catch(function () { checkingStale = false; });
   }
 
