@@ -28,7 +28,8 @@ web: configure
 	@cmake --build $(BUILD) --target assets appicon -j$(JOBS)
 	@NODE_PATH=/usr/share/nodejs emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DWIMBREL_WERROR=$(WERROR) \
 	  -DWIMBREL_WEB_RESOURCES=$(abspath $(BUILD))/resources \
-	  -DWIMBREL_APPICON=$(abspath $(BUILD))/tools/appicon/appicon >/dev/null
+	  -DWIMBREL_APPICON=$(abspath $(BUILD))/tools/appicon/appicon \
+	  -DWIMBREL_WEB_NOTICES=$(abspath $(BUILD))/copyright >/dev/null
 	@NODE_PATH=/usr/share/nodejs cmake --build $(WEB_BUILD) -j$(JOBS)
 
 # The browser tests (tests/web/run.js): Debian's headless Chromium drives the

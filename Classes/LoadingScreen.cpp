@@ -13,6 +13,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Transition.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
 
 using namespace engine;
@@ -61,6 +62,12 @@ bool LoadingScreen::init() {
 
 // The level routing: codes 1 and 2 replace at once, the boards fade in.
 void LoadingScreen::unzipFile(float) {
+    // A level is built only once its files are in (the browser may still be
+    // fetching them): until then the loading screen stays.
+    if (!Platform::resourcesIn(Platform::ResourceSet::Levels)) {
+        scheduleOnce([this](float dt) { unzipFile(dt); }, kFilesPollSeconds, "unzipFile");
+        return;
+    }
     Scene* next = nullptr;
     bool fade = false;
     switch (WhichLevel) {

@@ -21,6 +21,8 @@ public:
     void onTouchEnded(engine::Touch*, engine::Event*) {}
 
     static constexpr float kWaitSeconds = 5.5f;
+    // How often a loading screen past its wait looks again for the files.
+    static constexpr float kFilesPollSeconds = 0.25f;
     // Last touch, in the layer's coordinates.
     engine::Vec2 touchPoint;
 };

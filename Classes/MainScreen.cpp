@@ -17,6 +17,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/Renderer.h"
 
@@ -118,6 +119,10 @@ void MainScreen::ButtonPianoRandomPlay(float) {
 bool MainScreen::tryLevelButton(Sprite* button, int level) {
     // Running anything besides its bounce loop means it is being pressed.
     if (!touchedAtRest(button, touchPoint, 1)) return false;
+    // Not before what it opens can be shown: the song list is a level, the
+    // rest open a loading screen.
+    if (!Platform::resourcesIn(level == 2 ? Platform::ResourceSet::Levels : Platform::ResourceSet::Screens))
+        return true;
 
     Director* director = Director::getInstance();
     emptyTextureCache();
@@ -146,7 +151,8 @@ bool MainScreen::onTouchBegan(Touch* touch, Event*) {
         return true;
     }
 
-    if (forParentsButton->getBoundingBox().containsPoint(touchPoint)) {
+    if (forParentsButton->getBoundingBox().containsPoint(touchPoint) &&
+        Platform::resourcesIn(Platform::ResourceSet::Screens)) {
         forParentsButton->stopAllActions();
         playOnce("btn_1.mp3");
         overlay->setScale(1.f);

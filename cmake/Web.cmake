@@ -6,6 +6,7 @@
 
 set(WIMBREL_WEB_RESOURCES "" CACHE PATH "The generated resources to ship (the desktop build's resources folder)")
 set(WIMBREL_APPICON "" CACHE FILEPATH "The desktop build's appicon program, for the home-screen icons")
+set(WIMBREL_WEB_NOTICES "" CACHE FILEPATH "The desktop build's copyright file, shipped as notices.txt")
 
 # -O2 (Debian's optimizer needs node-acorn and NODE_PATH=/usr/share/nodejs).
 set(CMAKE_CXX_FLAGS_RELEASE "-O2 -DNDEBUG")
@@ -76,5 +77,6 @@ target_link_options(wimbrel PRIVATE
 add_custom_target(web_page ALL
   COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/platform/web/make_page.py
           ${PROJECT_SOURCE_DIR} ${CMAKE_BINARY_DIR} ${WIMBREL_WEB_RESOURCES} ${WIMBREL_APPICON}
+          ${WIMBREL_WEB_NOTICES}
   DEPENDS wimbrel
   COMMENT "Writing the page, its resource packs and its service worker")

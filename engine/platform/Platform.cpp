@@ -1,5 +1,6 @@
 #include "engine/platform/Platform.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -19,6 +20,9 @@ struct PlatformState {
     Platform::MessageBoxHandler messageBox;
     Platform::RatingPromptHandler ratingPrompt;
 };
+
+// One bit per ResourceSet; all in unless a host says otherwise.
+std::atomic<unsigned> gResourcesIn{~0u};
 
 PlatformState& state() {
     static PlatformState s;
@@ -125,5 +129,11 @@ void Platform::recordHostCall(const std::string& method, const std::string& args
     log("host: %s(%s)", method.c_str(), args.c_str());
     Journal::record("host", {{"call", method}, {"args", args}});
 }
+
+bool Platform::resourcesIn(ResourceSet set) { return (gResourcesIn.load() >> unsigned(set)) & 1u; }
+
+void Platform::setResourcesPending() { gResourcesIn = 0u; }
+
+void Platform::setResourcesIn(ResourceSet set) { gResourcesIn |= 1u << unsigned(set); }
 
 }  // namespace engine

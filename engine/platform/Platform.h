@@ -44,6 +44,16 @@ public:
     // A call the game makes to its host activity (on desktop there is none).
     // Journal: "host" {call, args}.
     static void recordHostCall(const std::string& method, const std::string& args);
+
+    // The game's files come in sets a host may still be fetching (the
+    // browser downloads them in turn): a screen is opened only once its set
+    // is in. On the desktop every set is in from the start.
+    enum class ResourceSet { Menu, Screens, Levels };  // Screens: the parents' area, the loading screens
+    static bool resourcesIn(ResourceSet set);
+    // The host's word: everything still to come (at launch), then each set
+    // as it arrives.
+    static void setResourcesPending();
+    static void setResourcesIn(ResourceSet set);
 };
 
 }  // namespace engine

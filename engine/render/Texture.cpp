@@ -218,13 +218,32 @@ TextureCache::TextureCache() {
 }
 TextureCache::~TextureCache() { removeAllTextures(); }
 
+namespace {
+
+// What a file looked like when it failed to load: it is tried again once it
+// is there, or has changed (the browser may bring it later).
+std::string fileStamp(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return "none";
+    return std::to_string(st.st_size) + ":" + std::to_string(st.st_mtime) + ":" + std::to_string(st.st_ino);
+}
+
+}  // namespace
+
 Texture2D* TextureCache::addImage(const std::string& file) {
+    std::string path = fullPath(file);
     auto it = textures_.find(file);
-    if (it != textures_.end()) return it->second;
+    if (it != textures_.end()) {
+        auto failed = failedStamps_.find(file);
+        if (failed == failedStamps_.end() || failed->second == fileStamp(path)) return it->second;
+        // A failed load is not final: sprites that have the placeholder keep it.
+        it->second->release();
+        textures_.erase(it);
+    }
+    failedStamps_.erase(file);
     Image img;
     std::string why;
     Texture2D* t = nullptr;
-    std::string path = fullPath(file);
     struct stat st {};
     if (file.empty()) {
         why = "no file name";
@@ -255,6 +274,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
         // One line per bad file, also when the cache is emptied and asks again.
         if (reported_.insert(file).second) logError("texture: cannot load %s: %s", file.c_str(), why.c_str());
         t = placeholder();
+        if (!file.empty()) failedStamps_[file] = fileStamp(path);
     }
     t->retain();
     textures_[file] = t;

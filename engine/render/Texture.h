@@ -121,7 +121,8 @@ public:
 
 private:
     std::unordered_map<std::string, Texture2D*> textures_;
-    std::unordered_set<std::string> reported_;  // bad files already logged
+    std::unordered_set<std::string> reported_;                   // bad files already logged
+    std::unordered_map<std::string, std::string> failedStamps_;  // placeholders: the file as it failed
 };
 
 }  // namespace engine

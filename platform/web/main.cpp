@@ -55,6 +55,9 @@ int main() {
     TextureCache::setSearchPath(kResources);
     AudioEngine::setSearchPath(kResources);
     Platform::setWritableDirectory(kWritable);
+    // The page starts the game with the menu's files; the rest follow.
+    Platform::setResourcesPending();
+    Platform::setResourcesIn(Platform::ResourceSet::Menu);
     web::keepSettingsInLocalStorage(std::string(kWritable) + "/settings.txt");
     web::installPageDialogs();
     NativeInterface::setHost(std::make_unique<WebHost>());
@@ -73,7 +76,8 @@ int main() {
     app->applicationDidFinishLaunching();
     static KeyboardPlay keys;  // number and letter keys play the instruments
 
-    const std::string stopAt = web::queryValue("stopAt");
+    // A still frame for the tests' shots; the real page has no such hook.
+    const std::string stopAt = web::testQueryValue("stopAt");
     web::runFrameLoop(std::strtoull(stopAt.c_str(), nullptr, 10));
     return 0;  // the runtime stays: the browser calls the frame loop
 }

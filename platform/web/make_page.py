@@ -1,14 +1,19 @@
 #!/usr/bin/python3
 """Writes the page around wimbrel.js/wimbrel.wasm into OUT.
 
-  make_page.py SOURCE OUT RESOURCES APPICON
+  make_page.py SOURCE OUT RESOURCES APPICON [NOTICES]
 
-The resources go into three packs the page fetches in turn: the main menu's
+The resources go into packs the page fetches in turn: the main menu's
 files (before the game starts), then those of the parents' area and the
-loading screens, then the rest. files.json says where each file sits in
-its pack. The service worker gets the list of everything and a version
-that changes with any file. The home-screen icons come from the desktop's
-appicon program.
+loading screens, then the rest. Each of the three is split in two: its
+sounds and data files, and its pictures, one pack per density the
+resources folder has (pictures at 1x at its root, at 2x and 3x in 2x/ and
+3x/), so a screen downloads only the pictures it draws. files.json says
+where each file sits in its pack and each pack's length and SHA-256; the
+page holds files.json's own. The service worker gets the list of
+everything with the same checks and a version that changes with any file.
+The home-screen icons come from the desktop's appicon program; NOTICES
+(the desktop build's copyright file) ships as notices.txt.
 """
 import hashlib
 import json
@@ -19,6 +24,7 @@ import subprocess
 import sys
 
 SOURCE, OUT, RESOURCES, APPICON = sys.argv[1:5]
+NOTICES = sys.argv[5] if len(sys.argv) > 5 else ''
 PAGE = os.path.join(SOURCE, 'platform', 'web', 'page')
 NAME = re.compile(r'"([^"]+\.(?:png|mp3|plist|ttf|TTF|fnt|json|atlas))"')
 # Names put together in code: "title_key" + std::to_string(k + 1) + ".png".
@@ -26,7 +32,13 @@ BUILT = re.compile(r'"([^"]+)" \+ std::to_string\([^)]*\) \+ "(\.[A-Za-z]+)"')
 
 if not os.path.isdir(RESOURCES):
     sys.exit(f'make_page: no resources folder {RESOURCES}: build the desktop assets target first (make web does)')
-names = sorted(os.listdir(RESOURCES))
+names = sorted(n for n in os.listdir(RESOURCES) if os.path.isfile(os.path.join(RESOURCES, n)))
+# Density folders, when the generator wrote them: the same names as at the root.
+densities = [1] + [d for d in (2, 3) if os.path.isdir(os.path.join(RESOURCES, f'{d}x'))]
+scaled = {d: set(os.listdir(os.path.join(RESOURCES, f'{d}x'))) for d in densities if d > 1}
+pictures = {n for n in names if n.lower().endswith(('.png', '.jpg'))}
+for s in scaled.values():
+    pictures |= s & set(names)
 
 
 def named_in(*sources):
@@ -51,39 +63,102 @@ menu = named_in('GameApplication.cpp', 'MainScreen.cpp', 'NodeHelpers.cpp', 'Scr
 soon = [n for n in named_in('PopUpScene.cpp', 'SoundSetting.cpp', 'LoadingScreen.cpp') if n not in menu]
 rest = [n for n in names if n not in menu and n not in soon]
 
+
+def sha256(data):
+    return hashlib.sha256(data).hexdigest()
+
+
 stamp = hashlib.sha1()
-packs = []
-for pack, members in (('menu.pack', menu), ('soon.pack', soon), ('rest.pack', rest)):
-    entries, offset = [], 0
+checked = {}  # every file the service worker keeps: its length and SHA-256
+
+
+def write_pack(pack, files):
+    """files: (name in the pack, path on disk). Returns its files.json entry."""
+    entries, offset, whole = [], 0, hashlib.sha256()
     with open(os.path.join(OUT, pack), 'wb') as out:
-        for n in members:
-            data = open(os.path.join(RESOURCES, n), 'rb').read()
+        for n, src in files:
+            data = open(src, 'rb').read()
             out.write(data)
+            whole.update(data)
             entries.append({'name': n, 'offset': offset, 'size': len(data)})
             offset += len(data)
             stamp.update(n.encode() + data)
-    packs.append({'pack': pack, 'bytes': offset, 'files': entries})
+    checked[pack] = {'bytes': offset, 'sha256': whole.hexdigest()}
+    return {'pack': pack, 'bytes': offset, 'sha256': whole.hexdigest(), 'files': entries}
 
-for f in ('index.html', 'page.js', 'manifest.webmanifest'):
-    shutil.copyfile(os.path.join(PAGE, f), os.path.join(OUT, f))
+
+# Each stage: its pack of sounds and data, and its pictures at each density.
+stages = []
+for stage, members in (('menu', menu), ('soon', soon), ('rest', rest)):
+    plain = [n for n in members if n not in pictures]
+    entry = write_pack(f'{stage}.pack', [(n, os.path.join(RESOURCES, n)) for n in plain])
+    entry['stage'] = stage
+    entry['density'] = {}
+    for d in densities:
+        if d == 1:
+            files = [(n, os.path.join(RESOURCES, n)) for n in members if n in pictures]
+        else:
+            files = [(n, os.path.join(RESOURCES, f'{d}x', n)) for n in members if n in scaled[d]]
+        entry['density'][str(d)] = write_pack(f'{stage}.{d}x.pack', files)
+    stages.append(entry)
+# Density folders' files no stage names (there should be none) are left out, and said so.
+for d, s in scaled.items():
+    extra = sorted(s - pictures)
+    if extra:
+        print(f'make_page: {d}x/ holds files not at the root, left out: {" ".join(extra[:5])}', file=sys.stderr)
+
+for size in (192, 512):
+    subprocess.run([APPICON, RESOURCES, os.path.join(OUT, f'icon-{size}.png'), str(size)], check=True,
+                   stdout=subprocess.DEVNULL)
+subprocess.run([APPICON, '--maskable', RESOURCES, os.path.join(OUT, 'icon-maskable-512.png'), '512'], check=True,
+               stdout=subprocess.DEVNULL)
+notices = os.path.join(OUT, 'notices.txt')
+if NOTICES and os.path.isfile(NOTICES):
+    shutil.copyfile(NOTICES, notices)
+else:
+    sys.exit(f'make_page: no notices file {NOTICES!r}: the desktop build writes it (build/copyright)')
+
+shutil.copyfile(os.path.join(PAGE, 'manifest.webmanifest'), os.path.join(OUT, 'manifest.webmanifest'))
 for f in ('index.html', 'page.js', 'manifest.webmanifest', 'sw.js.in'):
     stamp.update(open(os.path.join(PAGE, f), 'rb').read())
-for f in ('wimbrel.js', 'wimbrel.wasm'):
+for f in ('wimbrel.js', 'wimbrel.wasm', 'notices.txt', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'):
     stamp.update(open(os.path.join(OUT, f), 'rb').read())
 version = stamp.hexdigest()[:12]
 
-with open(os.path.join(OUT, 'files.json'), 'w') as out:
-    json.dump({'version': version, 'packs': packs}, out, separators=(',', ':'))
+wasm = open(os.path.join(OUT, 'wimbrel.wasm'), 'rb').read()
+listing = json.dumps({'version': version, 'wasm': {'bytes': len(wasm), 'sha256': sha256(wasm)},
+                      'densities': densities, 'stages': stages},
+                     separators=(',', ':')).encode()
+open(os.path.join(OUT, 'files.json'), 'wb').write(listing)
+checked['files.json'] = {'bytes': len(listing), 'sha256': sha256(listing)}
 
-for size in (192, 512):
-    icon = os.path.join(OUT, f'icon-{size}.png')
-    subprocess.run([APPICON, RESOURCES, icon, str(size)], check=True, stdout=subprocess.DEVNULL)
+# The page knows what files.json must be, so an old page never takes a new
+# list; the page's address names its build, so no HTTP cache gives an old one.
+page = open(os.path.join(PAGE, 'page.js')).read()
+page = page.replace('/*@WIMBREL_FILES_JSON@*/null', json.dumps(dict(checked['files.json'], version=version)))
+open(os.path.join(OUT, 'page.js'), 'w').write(page)
+html = open(os.path.join(PAGE, 'index.html')).read()
+if '<script src="page.js"></script>' not in html:
+    sys.exit('make_page: index.html does not load page.js as expected')
+html = html.replace('<script src="page.js"></script>', f'<script src="page.js?build={version}"></script>')
+open(os.path.join(OUT, 'index.html'), 'w').write(html)
 
-cached = ['./', 'index.html', 'page.js', 'wimbrel.js', 'wimbrel.wasm', 'manifest.webmanifest', 'files.json',
-          'icon-192.png', 'icon-512.png'] + [p['pack'] for p in packs]
+# What every visitor keeps; the pictures' packs of the density in use are
+# added by the service worker itself (it is registered with the density).
+common = ['index.html', 'page.js', 'wimbrel.js', 'wimbrel.wasm', 'manifest.webmanifest', 'notices.txt',
+          'icon-192.png', 'icon-512.png', 'icon-maskable-512.png']
+for f in common:
+    data = open(os.path.join(OUT, f), 'rb').read()
+    checked[f] = {'bytes': len(data), 'sha256': sha256(data)}
+by_density = {str(d): [s['density'][str(d)]['pack'] for s in stages] for d in densities}
+files = {'common': ['files.json'] + common + [s['pack'] for s in stages], 'density': by_density, 'checked': checked}
 sw = open(os.path.join(PAGE, 'sw.js.in')).read()
-sw = sw.replace('@WIMBREL_CACHE_VERSION@', version).replace('@WIMBREL_CACHED_FILES@', json.dumps(cached)[1:-1])
+sw = sw.replace('@WIMBREL_CACHE_VERSION@', version).replace('@WIMBREL_FILES@', json.dumps(files))
 open(os.path.join(OUT, 'sw.js'), 'w').write(sw)
-# The resources folder of earlier builds is not served any more.
+# The resources folder of earlier builds is not served any more, nor packs
+# of a layout before this one.
 shutil.rmtree(os.path.join(OUT, 'resources'), ignore_errors=True)
-print(f'make_page: {len(menu)} + {len(soon)} + {len(rest)} files, version {version}')
+for n in os.listdir(OUT):
+    if n.endswith('.pack') and n not in checked:
+        os.remove(os.path.join(OUT, n))
+print(f'make_page: {len(menu)} + {len(soon)} + {len(rest)} files at densities {densities}, version {version}')

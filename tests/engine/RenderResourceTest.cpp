@@ -103,6 +103,41 @@ TEST_P(RenderResourceBadPicture, BecomesMagentaWithOneLogLine) {
     EXPECT_EQ(screen(100, 75), (Rgba{255, 0, 255, 255}));
 }
 
+// The browser may bring a file after a screen asked for it: the placeholder
+// is not kept for good, the next ask finds the picture.
+TEST_P(RenderResourceBadPicture, ThePictureLoadsOnceTheFileArrives) {
+    GetParam().make(dir_);
+    Sprite* before = Sprite::create("pic.png");
+    ASSERT_TRUE(before->getTexture()->isPlaceholder());
+    EXPECT_EQ(Sprite::create("pic.png")->getTexture(), before->getTexture())
+        << "unchanged file: not read again";
+    before->setPosition(40, 40);
+    scene_->addChild(before);
+
+    Image img;
+    img.width = 48;
+    img.height = 40;
+    img.rgba.resize(size_t(48) * 40 * 4);
+    for (size_t i = 0; i < img.rgba.size(); i += 4) {
+        img.rgba[i] = 0;
+        img.rgba[i + 1] = 200;
+        img.rgba[i + 2] = 0;
+        img.rgba[i + 3] = 255;
+    }
+    ASSERT_TRUE(img.savePNG(dir_ + "/pic.png"));
+    Sprite* after = Sprite::create("pic.png");
+    ASSERT_NE(after->getTexture(), nullptr);
+    EXPECT_FALSE(after->getTexture()->isPlaceholder());
+    EXPECT_EQ(after->getContentSize(), Size(48, 40));
+    EXPECT_EQ(cache().getTextureForKey("pic.png"), after->getTexture());
+    after->setPosition(140, 90);
+    scene_->addChild(after);
+    frame();
+    EXPECT_EQ(screen(140, 90), (Rgba{0, 200, 0, 255}));
+    EXPECT_EQ(screen(40, 40), (Rgba{255, 0, 255, 255})) << "the sprite made before keeps its placeholder";
+    EXPECT_EQ(logCount("texture: cannot load pic.png"), 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Render, RenderResourceBadPicture,
     ::testing::Values(BadPictureCase{"missing", [](const std::string&) {}, "file not found"},

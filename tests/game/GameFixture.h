@@ -29,10 +29,24 @@
 #include "engine/core/Random.h"
 #include "engine/core/Settings.h"
 #include "engine/core/Touch.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Label.h"
 #include "engine/render/Screenshot.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
+
+// While it lives, the host is still fetching every file but the menu's (as
+// the browser may be); then everything is in again, as on the desktop.
+struct FilesStillComing {
+    using Set = engine::Platform::ResourceSet;
+    FilesStillComing() {
+        engine::Platform::setResourcesPending();
+        engine::Platform::setResourcesIn(Set::Menu);
+    }
+    ~FilesStillComing() {
+        for (Set s : {Set::Menu, Set::Screens, Set::Levels}) engine::Platform::setResourcesIn(s);
+    }
+};
 
 class GameFixture : public ::testing::Test {
 protected:

@@ -134,6 +134,38 @@ INSTANTIATE_TEST_SUITE_P(Levels, LoadingRouteTest,
                              return l < 0 ? "level_minus" + std::to_string(-l) : "level_" + std::to_string(l);
                          });
 
+// A host still fetching the levels' files (the browser): the loading screen
+// holds past its wait, then opens the level as soon as they are in.
+class LoadingHoldTest : public LoadingRouteTest {};
+
+TEST_P(LoadingHoldTest, HoldsUntilTheLevelsFilesAreIn) {
+    const RouteCase c = GetParam();
+    FilesStillComing coming;
+    engine::Platform::setResourcesIn(engine::Platform::ResourceSet::Screens);
+    WhichLevel = c.level;
+    director()->getEventDispatcher()->setEnabled(false);
+    director()->replaceScene(LoadingScreen::createScene());
+    frames(1);
+    advance(LoadingScreen::kWaitSeconds + 30.0);
+    EXPECT_EQ(screenType(), "LoadingScreen");
+    EXPECT_EQ(sceneNames().back(), "LoadingScreen");
+    const double in = now();
+    engine::Platform::setResourcesIn(engine::Platform::ResourceSet::Levels);
+    advance(LoadingScreen::kFilesPollSeconds + 2 * kFrame + (c.fade ? 0.5 : 0.0));
+    EXPECT_EQ(screenType(), c.screen);
+    auto arrived = events("scene", "name", c.screen);
+    ASSERT_EQ(arrived.size(), 1u);
+    EXPECT_LE(arrived[0].t - in, LoadingScreen::kFilesPollSeconds + (c.fade ? 0.5 : 0.0) + 2 * kFrame + 1e-9);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, LoadingHoldTest,
+                         ::testing::Values(RouteCase{1, "PianoMovePlayScene", false},
+                                           RouteCase{2, "PianoSelectedPlayScene", false},
+                                           RouteCase{3, "FarmAnimal", true},
+                                           RouteCase{4, "AlphabetScreen", true},
+                                           RouteCase{5, "NumberScreen", true}),
+                         [](const auto& info) { return "level_" + std::to_string(info.param.level); });
+
 TEST_F(LoadingScreenTest, TappingDuringTheWaitChangesNothing) {
     WhichLevel = 0;  // stay, so only the wait and the taps matter
     open(LoadingScreenToLevel::createScene(), /*dispatchOff=*/false);

@@ -201,6 +201,46 @@ INSTANTIATE_TEST_SUITE_P(Buttons, LevelButtonTest,
                                            RouteCase{"btn_123.png", 5}),
                          [](const auto& info) { return "level_" + std::to_string(info.param.level); });
 
+// While the host still fetches files, a button takes a touch only once
+// what it opens can be shown: the loading screens and the parents' gate
+// need theirs, the song list (a level) every level's.
+TEST_F(MainScreenTest, AButtonWaitsForTheFilesOfWhatItOpens) {
+    FilesStillComing coming;
+    auto deafToAll = [&](const char* when) {
+        SCOPED_TRACE(when);
+        for (Sprite* b : {menu->pianoButton, menu->songsButton, menu->animalButton, menu->abcButton,
+                          menu->numbersButton}) {
+            tapNode(b);
+            frames(1);
+        }
+        const Vec2 parents = worldCentre(menu->forParentsButton);
+        holdDesign(parents.x, parents.y, 3.5);
+        EXPECT_EQ(screenType(), "MainScreen");
+        EXPECT_EQ(WhichLevel, 0);
+        EXPECT_EQ(menu->getChildByTag(kPopUpTag), nullptr);
+        EXPECT_TRUE(events("effect", "file", "btn_1.mp3").empty());
+    };
+    deafToAll("only the menu's files");
+    engine::Platform::setResourcesIn(engine::Platform::ResourceSet::Screens);
+    tapNode(menu->songsButton);
+    frames(1);
+    EXPECT_EQ(screenType(), "MainScreen") << "the song list waits for the levels";
+    tapNode(menu->numbersButton);
+    frames(1);
+    EXPECT_EQ(WhichLevel, 5);
+    EXPECT_EQ(screenType(), "LoadingScreen");
+}
+
+TEST_F(MainScreenTest, TheParentsGateOpensOnceItsFilesAreIn) {
+    FilesStillComing coming;
+    engine::Platform::setResourcesIn(engine::Platform::ResourceSet::Screens);
+    const Vec2 parents = worldCentre(menu->forParentsButton);
+    touchDesign(TouchPhase::Began, parents.x, parents.y);
+    frames(1);
+    advance(3.5);
+    EXPECT_NE(menu->getChildByTag(kPopUpTag), nullptr);
+}
+
 TEST_F(MainScreenTest, QuickDoubleTapChangesSceneOnce) {
     const Vec2 p = worldCentre(menu->pianoButton);
     for (int i = 0; i < 2; ++i) {

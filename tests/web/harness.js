@@ -134,7 +134,12 @@ const INSTRUMENT = () => {
   window.AudioContext.prototype = Ctx.prototype;
 };
 
-async function openGame(browser, url, { width = 1024, height = 768, instrument = true } = {}) {
+// The page's test hooks (?stopAt) answer only under the tests.
+const TEST_HOOKS = () => {
+  window.wimbrelTestHooks = true;
+};
+
+async function openGame(browser, url, { width = 1024, height = 768, instrument = true, testHooks = true } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('console', (m) => {
@@ -147,15 +152,16 @@ async function openGame(browser, url, { width = 1024, height = 768, instrument =
   });
   await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: true, isLandscape: true });
   if (instrument) await page.evaluateOnNewDocument(INSTRUMENT);
+  if (testHooks) await page.evaluateOnNewDocument(TEST_HOOKS);
   await page.goto(url, { timeout: 60000 });
   return { page, problems };
 }
 
-// The first frame is drawn, and touches count (the page has the files of
-// the screens a touch on the menu can open).
+// The first frame is drawn, and every button of the menu takes a touch (the
+// page has the files of every screen they open, the song list's too).
 async function waitFirstFrame(page, timeout = 60000) {
   await page.waitForFunction(() => window.wimbrelFirstFrame !== undefined && window.wimbrelLoaded &&
-                             window.wimbrelLoaded.packs.length >= 2, { timeout, polling: 50 });
+                             window.wimbrelLoaded.done, { timeout, polling: 50 });
 }
 
 async function journal(page) {
@@ -222,5 +228,5 @@ async function waitGameTime(page, seconds, timeout = 60000) {
                              from + Math.ceil(seconds * 60));
 }
 
-module.exports = { waitGameTime, INSTRUMENT, freePort, startServer, launchBrowser, openGame, waitFirstFrame, journal, waitJournal, touch,
+module.exports = { waitGameTime, INSTRUMENT, TEST_HOOKS, freePort, startServer, launchBrowser, openGame, waitFirstFrame, journal, waitJournal, touch,
                    pagePoint, sceneNow, waitScene, CHROMIUM, MENU, PIANO_KEY4, PAD, squeezed };

@@ -8,6 +8,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const h = require('./harness');
+const net = require('./net');
 
 const ROOT = path.resolve(__dirname, '..', '..');
 const argv = process.argv.slice(2);
@@ -101,8 +102,8 @@ async function pixelAt(browser, png, x, y) {
 
 // Everything one test needs: a server (with `serverOptions`, see
 // startServer), a browser, a page with the game.
-async function withGame(fn, { query = '', serverOptions = {} } = {}) {
-  const server = await h.startServer(WEB, 0, serverOptions);
+async function withGame(fn, { query = '', serverOptions = {}, root = WEB } = {}) {
+  const server = await h.startServer(root, 0, serverOptions);
   const b = await h.launchBrowser();
   const ctx = { server, browser: b.browser, url: server.url + query };
   try {
@@ -288,17 +289,16 @@ tests['settings-reload'] = () => withGame(async ({ page, problems }) => {
 // 6. After one visit the page loads and plays with the server stopped.
 tests['offline'] = () => withGame(async ({ server, page, problems }) => {
   const files = await page.evaluate(async () => {
+    // Active only once its install has kept every file.
     await navigator.serviceWorker.ready;
-    const want = (await (await fetch('files.json')).json()).packs.length + 9;
-    for (let i = 0; i < 600; i++) {
-      const names = await caches.keys();
-      const keys = names.length ? await (await caches.open(names[0])).keys() : [];
-      if (keys.length >= want) return keys.length;
-      await new Promise((r) => setTimeout(r, 100));
-    }
-    return -1;
+    const l = await (await fetch('files.json')).json();
+    const d = String(window.wimbrelDensity);
+    const names = await caches.keys();
+    const kept = names.length === 1 ? (await (await caches.open(names[0])).keys()).map((r) => r.url) : [];
+    return l.stages.flatMap((s) => [s.pack, s.density[d].pack, 'files.json', 'wimbrel.wasm'])
+      .filter((n) => !kept.some((u) => u.endsWith('/' + n)));
   });
-  check(files > 0, 'the service worker kept every file');
+  check(files.length === 0, 'the service worker kept every file: missing ' + files.join(' '));
   await server.close();
   await page.reload({ timeout: 60000 });
   await h.waitFirstFrame(page);
@@ -355,7 +355,7 @@ tests['random-touches'] = () => withGame(async ({ page, problems }) => {
 
 // Bad input gets a clear answer: no WebGL shows the page's message; no Web
 // Audio gives the silent backend with one line, and the game plays on; a
-// pack that cannot be fetched gives placeholders and one line per file.
+// picture missing from the build gives its placeholder and one line.
 tests['bad-input'] = async () => {
   const b = await h.launchBrowser({ extraArgs: ['--disable-webgl', '--disable-3d-apis'] });
   const server = await h.startServer(WEB);
@@ -369,8 +369,10 @@ tests['bad-input'] = async () => {
     await server.close();
   }
 
+  // A build that lacks a picture (its packs check out, the file is not in them).
+  const lacking = net.buildPage({ ROOT, WEB, BUILD: path.dirname(EXE) }, (res) => fs.unlinkSync(path.join(res, 'piano_keyboard.png')));
   const b2 = await h.launchBrowser();
-  const missing = await h.startServer(WEB, 0, { refuse: /rest\.pack$/ });
+  const missing = await h.startServer(lacking.dir);
   try {
     const page = await b2.browser.newPage();
     await page.setViewport({ width: 1024, height: 768, hasTouch: true });
@@ -388,7 +390,7 @@ tests['bad-input'] = async () => {
     await sleep(1000);
     const lines = (t) => gameErrors(page).then((all) => all.filter((l) => l.startsWith(t)).length);
     check((await lines('texture: cannot load piano_keyboard.png: file not found')) === 1,
-          'one line for a picture of the missing pack: ' + (await gameErrors(page)).join('; '));
+          'one line for the missing picture: ' + (await gameErrors(page)).join('; '));
     await h.touch(page, 74, 688);  // back home, and into free play again
     await h.waitScene(page, 'MainScreen', 30000);
     await sleep(1500);
@@ -400,6 +402,7 @@ tests['bad-input'] = async () => {
   } finally {
     await b2.close();
     await missing.close();
+    lacking.remove();
   }
 };
 
@@ -539,37 +542,36 @@ tests['many-voices'] = () => withGame(async ({ page, problems }) => {
   check(problems.length === 0, problems.join('; '));
 });
 
-// A damaged picture, sound and track in the menu's pack: the picture shows
-// its placeholder, the sound and the music stay silent (the track does not
-// count as playing), one line each, and the game goes on.
+// A damaged picture, sound and track among the menu's files as built (the
+// packs' checks pass): the picture shows its placeholder, the sound and the
+// music stay silent (the track does not count as playing), one line each,
+// and the game goes on.
 tests['damaged-files'] = async () => {
-  const packs = JSON.parse(fs.readFileSync(path.join(WEB, 'files.json'), 'utf8')).packs;
-  const damage = (rel, bytes) => {
-    const p = packs.find((q) => '/' + q.pack === rel);
-    if (!p) return bytes;
-    const out = Buffer.from(bytes);
-    for (const f of p.files) {
-      if (['title_1.png', 'btn_1.mp3', 'bg.mp3'].includes(f.name)) out.fill(0x5a, f.offset, f.offset + f.size);
-    }
-    return out;
-  };
-  await withGame(async ({ page, browser, problems }) => {
-    // The title's placeholder: a magenta square where the title's middle is.
-    const shot = await page.screenshot({ clip: { x: 0, y: 0, width: 1024, height: 768 } });
-    const rgb = await pixelAt(browser, shot, Math.round(squeezed(512.415)), Math.round(768 - 559.643));
-    check(rgb[0] > 240 && rgb[1] < 15 && rgb[2] > 240, 'the damaged title draws as magenta: ' + rgb);
-    await h.touch(page, ...MENU.piano);  // plays btn_1.mp3
-    await h.waitScene(page, 'LoadingScreen', 10000);
-    await sleep(1000);
-    const errors = await gameErrors(page);
-    check(errors.filter((t) => /^texture: cannot load title_1\.png/.test(t)).length === 1, 'one line for the picture: ' + errors.join('; '));
-    check(errors.filter((t) => t === 'audio: cannot decode /resources/btn_1.mp3').length === 1, 'one line for the sound: ' + errors.join('; '));
-    check(errors.filter((t) => t === 'audio: cannot decode /resources/bg.mp3').length === 1, 'one line for the track: ' + errors.join('; '));
-    check(errors.length === 3, 'nothing else: ' + errors.join('; '));
-    check((await page.evaluate(() => Module.wimbrelAudio.musicPlaying())) === false, 'a track that cannot be decoded is not playing');
-    check(problems.length === 0, problems.join('; '));
-  }, { serverOptions: { transform: damage } });
+  const built = net.buildPage({ ROOT, WEB, BUILD: path.dirname(EXE) }, (res) => {
+    for (const n of ['title_1.png', 'btn_1.mp3', 'bg.mp3']) net.rewrite(res, n, (b) => Buffer.alloc(b.length, 0x5a));
+  });
+  try {
+    await damagedFiles(built.dir);
+  } finally {
+    built.remove();
+  }
 };
+const damagedFiles = (root) => withGame(async ({ page, browser, problems }) => {
+  // The title's placeholder: a magenta square where the title's middle is.
+  const shot = await page.screenshot({ clip: { x: 0, y: 0, width: 1024, height: 768 } });
+  const rgb = await pixelAt(browser, shot, Math.round(squeezed(512.415)), Math.round(768 - 559.643));
+  check(rgb[0] > 240 && rgb[1] < 15 && rgb[2] > 240, 'the damaged title draws as magenta: ' + rgb);
+  await h.touch(page, ...MENU.piano);  // plays btn_1.mp3
+  await h.waitScene(page, 'LoadingScreen', 10000);
+  await sleep(1000);
+  const errors = await gameErrors(page);
+  check(errors.filter((t) => /^texture: cannot load title_1\.png/.test(t)).length === 1, 'one line for the picture: ' + errors.join('; '));
+  check(errors.filter((t) => t === 'audio: cannot decode /resources/btn_1.mp3').length === 1, 'one line for the sound: ' + errors.join('; '));
+  check(errors.filter((t) => t === 'audio: cannot decode /resources/bg.mp3').length === 1, 'one line for the track: ' + errors.join('; '));
+  check(errors.length === 3, 'nothing else: ' + errors.join('; '));
+  check((await page.evaluate(() => Module.wimbrelAudio.musicPlaying())) === false, 'a track that cannot be decoded is not playing');
+  check(problems.length === 0, problems.join('; '));
+}, { root });
 
 // The gesture rule of browsers on phones, played by the page itself (the
 // tests' Chromium runs its audio from the start, with no device to wait
@@ -625,6 +627,9 @@ tests['gesture-gate'] = async () => {
     await server.close();
   }
 };
+
+// The network's tests live in net.js.
+Object.assign(tests, net({ ROOT, WEB, BUILD: path.dirname(EXE) }));
 
 async function main() {
   const names = argv.length ? argv : Object.keys(tests);

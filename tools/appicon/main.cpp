@@ -1,7 +1,9 @@
 // appicon: the desktop icon, made from the game's own generated art. The
 // menu's title plate with its eight little keys hanging under it, over a
 // square of the menu's sky and hills, with rounded corners.
-//   appicon RESOURCES_DIR OUT.png [SIZE]     (SIZE default 256)
+//   appicon [--maskable] RESOURCES_DIR OUT.png [SIZE]     (SIZE default 256)
+// --maskable: square corners and the logo inside the middle circle, for
+// home screens that cut the icon to a shape of their own.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -76,8 +78,13 @@ bool load(const std::string& dir, const std::string& file, Image& img) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool maskable = argc > 1 && std::string(argv[1]) == "--maskable";
+    if (maskable) {
+        --argc;
+        ++argv;
+    }
     if (argc < 3 || argc > 4) {
-        std::fprintf(stderr, "usage: appicon RESOURCES_DIR OUT.png [SIZE]\n");
+        std::fprintf(stderr, "usage: appicon [--maskable] RESOURCES_DIR OUT.png [SIZE]\n");
         return 2;
     }
     const std::string dir = argv[1], out = argv[2];
@@ -105,7 +112,9 @@ int main(int argc, char** argv) {
     const float titleX = 512.415f, titleY = 559.643f;
     const float left = titleX - float(title.width) / 2, right = titleX + float(title.width) / 2;
     const float top = titleY + float(title.height) / 2, bottom = keyY[0] - float(keys[0].height) / 2;
-    const float margin = s * 0.06f;
+    // A maskable icon's safe zone is the circle of 0.8 of its side: the
+    // logo's corners stay inside it.
+    const float margin = s * (maskable ? 0.17f : 0.06f);
     const float k = (s - 2 * margin) / (right - left);
     const float ox = margin, oy = (s - (top - bottom) * k) / 2;  // centred vertically
     auto place = [&](const Image& img, float cx, float cy) {
@@ -118,7 +127,7 @@ int main(int argc, char** argv) {
 
     // Rounded corners, anti-aliased over one pixel.
     const float r = s * 0.18f;
-    for (int y = 0; y < size; ++y)
+    for (int y = 0; y < size && !maskable; ++y)
         for (int x = 0; x < size; ++x) {
             const float px = float(x) + 0.5f, py = float(y) + 0.5f;
             const float cx = std::clamp(px, r, s - r), cy = std::clamp(py, r, s - r);
@@ -138,7 +147,8 @@ int main(int argc, char** argv) {
         for (int c = 0; c < 3; ++c)
             icon.rgba[i * 4 + size_t(c)] =
                 uint8_t(std::lround(std::clamp(a > 0 ? p[c] / a : 0.f, 0.f, 1.f) * 255));
-        icon.rgba[i * 4 + 3] = uint8_t(std::lround(std::clamp(a, 0.f, 1.f) * 255));
+        // Full bleed: the sky's edge texels, half outside the picture, opaque.
+        icon.rgba[i * 4 + 3] = maskable ? 255 : uint8_t(std::lround(std::clamp(a, 0.f, 1.f) * 255));
     }
     if (!icon.savePNG(out)) {
         std::fprintf(stderr, "appicon: cannot write %s\n", out.c_str());

@@ -34,5 +34,8 @@ void shareFile(const std::string& path, const std::string& mimeType, std::functi
 
 // The query string's value for `key` ("" when absent).
 std::string queryValue(const std::string& key);
+// The same, for the tests' hooks: "" unless the page runs under the browser
+// tests (window.wimbrelTestHooks).
+std::string testQueryValue(const std::string& key);
 
 }  // namespace engine::web

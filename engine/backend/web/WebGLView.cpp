@@ -25,9 +25,9 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
-// Until the page has the files of the screens a first touch can open (the
-// parents' gate, the loading screens), a touch is not taken: it would find
-// them missing. The page says when (wimbrel_input_ready).
+// Until the page has started the game, a touch is not taken. The page says
+// when (wimbrel_input_ready); the screens then wait for their own files
+// (Platform::resourcesIn).
 bool gInputReady = false;
 
 // The browser's frames, in whole steps of the director's interval

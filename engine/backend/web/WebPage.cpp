@@ -42,6 +42,9 @@ EM_JS(void, jsShare, (const char* path, const char* mime, int token), {
         Module.ccall('wimbrel_share_done', null, ['number', 'number'], [token, ok ? 1 : 0]);
     });
 });
+// The tests' hooks are read only when the page runs under the browser tests,
+// which set this before the page loads: no address a family types reaches them.
+EM_JS(int, jsUnderTest, (), { return window.wimbrelTestHooks === true ? 1 : 0; });
 EM_JS(char*, jsQuery, (const char* key), {
     var v = new URLSearchParams(location.search).get(UTF8ToString(key));
     if (v === null) return 0;
@@ -113,7 +116,16 @@ std::string queryValue(const std::string& key) {
     return out;
 }
 
+std::string testQueryValue(const std::string& key) { return jsUnderTest() ? queryValue(key) : std::string(); }
+
 }  // namespace engine::web
+
+// The page has unpacked a set of files (Platform::ResourceSet's order).
+extern "C" EMSCRIPTEN_KEEPALIVE void wimbrel_resources_in(int set) {
+    using engine::Platform;
+    if (set >= 0 && set <= int(Platform::ResourceSet::Levels))
+        Platform::setResourcesIn(Platform::ResourceSet(set));
+}
 
 extern "C" EMSCRIPTEN_KEEPALIVE void wimbrel_share_done(int token, int ok) {
     auto& m = engine::web::shares();
