@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Redraw.h"
+#include "engine/render/PictureDensity.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureAtlas.h"
@@ -221,10 +222,28 @@ TextureCache::~TextureCache() { removeAllTextures(); }
 Texture2D* TextureCache::addImage(const std::string& file) {
     auto it = textures_.find(file);
     if (it != textures_.end()) return it->second;
+    // The finest set at or below the screen's that has the file.
+    const std::string base = fullPath(file);
+    const int want = pictureDensity();
+    int density = want;
+    struct stat st {};
+    while (density > 1 && (file.empty() || ::stat(densityPath(base, density).c_str(), &st) != 0)) --density;
+    if (density < want && !file.empty() && fellBack_.insert(file).second)
+        logAt(LogLevel::Info, "texture: no %s; using the %dx picture", densityPath(file, want).c_str(),
+              density);
+    return load(file, densityPath(base, density), density);
+}
+
+Texture2D* TextureCache::addImageAtDensity(const std::string& path, int density) {
+    auto it = textures_.find(path);
+    if (it != textures_.end()) return it->second;
+    return load(path, path, density);
+}
+
+Texture2D* TextureCache::load(const std::string& file, const std::string& path, int density) {
     Image img;
     std::string why;
     Texture2D* t = nullptr;
-    std::string path = fullPath(file);
     struct stat st {};
     if (file.empty()) {
         why = "no file name";
@@ -251,6 +270,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
             why = "out of memory";
         }
     }
+    if (t) t->setDensity(density);
     if (!t) {
         // One line per bad file, also when the cache is emptied and asks again.
         if (reported_.insert(file).second) logError("texture: cannot load %s: %s", file.c_str(), why.c_str());

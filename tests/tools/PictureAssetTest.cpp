@@ -15,13 +15,40 @@ using namespace assettest;
 
 namespace {
 
-TEST(Pictures, EveryPictureDecodesAtItsManifestSize) {
-    for (const assetgen::Asset& a : assetgen::manifest()) {
+// At 2x and 3x exactly that many pixels per design unit: the game divides
+// by the density to get the sprite's size back, so an odd pixel would move it.
+TEST(Pictures, EveryPictureDecodesAtItsManifestSizeTimesItsDensity) {
+    for (const assetgen::OutputFile& f : assetgen::outputFiles()) {
+        const assetgen::Asset& a = *f.asset;
         if (a.kind != assetgen::AssetKind::Picture) continue;
-        SCOPED_TRACE(a.name);
-        const Picture p = loadPicture(a.name);
-        EXPECT_EQ(p.w, a.width);
-        EXPECT_EQ(p.h, a.height);
+        SCOPED_TRACE(f.path);
+        const Picture p = loadPicture(f.path);
+        EXPECT_EQ(p.w, a.width * f.density);
+        EXPECT_EQ(p.h, a.height * f.density);
+    }
+}
+
+// The same drawing at every density: the 2x picture averaged down over 2 x 2
+// blocks is the 1x picture, give or take the edges' anti-aliasing.
+TEST(Pictures, FinerDensitiesShowTheSameDrawing) {
+    for (const char* name :
+         {"btn_piano.png", "btn_hold_for.png", "title_1.png", "particle_star.png", "bird.png"}) {
+        SCOPED_TRACE(name);
+        const Picture one = loadPicture(name);
+        for (int d : {2, 3}) {
+            const Picture fine = loadPicture(assetgen::densityPath(name, d));
+            ASSERT_EQ(fine.w, one.w * d);
+            double diff = 0;
+            for (int y = 0; y < one.h; ++y)
+                for (int x = 0; x < one.w; ++x) {
+                    double a = 0;
+                    for (int j = 0; j < d; ++j)
+                        for (int i = 0; i < d; ++i) a += fine.alpha(x * d + i, y * d + j);
+                    diff += std::abs(a / (d * d) - one.alpha(x, y));
+                }
+            // Mean alpha difference per pixel, of 255.
+            EXPECT_LT(diff / (double(one.w) * one.h), 6.0) << "at " << d << "x";
+        }
     }
 }
 
