@@ -26,7 +26,8 @@ BUILT = re.compile(r'"([^"]+)" \+ std::to_string\([^)]*\) \+ "(\.[A-Za-z]+)"')
 
 if not os.path.isdir(RESOURCES):
     sys.exit(f'make_page: no resources folder {RESOURCES}: build the desktop assets target first (make web does)')
-names = sorted(os.listdir(RESOURCES))
+# The 1x files at the root; the density folders are not packed here.
+names = sorted(n for n in os.listdir(RESOURCES) if os.path.isfile(os.path.join(RESOURCES, n)))
 
 
 def named_in(*sources):
