@@ -28,28 +28,34 @@ TEST(Pictures, EveryPictureDecodesAtItsManifestSizeTimesItsDensity) {
     }
 }
 
-// The same drawing at every density: the 2x picture averaged down over 2 x 2
-// blocks is the 1x picture, give or take the edges' anti-aliasing.
+// The same drawing at every density: each 2x and 3x picture averaged down
+// over 2 x 2 (3 x 3) blocks is its 1x picture, give or take the edges'
+// anti-aliasing. A drawing that works in pixels rather than design units
+// (a raster pasted at its own size, a hairline) fails here.
 TEST(Pictures, FinerDensitiesShowTheSameDrawing) {
-    for (const char* name :
-         {"btn_piano.png", "btn_hold_for.png", "title_1.png", "particle_star.png", "bird.png"}) {
-        SCOPED_TRACE(name);
-        const Picture one = loadPicture(name);
-        for (int d : {2, 3}) {
-            const Picture fine = loadPicture(assetgen::densityPath(name, d));
-            ASSERT_EQ(fine.w, one.w * d);
-            double diff = 0;
-            for (int y = 0; y < one.h; ++y)
-                for (int x = 0; x < one.w; ++x) {
-                    double a = 0;
-                    for (int j = 0; j < d; ++j)
-                        for (int i = 0; i < d; ++i) a += fine.alpha(x * d + i, y * d + j);
-                    diff += std::abs(a / (d * d) - one.alpha(x, y));
-                }
-            // Mean alpha difference per pixel, of 255.
-            EXPECT_LT(diff / (double(one.w) * one.h), 6.0) << "at " << d << "x";
-        }
+    int compared = 0;
+    for (const assetgen::OutputFile& f : assetgen::outputFiles()) {
+        const assetgen::Asset& a = *f.asset;
+        // The font's pages are rendered per density, not drawn.
+        if (a.kind != assetgen::AssetKind::Picture || f.density == 1 || a.makeAt) continue;
+        SCOPED_TRACE(f.path);
+        const Picture one = loadPicture(a.name), fine = loadPicture(f.path);
+        const int d = f.density;
+        ASSERT_EQ(fine.w, one.w * d);
+        ASSERT_EQ(fine.h, one.h * d);
+        double diff = 0;
+        for (int y = 0; y < one.h; ++y)
+            for (int x = 0; x < one.w; ++x) {
+                double sum = 0;
+                for (int j = 0; j < d; ++j)
+                    for (int i = 0; i < d; ++i) sum += fine.alpha(x * d + i, y * d + j);
+                diff += std::abs(sum / (d * d) - one.alpha(x, y));
+            }
+        // Mean alpha difference per pixel, of 255.
+        EXPECT_LT(diff / (double(one.w) * one.h), 6.0);
+        ++compared;
     }
+    EXPECT_GT(compared, 500);
 }
 
 // Piano keys of the free-play scene: x, y from the top, clockwise degrees;
