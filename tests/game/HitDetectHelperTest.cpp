@@ -373,6 +373,32 @@ TEST_F(HitDetect, ThePixelReadBackIsTheDrawnColourAndIsResetBeforeEachTest) {
     EXPECT_EQ(errorLines(), 0u);
 }
 
+// The window resized after the first test: the one pixel still stands for
+// the touched screen pixel, at the new frame and the pictures it loads.
+TEST_F(HitDetect, ThePixelPassFollowsAResizedFrame) {
+    Sprite* node = scene.addShape(scene.layer());
+    node->setPosition(400, 300);
+    for (const Size& frame : {Size(1024, 768), Size(3072, 2304), Size(2048, 1536), Size(1024, 768)}) {
+        Director::getInstance()->getOpenGLView()->setFrameSize(frame);
+        Director::getInstance()->mainLoop();
+        for (const Probe& probe : kProbes) {
+            SCOPED_TRACE(testing::Message() << frame.width << " x " << frame.height << ", local ("
+                                            << probe.local.x << ", " << probe.local.y << ")");
+            TouchAt t(node, probe.local);
+            EXPECT_EQ(HitDetectHelper::hitTestJustPixels(node, &t.touch), probe.hit);
+        }
+        // A fifth of a unit inside the red half's edge: the screen pixel under
+        // the touch still shows red (pixels of a unit or finer).
+        for (const Vec2 local : {Vec2(31.8f, 10.f), Vec2(31.8f, 40.f), Vec2(0.2f, 10.f)}) {
+            SCOPED_TRACE(testing::Message() << frame.width << " x " << frame.height << ", local (" << local.x
+                                            << ", " << local.y << ")");
+            TouchAt t(node, local);
+            EXPECT_TRUE(HitDetectHelper::hitTestJustPixels(node, &t.touch));
+        }
+    }
+    EXPECT_EQ(errorLines(), 0u);
+}
+
 TEST_F(HitDetect, ReadsBeforeAPixelIsReadOrPastTheFourBytesAreReported) {
     HitDetectHelperNode* node = HitDetectHelperNode::create(Vec2(3, 4));
     ASSERT_NE(node, nullptr);

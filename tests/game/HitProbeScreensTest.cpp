@@ -147,8 +147,6 @@ TEST_P(HitProbeOnScreens, At2xEveryAnswerAwayFromAnEdgeIsTheAnswerAt1x) {
     }
     director()->getOpenGLView()->setFrameSize(engine::Size(2048, 1536));
     frames(1);
-    // The one-pixel target was made for the old frame.
-    HitDetectHelper::releaseShared();
     ASSERT_EQ(engine::pictureDensity(), 2);
     int compared = 0, hits = 0;
     for (const Probe& p : probes) {
