@@ -10,6 +10,7 @@
 #include <string>
 
 #include "AssetTestSupport.h"
+#include "engine/render/PictureLimits.h"
 
 namespace fs = std::filesystem;
 using namespace assettest;
@@ -56,23 +57,24 @@ TEST(Manifest, EveryFileIsGeneratedNonEmptyAndDescribed) {
 }
 
 // Pictures and the bitmap font come at every density; sounds and data files
-// once. A picture left out at 3x is one a texture could not hold there.
+// once. A picture is left out at a density only where the engine would
+// refuse it (it then shows the next density down).
 TEST(Manifest, PicturesAndTheBitmapFontComeAtEveryDensityTheRestOnce) {
-    int leftOut = 0;
     for (const assetgen::Asset& a : assetgen::manifest()) {
         SCOPED_TRACE(a.name);
         const bool dense = a.kind == assetgen::AssetKind::Picture || a.name == "font.fnt";
         EXPECT_EQ(a.hasDensities(), dense);
         EXPECT_TRUE(a.writtenAt(1));
-        EXPECT_EQ(a.writtenAt(2), dense);
-        if (dense && !a.writtenAt(3)) {
-            ++leftOut;
-            EXPECT_TRUE(a.width * 3 > 4096 || a.height * 3 > 4096 ||
-                        double(a.width) * a.height * 9 > double(8 << 20));
+        for (int d : {2, 3}) {
+            const bool expected = a.kind != assetgen::AssetKind::Picture
+                                      ? dense
+                                      : engine::pictureSizeAllowed(uint64_t(a.width) * uint64_t(d),
+                                                                   uint64_t(a.height) * uint64_t(d));
+            EXPECT_EQ(a.writtenAt(d), expected) << d << "x";
         }
+        // Every picture has its 2x.
+        EXPECT_TRUE(a.writtenAt(2) || !dense);
     }
-    // The wide backgrounds only; everything else has its 3x.
-    EXPECT_LE(leftOut, 8);
 }
 
 TEST(Manifest, ListPrintsEveryNameInOrder) {
