@@ -14,7 +14,6 @@
 #include "engine/render/Label.h"
 #include "engine/render/PictureDensity.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -280,12 +279,9 @@ void Director::mainLoop(bool drawThisFrame) {
 }
 
 namespace {
-void reloadSpritePictures(Node* n) {
-    if (auto* s = dynamic_cast<Sprite*>(n)) {
-        const std::string file = s->getFileName();
-        if (!file.empty()) s->setTexture(file);
-    }
-    for (Node* c : n->getChildren()) reloadSpritePictures(c);
+void reloadPictures(Node* n) {
+    n->reloadPictures();
+    for (Node* c : n->getChildren()) reloadPictures(c);
 }
 }  // namespace
 
@@ -296,12 +292,17 @@ void Director::choosePictureDensity() {
     if (d == pictureDensity()) return;
     logAt(LogLevel::Info, "pictures: %dx for a %.0f x %.0f frame", d, f.width, f.height);
     setPictureDensity(d);
-    // The cache's pictures are of the old density; sprites keep theirs until
-    // they load again. Sizes are in design units, so nothing moves.
+    // The cache's pictures are of the old density; what is on screen loads
+    // its own again. Sizes are in design units, so nothing moves.
     if (textures_) textures_->removeAllTextures();
     Label::releaseFonts();
-    if (running_) reloadSpritePictures(running_);
-    if (next_) reloadSpritePictures(next_);
+    if (running_) reloadPictures(running_);
+    if (next_) reloadPictures(next_);
+    // A fade's two scenes are its own, not its children.
+    if (auto* t = dynamic_cast<TransitionScene*>(running_)) {
+        if (t->in_) reloadPictures(t->in_);
+        if (t->out_) reloadPictures(t->out_);
+    }
     markRedraw();
 }
 

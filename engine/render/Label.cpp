@@ -469,6 +469,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     l->h_ = h;
     l->v_ = v;
     l->font_ = loadTTF(fontFile, fontSize);
+    l->fontFile_ = fontFile;
+    l->ttfSize_ = fontSize;
     l->shader_ = Shader::AlphaOnly;
     l->fixed_ = dimensions;
     l->layout();
@@ -483,6 +485,7 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
     l->text_ = text;
     l->h_ = h;
     l->font_ = loadBMFont(fntFile);
+    l->fontFile_ = fntFile;
     l->shader_ = Shader::Textured;
     l->layout();
     l->autorelease();
@@ -496,6 +499,13 @@ void Label::releaseFonts() { fontCache().clear(); }
 void Label::setString(const std::string& text) {
     if (text == text_) return;
     text_ = text;
+    markRedraw();
+    layout();
+}
+
+void Label::reloadPictures() {
+    if (fontFile_.empty()) return;
+    font_ = ttfSize_ > 0 ? loadTTF(fontFile_, ttfSize_) : loadBMFont(fontFile_);
     markRedraw();
     layout();
 }

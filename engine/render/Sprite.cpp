@@ -60,6 +60,10 @@ void Sprite::setTexture(Texture2D* tex) {
     setContentSize(tex ? tex->getContentSize() : Size::ZERO);
 }
 
+void Sprite::reloadPictures() {
+    if (!file_.empty()) setTexture(std::string(file_));
+}
+
 void Sprite::setTextureRect(const Rect& r) {
     setAndMark(rect_, r);
     const float d = texture_ ? float(texture_->getDensity()) : 1.f;

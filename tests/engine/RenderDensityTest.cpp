@@ -138,6 +138,41 @@ TEST_F(DensityFixture, AResizedFrameReloadsThePicturesOnScreenAtItsDensity) {
     EXPECT_EQ(rendertest::logCount("pictures: 2x"), 2);
 }
 
+// A label on screen when the frame grows to 3x takes glyphs made at 3x: drawn
+// three times enlarged, its edges are far sharper than before, its size the same.
+TEST_F(DensityFixture, AResizedFrameRendersTheLabelsOnScreenAgain) {
+    const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(font)) GTEST_SKIP() << "no DejaVu Sans";
+    Label* l = Label::createWithTTF("Wimbrel", font, 16);
+    scene_->addChild(l);
+    l->setAnchorPoint({0, 0});
+    frame();
+    const Size size = l->getContentSize();
+    // Squared differences of neighbouring alphas, the label drawn at 3 pixels a unit.
+    auto edges = [&] {
+        const int w = int(size.width) * 3 + 6, h = int(size.height) * 3 + 6;
+        const Vec2 at0 = l->getPosition();
+        l->setScale(3);
+        l->setPosition(3, 3);
+        const std::vector<uint8_t> px = drawAlone(l, w, h);
+        l->setScale(1);
+        l->setPosition(at0);
+        double e = 0;
+        for (int y = 0; y + 1 < h; ++y)
+            for (int x = 0; x + 1 < w; ++x) {
+                const double a = at(px, w, h, x, y).a;
+                e += std::pow(at(px, w, h, x + 1, y).a - a, 2) + std::pow(at(px, w, h, x, y + 1).a - a, 2);
+            }
+        return e;
+    };
+    const double at1x = edges();
+    director()->getOpenGLView()->setFrameSize(Size(3072, 2304));
+    frame();
+    ASSERT_EQ(pictureDensity(), 3);
+    EXPECT_EQ(l->getContentSize(), size);
+    EXPECT_GT(edges(), 1.5 * at1x);
+}
+
 // TrueType labels: glyphs made at the density, the label's size that of 1x.
 TEST_F(DensityFixture, ALabelHasOneSizeAtEveryDensity) {
     const char* font = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
