@@ -16,6 +16,8 @@ HitDetectHelper::HitDetectHelperNode* HitDetectHelper::_helperNode = nullptr;
 namespace {
 // The renderer (and so the GL context) the shared objects were made for.
 Renderer* sharedOwner = nullptr;
+// The frame in pixels the shared target's viewport was set for.
+Size viewportFrame;
 // Objects of a renderer that is gone: their GL names died with its context,
 // so they are kept (never touched) rather than released into a new context.
 // Never freed, like the shared objects themselves.
@@ -105,17 +107,21 @@ bool HitDetectHelper::hitTestJustPixels(Node* node, Touch* touch) {
         _sharedRenderTexture = nullptr;
         _helperNode = nullptr;
     }
+    const Size win = director->getWinSize();
+    const Size px = director->getWinSizeInPixels();
     if (!_sharedRenderTexture && renderer) {
         _sharedRenderTexture = RenderTexture::create(1, 1);
         _sharedRenderTexture->retain();
-        // Keep the screen's projection and let the one pixel stand for the
-        // screen pixel at the visible origin.
-        const Size win = director->getWinSize();
-        const Size px = director->getWinSizeInPixels();
         _sharedRenderTexture->setKeepMatrix(true);
+        sharedOwner = renderer;
+        viewportFrame = Size::ZERO;
+    }
+    // Keep the screen's projection and let the one pixel stand for the
+    // screen pixel at the visible origin; again when the window was resized.
+    if (_sharedRenderTexture && !(px == viewportFrame)) {
         _sharedRenderTexture->setVirtualViewport(origin, Rect(0.f, 0.f, win.width, win.height),
                                                  Rect(0.f, 0.f, px.width, px.height));
-        sharedOwner = renderer;
+        viewportFrame = px;
     }
     if (!_helperNode) {
         _helperNode = HitDetectHelperNode::create(Vec2(0.f, 0.f));

@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -123,7 +124,7 @@ std::string settingsFile() {
 }
 
 // The launched game on a drawing headless view, main menu on show.
-bool launch(benchmark::State& state) {
+bool launch(benchmark::State& state, Size frame = Size(1024, 768)) {
     Log::setQuiet(true);
     Settings::reset();
     Settings::setPath(settingsFile());
@@ -134,7 +135,7 @@ bool launch(benchmark::State& state) {
     ResetGameGlobals();
     GameApplication* app = GameApplicationEntry();
     app->initGLContextAttrs();
-    auto view = createHeadlessView(Size(1024, 768));
+    auto view = createHeadlessView(frame);
     if (!view) {
         state.SkipWithError("no headless GL view");
         return false;
@@ -230,6 +231,44 @@ void BM_FrameAtRest(benchmark::State& state, const ScreenCase& c) {
     state.counters["quads"] = quads / n;
     shutDown();
 }
+
+// Texture memory of every screen built from a cold cache, at a frame that
+// loads the 1x pictures and at one that loads the 2x set; the sum over the
+// screens and the worst screen, in MB, and 2x over 1x. Budget: the 2x set
+// costs at most 4.2 times the 1x one (four times the pixels, plus pages).
+struct TextureBytes {
+    double sum = 0, worst = 0;
+};
+
+TextureBytes screenTextures(benchmark::State& state, Size frame) {
+    TextureBytes t;
+    if (!launch(state, frame)) return t;
+    for (const ScreenCase& c : kScreens) {
+        clearStage(true);
+        build(c);
+        const double mb = double(Texture2D::liveBytes()) / 1048576.0;
+        t.sum += mb;
+        t.worst = std::max(t.worst, mb);
+    }
+    shutDown();
+    return t;
+}
+
+void BM_ScreenTextures(benchmark::State& state) {
+    TextureBytes one, two;
+    for (auto _ : state) {
+        one = screenTextures(state, Size(1024, 768));
+        two = screenTextures(state, Size(2048, 1536));
+    }
+    state.counters["1x_sum_MB"] = one.sum;
+    state.counters["1x_worst_MB"] = one.worst;
+    state.counters["2x_sum_MB"] = two.sum;
+    state.counters["2x_worst_MB"] = two.worst;
+    const double ratio = one.sum > 0 ? two.sum / one.sum : 0;
+    state.counters["2x_over_1x"] = ratio;
+    if (ratio > 4.2) state.SkipWithError("2x texture memory over 4.2 times the 1x");
+}
+BENCHMARK(BM_ScreenTextures)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Each screen's cases, registered by name (BM_BuildScreen/MainScreen/cold ...).
 [[maybe_unused]] const bool registered = [] {

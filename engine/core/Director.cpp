@@ -12,6 +12,7 @@
 #include "engine/core/Touch.h"
 #include "engine/core/Transition.h"
 #include "engine/render/Label.h"
+#include "engine/render/PictureDensity.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -107,6 +108,7 @@ void Director::teardown() {
     renderer_.reset();
     AutoreleasePool::drain();
     view_.reset();
+    setPictureDensity(1);
 }
 
 void Director::setOpenGLView(std::unique_ptr<GLView> view) {
@@ -114,6 +116,10 @@ void Director::setOpenGLView(std::unique_ptr<GLView> view) {
     renderer_.reset();
     view_ = std::move(view);
     markRedraw();
+    if (view_) {
+        const Size f = view_->getFrameSize();
+        setPictureDensity(pictureDensityFor(f.width, f.height));
+    }
     if (view_ && view_->hasGL()) {
         view_->makeCurrent();
         renderer_ = std::make_unique<Renderer>();
@@ -225,6 +231,7 @@ void Director::mainLoop(bool drawThisFrame) {
     frameOpen_ = false;
 
     deliverQueuedTouches();
+    choosePictureDensity();
     stats_.buildMs = -1;
     bool building = false;
     if (next_) {
@@ -269,6 +276,34 @@ void Director::mainLoop(bool drawThisFrame) {
     stats_.textureBytes = Texture2D::liveBytes();
     if (frameHook_) frameHook_(stats_);
     AutoreleasePool::drain();
+}
+
+namespace {
+void reloadPictures(Node* n) {
+    n->reloadPictures();
+    for (Node* c : n->getChildren()) reloadPictures(c);
+}
+}  // namespace
+
+void Director::choosePictureDensity() {
+    if (!view_) return;
+    const Size f = view_->getFrameSize();
+    const int d = pictureDensityFor(f.width, f.height);
+    if (d == pictureDensity()) return;
+    logAt(LogLevel::Info, "pictures: %dx for a %.0f x %.0f frame", d, f.width, f.height);
+    setPictureDensity(d);
+    // The cache's pictures are of the old density; what is on screen loads
+    // its own again. Sizes are in design units, so nothing moves.
+    if (textures_) textures_->removeAllTextures();
+    Label::releaseFonts();
+    if (running_) reloadPictures(running_);
+    if (next_) reloadPictures(next_);
+    // A fade's two scenes are its own, not its children.
+    if (auto* t = dynamic_cast<TransitionScene*>(running_)) {
+        if (t->in_) reloadPictures(t->in_);
+        if (t->out_) reloadPictures(t->out_);
+    }
+    markRedraw();
 }
 
 void Director::beginScreenPass() {

@@ -132,6 +132,9 @@ public:
     void setFrameHook(std::function<void(const FrameStats&)> hook) { frameHook_ = std::move(hook); }
 
 private:
+    // Follows the frame to the picture density it needs; on a change the
+    // running scene's sprites load their pictures again at the new one.
+    void choosePictureDensity();
     Director();
     ~Director();
     void setNextScene();

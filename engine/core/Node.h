@@ -155,6 +155,9 @@ public:
     virtual void visit(Renderer& renderer, const AffineTransform& parentTransform, uint8_t parentOpacity);
     // Queues this node's own commands (children excluded). Base draws nothing.
     virtual void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity);
+    // Loads its pictures and fonts again from the texture cache, for a new
+    // picture density (children excluded); sizes in design units stay.
+    virtual void reloadPictures() {}
 
     // Every node alive in the process, for leak checks.
     static int64_t liveNodes();

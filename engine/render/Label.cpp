@@ -24,6 +24,7 @@
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Redraw.h"
+#include "engine/render/PictureDensity.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -141,12 +142,17 @@ struct Label::Font {
     bool alphaOnly = false;  // TTF atlases store coverage only
     float lineHeight = 0;
     float atlasW = 1, atlasH = 1;
+    // Atlas pixels per design unit: glyphs are made at the screen's density
+    // and shown at their design size; advances and lines are in design units.
+    float density = 1;
     std::vector<Texture2D*> pages;  // retained
     std::unordered_map<uint32_t, Glyph> glyphs;
     std::map<std::pair<uint32_t, uint32_t>, float> kerning;
 
     // TrueType only: glyphs are added to the atlas the first time they are used.
     TtfFace* face = nullptr;
+    TtfFace* fineFace = nullptr;  // at size x density, for the bitmaps; null at 1x
+    int side = 0;                 // of the square atlas
     float ascender = 0;
     int penX = 1, penY = 1, rowH = 0;
     std::vector<uint8_t> atlas;  // CPU copy, so the atlas can grow
@@ -154,6 +160,7 @@ struct Label::Font {
     ~Font() {
         for (Texture2D* t : pages) t->release();
         if (face) closeFace(face);
+        if (fineFace) closeFace(fineFace);
     }
 
     const Glyph* glyph(uint32_t cp) {
@@ -225,7 +232,8 @@ std::string resolve(const std::string& file) { return TextureCache::fullPath(fil
 
 std::shared_ptr<Label::Font> loadTTF(const std::string& file, float size) {
     int px = std::max(1, int(std::lround(size)));
-    std::string key = "ttf:" + file + "@" + std::to_string(px);
+    const int density = pictureDensity();
+    std::string key = "ttf:" + file + "@" + std::to_string(px) + "x" + std::to_string(density);
     bool found = false;
     std::shared_ptr<Label::Font> cached = cachedFont(key, found);
     if (found) return cached;
@@ -246,14 +254,21 @@ std::shared_ptr<Label::Font> loadTTF(const std::string& file, float size) {
         return nullptr;
     }
     f->face = face;
+    // The 1x face keeps the metrics, so a label has one size at every density.
+    if (density > 1) {
+        float fineAscender = 0, fineLine = 0;
+        f->fineFace = openFace(path, px * density, &fineAscender, &fineLine);
+        if (f->fineFace) f->density = float(density);
+    }
+    f->side = kAtlasSize * int(f->density);
     f->alphaOnly = true;
     f->ascender = ascender;
     f->lineHeight = lineHeight;
-    f->atlasW = f->atlasH = kAtlasSize;
-    f->atlas.assign(size_t(kAtlasSize) * kAtlasSize, 0);
+    f->atlasW = f->atlasH = float(f->side);
+    f->atlas.assign(size_t(f->side) * size_t(f->side), 0);
     // The printable ASCII set goes in at once, so a typical label makes one upload.
     for (uint32_t cp = 32; cp < 127; ++cp) f->addGlyph(cp);
-    Texture2D* t = Texture2D::createAlpha(kAtlasSize, kAtlasSize, f->atlas.data());
+    Texture2D* t = Texture2D::createAlpha(f->side, f->side, f->atlas.data());
     t->retain();
     f->pages.push_back(t);
     f->ok = true;
@@ -302,7 +317,12 @@ long wholeIn(float v, long lo, long hi, long def) {
 }
 
 std::shared_ptr<Label::Font> loadBMFont(const std::string& file) {
-    std::string key = "fnt:" + file;
+    // The font of the finest density at or below the screen's that has it;
+    // its page lies beside it, at the same density.
+    const std::string path1x = resolve(file);
+    int density = pictureDensity();
+    while (density > 1 && !checkReadable(densityPath(path1x, density))) --density;
+    std::string key = "fnt:" + file + "@" + std::to_string(density);
     bool found = false;
     std::shared_ptr<Label::Font> cached = cachedFont(key, found);
     if (found) return cached;
@@ -311,7 +331,13 @@ std::shared_ptr<Label::Font> loadBMFont(const std::string& file) {
     Label::Font* f = font.get();
     cache[key] = font;
 
-    std::string path = resolve(file);
+    if (density < pictureDensity()) {
+        logAt(LogLevel::Info, "label: no %s; using the %dx font", densityPath(file, pictureDensity()).c_str(),
+              density);
+    }
+    const std::string path = densityPath(path1x, density);
+    f->density = float(density);
+    const float perPixel = 1.f / f->density;
     std::string text;
     if (const FileReadResult read = readWholeFile(path, text, size_t(4) << 20); !read) {
         if (read.error == FileReadError::Missing) {
@@ -334,7 +360,7 @@ std::shared_ptr<Label::Font> loadBMFont(const std::string& file) {
         auto kv = fields(sp == std::string::npos ? std::string() : line.substr(sp + 1));
         if (tag == "common") {
             sawCommon = true;
-            f->lineHeight = num(kv, "lineHeight");
+            f->lineHeight = num(kv, "lineHeight") * perPixel;
             f->atlasW = std::max(1.f, num(kv, "scaleW", 1));
             f->atlasH = std::max(1.f, num(kv, "scaleH", 1));
         } else if (tag == "page") {
@@ -345,9 +371,9 @@ std::shared_ptr<Label::Font> loadBMFont(const std::string& file) {
             g.y = num(kv, "y");
             g.w = num(kv, "width");
             g.h = num(kv, "height");
-            g.xOffset = num(kv, "xoffset");
-            g.yOffset = num(kv, "yoffset");
-            g.advance = num(kv, "xadvance");
+            g.xOffset = num(kv, "xoffset") * perPixel;
+            g.yOffset = num(kv, "yoffset") * perPixel;
+            g.advance = num(kv, "xadvance") * perPixel;
             g.page = int(wholeIn(num(kv, "page"), 0, 1 << 20, 0));
             // Code points only; anything else names no character.
             const long id = wholeIn(num(kv, "id", -1), 0, 0x10FFFF, -1);
@@ -356,7 +382,7 @@ std::shared_ptr<Label::Font> loadBMFont(const std::string& file) {
             const long first = wholeIn(num(kv, "first", -1), 0, 0x10FFFF, -1);
             const long second = wholeIn(num(kv, "second", -1), 0, 0x10FFFF, -1);
             if (first >= 0 && second >= 0)
-                f->kerning[{uint32_t(first), uint32_t(second)}] = num(kv, "amount");
+                f->kerning[{uint32_t(first), uint32_t(second)}] = num(kv, "amount") * perPixel;
         }
     }
     if (!sawCommon || f->lineHeight <= 0 || pageFiles.empty()) {
@@ -372,7 +398,7 @@ std::shared_ptr<Label::Font> loadBMFont(const std::string& file) {
     for (int p = 0; p <= maxPage; ++p) {
         std::string pf = pageFiles.count(p) ? pageFiles[p] : std::string();
         std::string pagePath = pf.empty() || pf[0] == '/' ? pf : dir + pf;
-        Texture2D* t = textures ? textures->addImage(pagePath) : nullptr;
+        Texture2D* t = textures ? textures->addImageAtDensity(pagePath, density) : nullptr;
         if (!t) t = Texture2D::createEmpty(1, 1);
         // A missing page draws its glyphs as the magenta placeholder.
         if (t->isPlaceholder())
@@ -390,13 +416,19 @@ bool Label::Font::addGlyph(uint32_t cp) {
     if (!face) return false;
     GlyphBitmap bm;
     if (!renderGlyph(face, cp, bm)) return false;
+    if (fineFace) {
+        const float advance = bm.advance;  // the 1x pen, in design units
+        if (!renderGlyph(fineFace, cp, bm)) return false;
+        bm.advance = advance;
+    }
+    const float perPixel = 1.f / density;
     int w = bm.w, h = bm.h;
-    if (penX + w + 1 > kAtlasSize) {
+    if (penX + w + 1 > side) {
         penX = 1;
         penY += rowH + 1;
         rowH = 0;
     }
-    if (penY + h + 1 > kAtlasSize) {
+    if (penY + h + 1 > side) {
         logWarning("label: glyph atlas full; U+%04X not shown", unsigned(cp));
         glyphs[cp] = Glyph{};
         glyphs[cp].advance = bm.advance;
@@ -404,22 +436,22 @@ bool Label::Font::addGlyph(uint32_t cp) {
     }
     for (int row = 0; row < h; ++row) {
         const uint8_t* src = bm.rows + row * bm.pitch;
-        std::copy_n(src, w, &atlas[size_t(penY + row) * kAtlasSize + size_t(penX)]);
+        std::copy_n(src, w, &atlas[size_t(penY + row) * size_t(side) + size_t(penX)]);
     }
     Glyph g;
     g.x = float(penX);
     g.y = float(penY);
     g.w = float(w);
     g.h = float(h);
-    g.xOffset = float(bm.left);
-    g.yOffset = ascender - float(bm.top);
+    g.xOffset = float(bm.left) * perPixel;
+    g.yOffset = ascender - float(bm.top) * perPixel;
     g.advance = bm.advance;
     glyphs[cp] = g;
     if (!pages.empty() && w > 0 && h > 0) {
         // Upload just the new glyph's rows.
         std::vector<uint8_t> rect(size_t(w) * size_t(h));
         for (int row = 0; row < h; ++row)
-            std::copy_n(&atlas[size_t(penY + row) * kAtlasSize + size_t(penX)], w,
+            std::copy_n(&atlas[size_t(penY + row) * size_t(side) + size_t(penX)], w,
                         &rect[size_t(row) * size_t(w)]);
         pages[0]->updateAlpha(penX, penY, w, h, rect.data());
     }
@@ -437,6 +469,8 @@ Label* Label::createWithTTF(const std::string& text, const std::string& fontFile
     l->h_ = h;
     l->v_ = v;
     l->font_ = loadTTF(fontFile, fontSize);
+    l->fontFile_ = fontFile;
+    l->ttfSize_ = fontSize;
     l->shader_ = Shader::AlphaOnly;
     l->fixed_ = dimensions;
     l->layout();
@@ -451,6 +485,7 @@ Label* Label::createWithBMFont(const std::string& fntFile, const std::string& te
     l->text_ = text;
     l->h_ = h;
     l->font_ = loadBMFont(fntFile);
+    l->fontFile_ = fntFile;
     l->shader_ = Shader::Textured;
     l->layout();
     l->autorelease();
@@ -464,6 +499,13 @@ void Label::releaseFonts() { fontCache().clear(); }
 void Label::setString(const std::string& text) {
     if (text == text_) return;
     text_ = text;
+    markRedraw();
+    layout();
+}
+
+void Label::reloadPictures() {
+    if (fontFile_.empty()) return;
+    font_ = ttfSize_ > 0 ? loadTTF(fontFile_, ttfSize_) : loadBMFont(fontFile_);
     markRedraw();
     layout();
 }
@@ -531,13 +573,15 @@ void Label::layout() {
         if (h_ == TextHAlignment::RIGHT) offset = size.width - lw;
         float left = offset + p.x + g.xOffset;
         float top = size.height - dropY - float(p.line) * font_->lineHeight - g.yOffset;
-        float bottom = top - g.h;
+        // Atlas pixels to design units.
+        const float gw = g.w / font_->density, gh = g.h / font_->density;
+        float bottom = top - gh;
         float u0 = g.x / aw, u1 = (g.x + g.w) / aw, v0 = g.y / ah, v1 = (g.y + g.h) / ah;
         Quad q;
         q.bl = {{left, bottom}, {}, u0, v1};
-        q.br = {{left + g.w, bottom}, {}, u1, v1};
+        q.br = {{left + gw, bottom}, {}, u1, v1};
         q.tl = {{left, top}, {}, u0, v0};
-        q.tr = {{left + g.w, top}, {}, u1, v0};
+        q.tr = {{left + gw, top}, {}, u1, v0};
         quads_.push_back(q);
         quadPages_.push_back(g.page);
     }

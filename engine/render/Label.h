@@ -28,6 +28,8 @@ public:
     const std::string& getString() const { return text_; }
     void setTextColor(const Color4B& c);
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity) override;
+    // The font again, at the density now chosen; the label keeps its size.
+    void reloadPictures() override;
 
     struct Font;  // implementation detail
     // The font cache lets go of every font (and so of their pictures); labels
@@ -38,6 +40,8 @@ private:
     void layout();
     std::string text_;
     std::shared_ptr<Font> font_;  // shared with the font cache
+    std::string fontFile_;        // as created, for reloadPictures
+    float ttfSize_ = 0;           // 0 for a bitmap font
     TextHAlignment h_ = TextHAlignment::LEFT;
     TextVAlignment v_ = TextVAlignment::TOP;
     std::vector<Quad> quads_;     // in label space

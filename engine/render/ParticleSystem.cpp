@@ -310,6 +310,15 @@ ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
     return p;
 }
 
+void ParticleSystemQuad::reloadPictures() {
+    TextureCache* cache = Director::getInstance()->getTextureCache();
+    if (!tex_ || !cfg_ || cfg_->texture.empty() || !cache) return;  // the plain dot has one size
+    Texture2D* t = cache->addImage(cfg_->texture);
+    t->retain();
+    tex_->release();
+    tex_ = t;
+}
+
 ParticleSystemQuad::~ParticleSystemQuad() {
     if (tex_) tex_->release();
     delete cfg_;

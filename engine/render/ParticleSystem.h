@@ -27,6 +27,7 @@ public:
     void onEnter() override;
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity) override;
     const std::string& getFileName() const { return file_; }
+    void reloadPictures() override;
 
     struct Config;  // parsed plist values, defined in the .cpp
     // One live particle, in the system's node space.

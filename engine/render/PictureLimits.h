@@ -8,8 +8,9 @@
 
 namespace engine {
 
-// What a picture may cost. The game's largest picture is 1366 x 768; a
-// file claiming more than this is refused before anything is allocated.
+// What a picture may cost. The game's largest picture is 1366 x 768, 2732 x
+// 1536 in its 2x set (the generator leaves out a 3x picture over these
+// limits); a file claiming more is refused before anything is allocated.
 constexpr uint32_t kMaxPictureSide = 4096;
 constexpr uint64_t kMaxPicturePixels = uint64_t(8) << 20;  // 32 MB decoded
 bool pictureSizeAllowed(uint64_t width, uint64_t height);

@@ -54,14 +54,20 @@ void Sprite::setTexture(Texture2D* tex) {
     if (tex != texture_) markRedraw();
     texture_ = tex;
     file_.clear();
-    Size s = tex ? tex->getContentSize() : Size::ZERO;
-    setAndMark(rect_, Rect(0, 0, s.width, s.height));
-    setContentSize(s);
+    // The rectangle is in the picture's pixels, the size in design units.
+    const Size px = tex ? Size(float(tex->getPixelsWide()), float(tex->getPixelsHigh())) : Size::ZERO;
+    setAndMark(rect_, Rect(0, 0, px.width, px.height));
+    setContentSize(tex ? tex->getContentSize() : Size::ZERO);
+}
+
+void Sprite::reloadPictures() {
+    if (!file_.empty()) setTexture(std::string(file_));
 }
 
 void Sprite::setTextureRect(const Rect& r) {
     setAndMark(rect_, r);
-    setContentSize(r.size);
+    const float d = texture_ ? float(texture_->getDensity()) : 1.f;
+    setContentSize(Size(r.size.width / d, r.size.height / d));
 }
 
 void Sprite::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity) {

@@ -40,6 +40,8 @@ public:
     const Rect& getTextureRect() const { return rect_; }
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity) override;
+    // A sprite made from a file takes it again; one given a texture keeps it.
+    void reloadPictures() override;
 
 protected:
     Texture2D* texture_ = nullptr;  // retained

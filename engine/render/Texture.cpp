@@ -12,6 +12,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Redraw.h"
+#include "engine/render/PictureDensity.h"
 #include "engine/render/PngDecoder.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/TextureAtlas.h"
@@ -231,16 +232,43 @@ std::string fileStamp(const std::string& path) {
 }  // namespace
 
 Texture2D* TextureCache::addImage(const std::string& file) {
-    std::string path = fullPath(file);
     auto it = textures_.find(file);
     if (it != textures_.end()) {
         auto failed = failedStamps_.find(file);
-        if (failed == failedStamps_.end() || failed->second == fileStamp(path)) return it->second;
+        if (failed == failedStamps_.end()) return it->second;
+        int density = 1;
+        if (failed->second == fileStamp(chosenPath(file, &density))) return it->second;
         // A failed load is not final: sprites that have the placeholder keep it.
         it->second->release();
         textures_.erase(it);
     }
     failedStamps_.erase(file);
+    int density = 1;
+    const std::string path = chosenPath(file, &density);
+    const int want = pictureDensity();
+    if (density < want && !file.empty() && fellBack_.insert(file).second)
+        logAt(LogLevel::Info, "texture: no %s; using the %dx picture", densityPath(file, want).c_str(),
+              density);
+    return load(file, path, density);
+}
+
+// The finest set at or below the screen's that has the file.
+std::string TextureCache::chosenPath(const std::string& file, int* density) const {
+    const std::string base = fullPath(file);
+    int d = pictureDensity();
+    struct stat st {};
+    while (d > 1 && (file.empty() || ::stat(densityPath(base, d).c_str(), &st) != 0)) --d;
+    *density = d;
+    return densityPath(base, d);
+}
+
+Texture2D* TextureCache::addImageAtDensity(const std::string& path, int density) {
+    auto it = textures_.find(path);
+    if (it != textures_.end()) return it->second;
+    return load(path, path, density);
+}
+
+Texture2D* TextureCache::load(const std::string& file, const std::string& path, int density) {
     Image img;
     std::string why;
     Texture2D* t = nullptr;
@@ -270,6 +298,7 @@ Texture2D* TextureCache::addImage(const std::string& file) {
             why = "out of memory";
         }
     }
+    if (t) t->setDensity(density);
     if (!t) {
         // One line per bad file, also when the cache is emptied and asks again.
         if (reported_.insert(file).second) logError("texture: cannot load %s: %s", file.c_str(), why.c_str());

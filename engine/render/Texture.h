@@ -37,7 +37,12 @@ public:
     ~Texture2D() override;
     int getPixelsWide() const { return w_; }
     int getPixelsHigh() const { return h_; }
-    Size getContentSize() const { return {float(w_), float(h_)}; }
+    // Pixels per design unit of the picture (PictureDensity.h): a 2x picture
+    // has twice the pixels of its size on screen, which stays the 1x size.
+    int getDensity() const { return density_; }
+    void setDensity(int d) { density_ = d > 0 ? d : 1; }
+    // In design units.
+    Size getContentSize() const { return {float(w_) / float(density_), float(h_) / float(density_)}; }
     // The GL texture to draw with: its page's for a packed picture.
     uint32_t getName() const;
     // The picture's own share: for a packed picture the page's memory is
@@ -83,6 +88,7 @@ private:
 
     uint32_t name_ = 0;
     int w_ = 0, h_ = 0;
+    int density_ = 1;
     size_t accounted_ = 0;
     uint64_t generation_ = 0;  // the GL context name_ belongs to
     bool placeholder_ = false;
@@ -98,8 +104,13 @@ class TextureCache {
 public:
     TextureCache();
     ~TextureCache();
-    // Never null: a placeholder stands in for a missing file.
+    // Never null: a placeholder stands in for a missing file. The picture
+    // comes at the current density (PictureDensity.h); one missing there is
+    // taken from the next density down, with one log line per file.
     Texture2D* addImage(const std::string& file);
+    // Exactly `path`, known to hold pixels at `density` (a font's page, found
+    // beside the font file of that density): no other density is tried.
+    Texture2D* addImageAtDensity(const std::string& path, int density);
     Texture2D* getTextureForKey(const std::string& file) const;
     // Drops the cache's references; textures still used by sprites live on.
     void removeAllTextures();
@@ -123,6 +134,9 @@ private:
     std::unordered_map<std::string, Texture2D*> textures_;
     std::unordered_set<std::string> reported_;                   // bad files already logged
     std::unordered_map<std::string, std::string> failedStamps_;  // placeholders: the file as it failed
+    std::unordered_set<std::string> fellBack_;                   // files logged as lacking their density
+    Texture2D* load(const std::string& key, const std::string& path, int density);
+    std::string chosenPath(const std::string& file, int* density) const;
 };
 
 }  // namespace engine

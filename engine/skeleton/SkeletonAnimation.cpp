@@ -675,6 +675,13 @@ void SkeletonAnimation::buildQuads(const AffineTransform& transform, uint8_t dis
     }
 }
 
+void SkeletonAnimation::reloadPictures() {
+    if (texture_) texture_->release();
+    texture_ = nullptr;
+    textureTried_ = false;
+    markRedraw();
+}
+
 Texture2D* SkeletonAnimation::getTexture() {
     if (!texture_ && !textureTried_ && data_) {
         textureTried_ = true;

@@ -76,6 +76,8 @@ public:
     void onExit() override;
 
     void draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity) override;
+    // The atlas page again, at the density now chosen (at the next draw).
+    void reloadPictures() override;
     // The quads draw() queues, in draw order, in the space `transform` maps
     // to; slots that are hidden or have no region give none. `slotOfQuad`
     // (optional) receives each quad's slot index.

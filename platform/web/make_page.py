@@ -73,14 +73,17 @@ checked = {}  # every file the service worker keeps: its length and SHA-256
 
 
 def write_pack(pack, files):
-    """files: (name in the pack, path on disk). Returns its files.json entry."""
+    """files: (name in the pack, path on disk[, its density when not the pack's]).
+    Returns its files.json entry."""
     entries, offset, whole = [], 0, hashlib.sha256()
     with open(os.path.join(OUT, pack), 'wb') as out:
-        for n, src in files:
+        for n, src, *own in files:
             data = open(src, 'rb').read()
             out.write(data)
             whole.update(data)
             entries.append({'name': n, 'offset': offset, 'size': len(data)})
+            if own:
+                entries[-1]['d'] = own[0]
             offset += len(data)
             stamp.update(n.encode() + data)
     checked[pack] = {'bytes': offset, 'sha256': whole.hexdigest()}
@@ -98,7 +101,13 @@ for stage, members in (('menu', menu), ('soon', soon), ('rest', rest)):
         if d == 1:
             files = [(n, os.path.join(RESOURCES, n)) for n in members if n in pictures]
         else:
-            files = [(n, os.path.join(RESOURCES, f'{d}x', n)) for n in members if n in scaled[d]]
+            # A picture the generator leaves out at this density (too large for
+            # it) comes at the next one down, which is all the engine falls back to.
+            files = []
+            for n in (n for n in members if n in pictures):
+                e = next((e for e in range(d, 1, -1) if n in scaled.get(e, ())), 1)
+                src = os.path.join(RESOURCES, f'{e}x', n) if e > 1 else os.path.join(RESOURCES, n)
+                files.append((n, src) if e == d else (n, src, e))
         entry['density'][str(d)] = write_pack(f'{stage}.{d}x.pack', files)
     stages.append(entry)
 # Density folders' files no stage names (there should be none) are left out, and said so.

@@ -18,6 +18,7 @@
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
+#include "engine/render/PictureDensity.h"
 #include "engine/render/Sprite.h"
 #include "engine/render/Texture.h"
 
@@ -27,18 +28,21 @@ namespace {
 
 constexpr int kSide = 64;
 
-// 64 x 64: the left half opaque red, a 16 x 16 opaque green block in the
-// top-right corner, everything else fully transparent. Local coordinates
+// 64 x 64 design units: the left half opaque red, a 16 x 16 opaque green
+// block in the top-right corner, everything else fully transparent. At a
+// density of 2 or 3 the same shape in 128 or 192 pixels. Local coordinates
 // have y up, image rows go top down.
-Image shapeImage() {
+Image shapeImage(int density = 1) {
+    const int side = kSide * density;
     Image img;
-    img.width = kSide;
-    img.height = kSide;
-    img.rgba.assign(size_t(kSide * kSide * 4), 0);
-    for (int row = 0; row < kSide; ++row) {
-        for (int x = 0; x < kSide; ++x) {
+    img.width = side;
+    img.height = side;
+    img.rgba.assign(size_t(side * side * 4), 0);
+    for (int pixelRow = 0; pixelRow < side; ++pixelRow) {
+        for (int pixelX = 0; pixelX < side; ++pixelX) {
+            const int row = pixelRow / density, x = pixelX / density;
             const int localY = kSide - 1 - row;
-            uint8_t* p = &img.rgba[size_t((row * kSide + x) * 4)];
+            uint8_t* p = &img.rgba[size_t((pixelRow * side + pixelX) * 4)];
             if (x < kSide / 2) {
                 p[0] = 255, p[3] = 255;
             } else if (x >= 48 && localY >= 48) {
@@ -111,7 +115,13 @@ public:
         char tmpl[] = "/tmp/wimbrel-hit-XXXXXX";
         ASSERT_NE(mkdtemp(tmpl), nullptr);
         dir_ = tmpl;
+        // Every density, as the generator writes them.
         ASSERT_TRUE(shapeImage().savePNG(dir_ + "/shape.png"));
+        for (int d = 2; d <= kMaxPictureDensity; ++d) {
+            const std::string sub = dir_ + "/" + std::to_string(d) + "x";
+            std::filesystem::create_directories(sub);
+            ASSERT_TRUE(shapeImage(d).savePNG(sub + "/shape.png"));
+        }
         auto view = createHeadlessView(frame);
         if (!view) SKIP_WITHOUT_GL("the pixel tests need a headless GL view");  // from SetUp: ends the test
         view->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
@@ -166,8 +176,8 @@ protected:
     HeadlessScene scene;
 };
 
-TEST_P(HitDetectPlacement, TheTouchedLocalPointDecidesAndTheTransformSurvives) {
-    const Placement& p = std::get<1>(GetParam());
+// Places the shape as `p` says and runs every probe against it.
+void checkProbes(HeadlessScene& scene, const Placement& p) {
     scene.layer()->setScaleX(p.parentScaleX);
     Sprite* node = scene.addShape(scene.layer());
     node->setPosition(p.position);
@@ -188,6 +198,10 @@ TEST_P(HitDetectPlacement, TheTouchedLocalPointDecidesAndTheTransformSurvives) {
     EXPECT_EQ(errorLines(), 0u);
 }
 
+TEST_P(HitDetectPlacement, TheTouchedLocalPointDecidesAndTheTransformSurvives) {
+    checkProbes(scene, std::get<1>(GetParam()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Frames, HitDetectPlacement,
                          ::testing::Combine(::testing::Values(Size(1024, 768), Size(512, 384),
                                                               Size(1280, 720)),
@@ -196,6 +210,36 @@ INSTANTIATE_TEST_SUITE_P(Frames, HitDetectPlacement,
                              const Size f = std::get<0>(info.param);
                              return std::string(std::get<1>(info.param).name) + "_" +
                                     std::to_string(int(f.width)) + "x" + std::to_string(int(f.height));
+                         });
+
+// The same cases where the frame loads the 2x and 3x pictures: the sprite
+// keeps its size in design units and every answer stays as at 1x.
+class HitDetectDensity : public ::testing::TestWithParam<std::tuple<int, Placement>> {
+protected:
+    void SetUp() override {
+        const float d = float(std::get<0>(GetParam()));
+        scene.start(Size(1024 * d, 768 * d));
+    }
+    void TearDown() override { scene.stop(); }
+    HeadlessScene scene;
+};
+
+TEST_P(HitDetectDensity, EveryAnswerIsTheOneAt1x) {
+    const int density = std::get<0>(GetParam());
+    ASSERT_EQ(pictureDensity(), density);
+    Sprite* probe = scene.addShape(scene.layer());
+    ASSERT_EQ(probe->getTexture()->getDensity(), density);
+    EXPECT_EQ(probe->getTexture()->getPixelsWide(), kSide * density);
+    EXPECT_EQ(probe->getContentSize(), Size(kSide, kSide));
+    probe->removeFromParent();
+    checkProbes(scene, std::get<1>(GetParam()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Densities, HitDetectDensity,
+                         ::testing::Combine(::testing::Values(1, 2, 3), ::testing::ValuesIn(kPlacements)),
+                         [](const auto& info) {
+                             return std::string(std::get<1>(info.param).name) + "_" +
+                                    std::to_string(std::get<0>(info.param)) + "x";
                          });
 
 class HitDetect : public ::testing::Test {
@@ -325,6 +369,32 @@ TEST_F(HitDetect, ThePixelReadBackIsTheDrawnColourAndIsResetBeforeEachTest) {
         EXPECT_TRUE(reader->getPixelRead());
         for (int i = 0; i < 4; ++i) EXPECT_EQ(reader->getPixelValue(i), c.rgba[i]) << "byte " << i;
         EXPECT_EQ(hit, c.rgba[3] != 0);
+    }
+    EXPECT_EQ(errorLines(), 0u);
+}
+
+// The window resized after the first test: the one pixel still stands for
+// the touched screen pixel, at the new frame and the pictures it loads.
+TEST_F(HitDetect, ThePixelPassFollowsAResizedFrame) {
+    Sprite* node = scene.addShape(scene.layer());
+    node->setPosition(400, 300);
+    for (const Size& frame : {Size(1024, 768), Size(3072, 2304), Size(2048, 1536), Size(1024, 768)}) {
+        Director::getInstance()->getOpenGLView()->setFrameSize(frame);
+        Director::getInstance()->mainLoop();
+        for (const Probe& probe : kProbes) {
+            SCOPED_TRACE(testing::Message() << frame.width << " x " << frame.height << ", local ("
+                                            << probe.local.x << ", " << probe.local.y << ")");
+            TouchAt t(node, probe.local);
+            EXPECT_EQ(HitDetectHelper::hitTestJustPixels(node, &t.touch), probe.hit);
+        }
+        // A fifth of a unit inside the red half's edge: the screen pixel under
+        // the touch still shows red (pixels of a unit or finer).
+        for (const Vec2 local : {Vec2(31.8f, 10.f), Vec2(31.8f, 40.f), Vec2(0.2f, 10.f)}) {
+            SCOPED_TRACE(testing::Message() << frame.width << " x " << frame.height << ", local (" << local.x
+                                            << ", " << local.y << ")");
+            TouchAt t(node, local);
+            EXPECT_TRUE(HitDetectHelper::hitTestJustPixels(node, &t.touch));
+        }
     }
     EXPECT_EQ(errorLines(), 0u);
 }

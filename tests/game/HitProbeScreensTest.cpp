@@ -5,6 +5,7 @@
 // alpha's answer, wherever it gives one, is the pass's answer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <ostream>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "HitDetectHelper.h"
 #include "NeedsGL.h"
 #include "PianoMovePlayScene.h"
+#include "engine/render/PictureDensity.h"
 #include "engine/render/PixelProbe.h"
+#include "engine/render/Texture.h"
 
 using engine::ProbeAnswer;
 using engine::Sprite;
@@ -96,6 +99,70 @@ TEST_P(HitProbeOnScreens, TheAlphaAnswerIsThePixelPassAnswer) {
     EXPECT_GT(hits, 0);
     EXPECT_LT(hits, answered);
     EXPECT_LT(unsure * 10, answered + unsure) << unsure << " left to the pixel pass";
+}
+
+// The same screens grown to 2048 x 1536, where the 2x pictures load: every
+// sprite keeps its size, and each touch on the grid gets the answer it got
+// at 1x, except where the 1x picture has an edge (drawn and transparent
+// texels within a texel of the touch), which the finer picture draws finer.
+TEST_P(HitProbeOnScreens, At2xEveryAnswerAwayFromAnEdgeIsTheAnswerAt1x) {
+    const std::vector<Sprite*> pictures = GetParam().open(*this);
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (!hasGL()) SKIP_WITHOUT_GL("the pixel pass needs a GL view");
+    ASSERT_FALSE(pictures.empty());
+    constexpr int n = 9;
+    struct Probe {
+        Sprite* picture;
+        Vec2 local;
+        bool hit, nearEdge;
+        engine::Size size;
+    };
+    std::vector<Probe> probes;
+    for (Sprite* picture : pictures) {
+        const engine::Size s = picture->getContentSize();
+        const engine::Texture2D* tex = picture->getTexture();
+        ASSERT_EQ(tex->getDensity(), 1);
+        const std::vector<uint8_t>& mask = tex->alphaMask();
+        const int w = tex->getPixelsWide(), h = tex->getPixelsHigh();
+        for (int iy = 0; iy < n; ++iy)
+            for (int ix = 0; ix < n; ++ix) {
+                const Vec2 local(-1.7f + (s.width + 3.4f) * float(ix) / float(n - 1),
+                                 -1.7f + (s.height + 3.4f) * float(iy) / float(n - 1));
+                bool drawn = false, clear = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int x = int(std::floor(local.x)) + dx,
+                                  y = h - 1 - int(std::floor(local.y)) + dy;
+                        const bool inside = x >= 0 && y >= 0 && x < w && y < h;
+                        const int a = !inside        ? 0
+                                      : mask.empty() ? 255
+                                                     : mask[size_t(y) * size_t(w) + size_t(x)];
+                        (a > 0 ? drawn : clear) = true;
+                    }
+                engine::Touch touch;
+                touch.setTouchInfo(0, director()->convertToUI(picture->convertToWorldSpace(local)));
+                probes.push_back(
+                    {picture, local, HitDetectHelper::hitTest(picture, &touch, 0, 0), drawn && clear, s});
+            }
+    }
+    director()->getOpenGLView()->setFrameSize(engine::Size(2048, 1536));
+    frames(1);
+    ASSERT_EQ(engine::pictureDensity(), 2);
+    int compared = 0, hits = 0;
+    for (const Probe& p : probes) {
+        ASSERT_EQ(p.picture->getTexture()->getDensity(), 2) << p.picture->getFileName();
+        ASSERT_EQ(p.picture->getContentSize(), p.size) << p.picture->getFileName();
+        if (p.nearEdge) continue;
+        engine::Touch touch;
+        touch.setTouchInfo(0, director()->convertToUI(p.picture->convertToWorldSpace(p.local)));
+        EXPECT_EQ(HitDetectHelper::hitTest(p.picture, &touch, 0, 0), p.hit)
+            << p.picture->getFileName() << " at (" << p.local.x << ", " << p.local.y << ")";
+        ++compared;
+        hits += p.hit;
+    }
+    EXPECT_GT(hits, 0);
+    EXPECT_LT(hits, compared);
+    EXPECT_GT(compared * 2, int(probes.size())) << "most of the grid is away from an edge";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, HitProbeOnScreens, ::testing::ValuesIn(kScreens),

@@ -18,6 +18,7 @@
 #include "engine/core/Ref.h"
 #include "engine/render/Label.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/PictureDensity.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 
 using namespace assettest;
@@ -98,40 +99,60 @@ std::map<std::string, int> fields(const std::string& line) {
     return f;
 }
 
-TEST(DataAssets, BitmapFontCoversEverySongTitle) {
-    std::istringstream in(readFile(path("font.fnt")));
-    std::string line, pageFile;
+struct ParsedFnt {
+    std::string pageFile;
     std::map<int, FntChar> chars;
-    int scaleW = 0, scaleH = 0, declared = -1;
+    int scaleW = 0, scaleH = 0, declared = -1, lineHeight = 0;
     bool info = false;
+};
+
+ParsedFnt parseFnt(const std::string& file) {
+    std::istringstream in(readFile(path(file)));
+    ParsedFnt fnt;
+    std::string line;
     while (std::getline(in, line)) {
         const auto f = fields(line);
-        if (line.rfind("info ", 0) == 0) info = true;
+        if (line.rfind("info ", 0) == 0) fnt.info = true;
         if (line.rfind("common ", 0) == 0) {
-            scaleW = f.at("scaleW");
-            scaleH = f.at("scaleH");
+            fnt.scaleW = f.at("scaleW");
+            fnt.scaleH = f.at("scaleH");
+            fnt.lineHeight = f.at("lineHeight");
         }
         if (line.rfind("page ", 0) == 0)
-            pageFile = line.substr(line.find("file=\"") + 6, line.rfind('"') - line.find("file=\"") - 6);
-        if (line.rfind("chars ", 0) == 0) declared = f.at("count");
+            fnt.pageFile = line.substr(line.find("file=\"") + 6, line.rfind('"') - line.find("file=\"") - 6);
+        if (line.rfind("chars ", 0) == 0) fnt.declared = f.at("count");
         if (line.rfind("char ", 0) == 0)
-            chars[f.at("id")] = {f.at("x"),       f.at("y"),       f.at("width"),   f.at("height"),
-                                 f.at("xoffset"), f.at("yoffset"), f.at("xadvance")};
+            fnt.chars[f.at("id")] = {f.at("x"),       f.at("y"),       f.at("width"),   f.at("height"),
+                                     f.at("xoffset"), f.at("yoffset"), f.at("xadvance")};
     }
-    EXPECT_TRUE(info);
-    EXPECT_EQ(declared, int(chars.size()));
-    const Picture page = loadPicture(pageFile);
-    EXPECT_EQ(page.w, scaleW);
-    EXPECT_EQ(page.h, scaleH);
-    for (const auto& [id, c] : chars) {
-        EXPECT_LE(c.x + c.w, scaleW) << id;
-        EXPECT_LE(c.y + c.h, scaleH) << id;
+    return fnt;
+}
+
+// At every density: the page beside the font holds every glyph, and the pen
+// and the line are the 1x ones times the density, so titles keep their width.
+TEST(DataAssets, BitmapFontCoversEverySongTitleAtEveryDensity) {
+    const ParsedFnt one = parseFnt("font.fnt");
+    for (int d : assetgen::kDensities) {
+        SCOPED_TRACE(std::to_string(d) + "x");
+        const ParsedFnt fnt = parseFnt(assetgen::densityPath("font.fnt", d));
+        EXPECT_TRUE(fnt.info);
+        EXPECT_EQ(fnt.declared, int(fnt.chars.size()));
+        const Picture page = loadPicture(assetgen::densityPath(fnt.pageFile, d));
+        EXPECT_EQ(page.w, fnt.scaleW);
+        EXPECT_EQ(page.h, fnt.scaleH);
+        EXPECT_EQ(fnt.lineHeight, one.lineHeight * d);
+        for (const auto& [id, c] : fnt.chars) {
+            EXPECT_LE(c.x + c.w, fnt.scaleW) << id;
+            EXPECT_LE(c.y + c.h, fnt.scaleH) << id;
+            ASSERT_TRUE(one.chars.count(id)) << id;
+            EXPECT_EQ(c.xadvance, one.chars.at(id).xadvance * d) << id;
+        }
+        for (int ch = 'A'; ch <= 'Z'; ++ch) EXPECT_TRUE(fnt.chars.count(ch)) << char(ch);
+        for (int ch = '0'; ch <= '9'; ++ch) EXPECT_TRUE(fnt.chars.count(ch)) << char(ch);
+        for (const char* t : arrSongTitle)
+            for (const char* p = t; *p; ++p)
+                EXPECT_TRUE(fnt.chars.count(static_cast<unsigned char>(*p))) << t << ": '" << *p << "'";
     }
-    for (int ch = 'A'; ch <= 'Z'; ++ch) EXPECT_TRUE(chars.count(ch)) << char(ch);
-    for (int ch = '0'; ch <= '9'; ++ch) EXPECT_TRUE(chars.count(ch)) << char(ch);
-    for (const char* t : arrSongTitle)
-        for (const char* p = t; *p; ++p)
-            EXPECT_TRUE(chars.count(static_cast<unsigned char>(*p))) << t << ": '" << *p << "'";
 }
 
 class BirdTest : public ::testing::Test {
@@ -246,16 +267,27 @@ TEST_F(EngineLoaders, StarBurstsPlayAndRemoveThemselves) {
     EXPECT_EQ(rendertest::logCount("particles:"), 0);
 }
 
+// At every density, and as wide at each: the loader turns the finer font's
+// pixels back into design units.
 TEST_F(EngineLoaders, EverySongTitleFitsTheSongButtonInTheBitmapFont) {
     const float buttonWidth = float(asset("btn_select_song.png").width);
-    for (const char* t : arrSongTitle) {
-        SCOPED_TRACE(t);
-        engine::Label* label = engine::Label::createWithBMFont("font.fnt", t);
-        engine::RefPtr<engine::Label> keep(label);
-        EXPECT_GT(label->getContentSize().width, 0);
-        // With some air at both rounded ends.
-        EXPECT_LE(label->getContentSize().width, buttonWidth - 2 * 24);
+    std::map<std::string, engine::Size> at1x;
+    for (int d : assetgen::kDensities) {
+        engine::setPictureDensity(d);
+        for (const char* t : arrSongTitle) {
+            SCOPED_TRACE(std::string(t) + " at " + std::to_string(d) + "x");
+            engine::Label* label = engine::Label::createWithBMFont("font.fnt", t);
+            engine::RefPtr<engine::Label> keep(label);
+            const engine::Size size = label->getContentSize();
+            EXPECT_GT(size.width, 0);
+            // With some air at both rounded ends.
+            EXPECT_LE(size.width, buttonWidth - 2 * 24);
+            if (d == 1) at1x[t] = size;
+            EXPECT_EQ(size.width, at1x[t].width);
+            EXPECT_EQ(size.height, at1x[t].height);
+        }
     }
+    engine::setPictureDensity(1);
     EXPECT_EQ(rendertest::logCount("font.fnt"), 0) << "the loader complained";
 }
 

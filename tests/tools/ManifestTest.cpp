@@ -10,6 +10,7 @@
 #include <string>
 
 #include "AssetTestSupport.h"
+#include "engine/render/PictureLimits.h"
 
 namespace fs = std::filesystem;
 using namespace assettest;
@@ -38,10 +39,42 @@ TEST(Manifest, EveryFileIsGeneratedNonEmptyAndDescribed) {
         EXPECT_FALSE(ec) << "missing from " << resources();
         EXPECT_GT(size, 0u);
     }
-    // Nothing else lands in the folder (a stale or unlisted file would hide a gap).
-    for (const auto& entry : fs::directory_iterator(resources()))
-        EXPECT_TRUE(names.count(entry.path().filename().string()))
-            << entry.path() << " is not in the manifest";
+    // Every density's file is there, and nothing else lands in the folder or
+    // its density folders (a stale or unlisted file would hide a gap).
+    std::set<std::string> files;
+    for (const assetgen::OutputFile& f : assetgen::outputFiles()) {
+        files.insert(f.path);
+        EXPECT_TRUE(fs::is_regular_file(path(f.path))) << f.path << " is missing";
+    }
+    for (const auto& entry : fs::recursive_directory_iterator(resources())) {
+        const std::string rel = fs::relative(entry.path(), resources()).string();
+        if (entry.is_directory()) {
+            EXPECT_TRUE(rel == "2x" || rel == "3x") << rel << " is no density folder";
+            continue;
+        }
+        EXPECT_TRUE(files.count(rel)) << rel << " is not in the manifest";
+    }
+}
+
+// Pictures and the bitmap font come at every density; sounds and data files
+// once. A picture is left out at a density only where the engine would
+// refuse it (it then shows the next density down).
+TEST(Manifest, PicturesAndTheBitmapFontComeAtEveryDensityTheRestOnce) {
+    for (const assetgen::Asset& a : assetgen::manifest()) {
+        SCOPED_TRACE(a.name);
+        const bool dense = a.kind == assetgen::AssetKind::Picture || a.name == "font.fnt";
+        EXPECT_EQ(a.hasDensities(), dense);
+        EXPECT_TRUE(a.writtenAt(1));
+        for (int d : {2, 3}) {
+            const bool expected = a.kind != assetgen::AssetKind::Picture
+                                      ? dense
+                                      : engine::pictureSizeAllowed(uint64_t(a.width) * uint64_t(d),
+                                                                   uint64_t(a.height) * uint64_t(d));
+            EXPECT_EQ(a.writtenAt(d), expected) << d << "x";
+        }
+        // Every picture has its 2x.
+        EXPECT_TRUE(a.writtenAt(2) || !dense);
+    }
 }
 
 TEST(Manifest, ListPrintsEveryNameInOrder) {
@@ -49,8 +82,13 @@ TEST(Manifest, ListPrintsEveryNameInOrder) {
     const std::string out = run(std::string("'") + WIMBREL_ASSETGEN + "' --list", &status);
     ASSERT_EQ(status, 0);
     std::string expected;
-    for (const assetgen::Asset& a : assetgen::manifest()) expected += a.name + "\n";
+    for (const assetgen::OutputFile& f : assetgen::outputFiles()) expected += f.path + "\n";
     EXPECT_EQ(out, expected);
+    // The 1x names first for each asset, then its density folders.
+    const std::string lines = "\n" + out;
+    EXPECT_NE(lines.find("\nbg.png\n2x/bg.png\n"), std::string::npos);
+    EXPECT_NE(lines.find("\nfont.fnt\n2x/font.fnt\n3x/font.fnt\n"), std::string::npos);
+    EXPECT_EQ(out.find("2x/bg.mp3"), std::string::npos);
 }
 
 // Generations made under different conditions give the very same bytes as the
@@ -75,12 +113,12 @@ TEST(Manifest, GenerationIsDeterministic) {
         &status);
     ASSERT_EQ(status, 0);
     int differing = 0;
-    for (const assetgen::Asset& a : assetgen::manifest()) {
-        const std::string built = readFile(path(a.name));
-        ASSERT_FALSE(built.empty()) << a.name << " is missing from " << resources();
+    for (const assetgen::OutputFile& f : assetgen::outputFiles()) {
+        const std::string built = readFile(path(f.path));
+        ASSERT_FALSE(built.empty()) << f.path << " is missing from " << resources();
         for (const char* run : {"/a/", "/b/"}) {
-            if (readFile(dir + run + a.name) != built) {
-                ADD_FAILURE() << a.name << " differs between the build's folder and generation " << run;
+            if (readFile(dir + run + f.path) != built) {
+                ADD_FAILURE() << f.path << " differs between the build's folder and generation " << run;
                 ++differing;
             }
         }

@@ -15,14 +15,47 @@ using namespace assettest;
 
 namespace {
 
-TEST(Pictures, EveryPictureDecodesAtItsManifestSize) {
-    for (const assetgen::Asset& a : assetgen::manifest()) {
+// At 2x and 3x exactly that many pixels per design unit: the game divides
+// by the density to get the sprite's size back, so an odd pixel would move it.
+TEST(Pictures, EveryPictureDecodesAtItsManifestSizeTimesItsDensity) {
+    for (const assetgen::OutputFile& f : assetgen::outputFiles()) {
+        const assetgen::Asset& a = *f.asset;
         if (a.kind != assetgen::AssetKind::Picture) continue;
-        SCOPED_TRACE(a.name);
-        const Picture p = loadPicture(a.name);
-        EXPECT_EQ(p.w, a.width);
-        EXPECT_EQ(p.h, a.height);
+        SCOPED_TRACE(f.path);
+        const Picture p = loadPicture(f.path);
+        EXPECT_EQ(p.w, a.width * f.density);
+        EXPECT_EQ(p.h, a.height * f.density);
     }
+}
+
+// The same drawing at every density: each 2x and 3x picture averaged down
+// over 2 x 2 (3 x 3) blocks is its 1x picture, give or take the edges'
+// anti-aliasing. A drawing that works in pixels rather than design units
+// (a raster pasted at its own size, a hairline) fails here.
+TEST(Pictures, FinerDensitiesShowTheSameDrawing) {
+    int compared = 0;
+    for (const assetgen::OutputFile& f : assetgen::outputFiles()) {
+        const assetgen::Asset& a = *f.asset;
+        // The font's pages are rendered per density, not drawn.
+        if (a.kind != assetgen::AssetKind::Picture || f.density == 1 || a.makeAt) continue;
+        SCOPED_TRACE(f.path);
+        const Picture one = loadPicture(a.name), fine = loadPicture(f.path);
+        const int d = f.density;
+        ASSERT_EQ(fine.w, one.w * d);
+        ASSERT_EQ(fine.h, one.h * d);
+        double diff = 0;
+        for (int y = 0; y < one.h; ++y)
+            for (int x = 0; x < one.w; ++x) {
+                double sum = 0;
+                for (int j = 0; j < d; ++j)
+                    for (int i = 0; i < d; ++i) sum += fine.alpha(x * d + i, y * d + j);
+                diff += std::abs(sum / (d * d) - one.alpha(x, y));
+            }
+        // Mean alpha difference per pixel, of 255.
+        EXPECT_LT(diff / (double(one.w) * one.h), 6.0);
+        ++compared;
+    }
+    EXPECT_GT(compared, 500);
 }
 
 // Piano keys of the free-play scene: x, y from the top, clockwise degrees;

@@ -16,7 +16,7 @@ void usage() {
     std::fprintf(
         stderr,
         "usage: assetgen --out DIR            write every asset file into DIR\n"
-        "       assetgen --list               print the manifest's file names\n"
+        "       assetgen --list               print the files it writes (2x/ and 3x/ too)\n"
         "       assetgen --describe           print each name, its size or slot, and what it shows or says\n"
         "       assetgen --contact-sheet FILE draw every picture, labelled, into FILE (PNG)\n"
         "options: --only TEXT   only files whose name contains TEXT\n"
@@ -62,9 +62,10 @@ int main(int argc, char** argv) {
         usage();
         return 2;
     }
+    if (list)
+        for (const assetgen::OutputFile& f : assetgen::outputFiles(only)) std::printf("%s\n", f.path.c_str());
     for (const assetgen::Asset& a : assetgen::manifest()) {
         if (!only.empty() && a.name.find(only) == std::string::npos) continue;
-        if (list) std::printf("%s\n", a.name.c_str());
         if (describe) {
             // Pictures with their size (their touch area), sounds with their slot.
             char extra[64] = "";

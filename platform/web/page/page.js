@@ -169,11 +169,14 @@
 
   // A pack is its files one after another; files.json says where each sits.
   // Pictures of a density above 1 go where the engine looks for them.
+  // A file may say it is of a lower density than its pack's (one the build
+  // has no finer copy of).
   function unpack(p, bytes, d) {
     var FS = Module.FS;
-    var dir = d > 1 ? kRoot + d + 'x/' : kRoot;
-    FS.mkdirTree(dir);
     return p.files.map(function (f) {
+      var fd = f.d || d;
+      var dir = fd > 1 ? kRoot + fd + 'x/' : kRoot;
+      FS.mkdirTree(dir);
       FS.writeFile(dir + f.name, new Uint8Array(bytes, f.offset, f.size));
       return dir + f.name;
     });

@@ -13,9 +13,10 @@
 
 namespace assetgen {
 
-Canvas::Canvas(int w, int h) : w_(w), h_(h) {
-    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+Canvas::Canvas(int w, int h, int scale) : w_(w * scale), h_(h * scale), scale_(scale) {
+    surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w_, h_);
     cr_ = cairo_create(surface_);
+    if (scale != 1) cairo_scale(cr_, scale, scale);
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
 }

@@ -51,22 +51,26 @@ inline constexpr Rgb woodDark = Rgb::hex(0xA8683A);
 inline constexpr Rgb rainbow[8] = {red, orange, yellow, green, teal, blue, indigo, purple};
 }  // namespace pal
 
-// An ARGB32 Cairo surface with its context.
+// An ARGB32 Cairo surface with its context. With a scale, the surface has
+// w x h design units of `scale` pixels each and the context is scaled to
+// match, so drawing code works in design units at every density.
 class Canvas {
 public:
-    Canvas(int w, int h);
+    Canvas(int w, int h, int scale = 1);
     ~Canvas();
     Canvas(const Canvas&) = delete;
     Canvas& operator=(const Canvas&) = delete;
     cairo_t* cr() const { return cr_; }
     cairo_surface_t* surface() const { return surface_; }
+    // In pixels.
     int width() const { return w_; }
     int height() const { return h_; }
+    int scale() const { return scale_; }
     // Straight-alpha RGBA rows, top to bottom.
     std::vector<uint8_t> rgba() const;
 
 private:
-    int w_, h_;
+    int w_, h_, scale_;
     cairo_surface_t* surface_;
     cairo_t* cr_;
 };

@@ -53,7 +53,7 @@ struct BitmapFont {
     std::vector<uint8_t> page;  // straight RGBA
 };
 
-constexpr int kOutline = 2;  // pixels of dark outline around each glyph
+constexpr int kOutline = 2;  // pixels of dark outline around each glyph, at 1x
 
 // Renders the glyph's coverage (optionally grown by a stroker) into a bitmap.
 FT_BitmapGlyph renderGlyph(FT_Face face, FT_Stroker stroker, bool border) {
@@ -64,8 +64,16 @@ FT_BitmapGlyph renderGlyph(FT_Face face, FT_Stroker stroker, bool border) {
     return reinterpret_cast<FT_BitmapGlyph>(g);
 }
 
-BitmapFont buildFont() {
+const BitmapFont& bitmapFont(int density);
+
+// At 2x and 3x the glyphs are rendered at that size, but the pen advances and
+// the line are the 1x ones times the density: a title is as wide at every
+// density, so it fits its button the same.
+BitmapFont buildFont(int density) {
     BitmapFont font;
+    const BitmapFont* base = density == 1 ? nullptr : &bitmapFont(1);
+    const int outline = kOutline * density;
+    font.pageW *= density;
     FT_Library lib;
     FT_Face face;
     FT_Stroker stroker;
@@ -74,18 +82,23 @@ BitmapFont buildFont() {
         std::fprintf(stderr, "assetgen: cannot open %s\n", ASSETGEN_TITLE_FONT_FILE);
         std::abort();
     }
-    FT_Set_Pixel_Sizes(face, 0, kBitmapFontSize);
+    FT_Set_Pixel_Sizes(face, 0, FT_UInt(kBitmapFontSize * density));
     FT_Stroker_New(lib, &stroker);
-    FT_Stroker_Set(stroker, kOutline * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
+    FT_Stroker_Set(stroker, outline * 64, FT_STROKER_LINECAP_ROUND, FT_STROKER_LINEJOIN_ROUND, 0);
     const int ascender = int(face->size->metrics.ascender >> 6);
-    font.lineHeight = int(face->size->metrics.height >> 6) + 2 * kOutline;
-    font.base = ascender + kOutline;
+    font.lineHeight = int(face->size->metrics.height >> 6) + 2 * outline;
+    font.base = ascender + outline;
+    if (base) {
+        font.lineHeight = base->lineHeight * density;
+        font.base = base->base * density;
+    }
     const Rgb line = pal::outline;
     for (int id : charset()) {
         Glyph g;
         g.id = id;
         FT_Load_Char(face, FT_ULong(id), FT_LOAD_DEFAULT | FT_LOAD_NO_HINTING);
-        g.xadvance = int((face->glyph->advance.x + 32) >> 6) + kOutline;
+        g.xadvance = int((face->glyph->advance.x + 32) >> 6) + outline;
+        if (base) g.xadvance = base->glyphs[font.glyphs.size()].xadvance * density;
         if (id != ' ') {
             FT_BitmapGlyph border = renderGlyph(face, stroker, true);
             FT_BitmapGlyph fill = renderGlyph(face, stroker, false);
@@ -121,7 +134,7 @@ BitmapFont buildFont() {
         font.glyphs.push_back(std::move(g));
     }
     const int used = shelfPack(font.glyphs, font.pageW);
-    font.pageH = 64;
+    font.pageH = 64 * density;
     while (font.pageH < used) font.pageH *= 2;
     font.page.assign(size_t(font.pageW) * font.pageH * 4, 0);
     for (const Glyph& g : font.glyphs)
@@ -134,20 +147,29 @@ BitmapFont buildFont() {
     return font;
 }
 
-const BitmapFont& bitmapFont() {
-    static const BitmapFont f = buildFont();
-    return f;
+const BitmapFont& bitmapFont(int density) {
+    // One static per density: a finer font asks for the 1x one while it is built.
+    if (density >= 3) {
+        static const BitmapFont f3 = buildFont(3);
+        return f3;
+    }
+    if (density == 2) {
+        static const BitmapFont f2 = buildFont(2);
+        return f2;
+    }
+    static const BitmapFont f1 = buildFont(1);
+    return f1;
 }
 
-std::string fntText() {
-    const BitmapFont& f = bitmapFont();
+std::string fntText(int density) {
+    const BitmapFont& f = bitmapFont(density);
     std::string s;
     char buf[256];
     std::snprintf(buf, sizeof buf,
                   "info face=\"DejaVu Sans Condensed Bold\" size=%d bold=1 italic=0 charset=\"\" unicode=1 "
                   "stretchH=100 smooth=1 "
                   "aa=1 padding=0,0,0,0 spacing=1,1 outline=%d\n",
-                  kBitmapFontSize, kOutline);
+                  kBitmapFontSize * density, kOutline * density);
     s += buf;
     std::snprintf(buf, sizeof buf, "common lineHeight=%d base=%d scaleW=%d scaleH=%d pages=1 packed=0\n",
                   f.lineHeight, f.base, f.pageW, f.pageH);
@@ -165,7 +187,7 @@ std::string fntText() {
 }
 
 void drawFontPage(cairo_t* cr, int w, int h) {
-    const BitmapFont& f = bitmapFont();
+    const BitmapFont& f = bitmapFont(1);
     // Into a premultiplied ARGB surface, then onto the canvas as it is.
     cairo_surface_t* img = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
     uint8_t* data = cairo_image_surface_get_data(img);
@@ -216,11 +238,18 @@ void addFonts(std::vector<Asset>& out) {
         "Bitmap font of the song titles (AngelCode BMFont text): DejaVu Sans Condensed Bold 32 px, "
         "white with a dark outline; A-Z, a-z, 0-9 and punctuation";
     fnt.kind = AssetKind::Font;
-    fnt.make = fntText;
+    fnt.make = [] { return fntText(1); };
+    fnt.makeAt = fntText;
     out.push_back(fnt);
-    const BitmapFont& f = bitmapFont();
-    out.push_back(
-        picture("font.png", "Page of font.fnt: the glyphs packed in rows", f.pageW, f.pageH, drawFontPage));
+    const BitmapFont& f = bitmapFont(1);
+    Asset page =
+        picture("font.png", "Page of font.fnt: the glyphs packed in rows", f.pageW, f.pageH, drawFontPage);
+    // Each density's page holds that density's glyphs, as its font.fnt says.
+    page.makeAt = [](int density) {
+        const BitmapFont& fd = bitmapFont(density);
+        return encodePng(fd.pageW, fd.pageH, fd.page);
+    };
+    out.push_back(page);
 }
 
 }  // namespace assetgen

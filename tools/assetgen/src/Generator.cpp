@@ -36,12 +36,21 @@ int writeAssets(const std::string& dir, unsigned threads, const std::string& fil
         std::fprintf(stderr, "assetgen: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
         return 1;
     }
-    std::vector<const Asset*> work;
-    for (const Asset& a : manifest())
-        if (filter.empty() || a.name.find(filter) != std::string::npos) work.push_back(&a);
+    std::vector<OutputFile> work = outputFiles(filter);
+    std::set<int> folders;
+    for (const OutputFile& f : work)
+        if (f.density != 1) folders.insert(f.density);
+    for (int d : folders) {
+        std::filesystem::create_directories(dir + "/" + densityPath("", d), ec);
+        if (ec) {
+            std::fprintf(stderr, "assetgen: cannot create %s/%dx: %s\n", dir.c_str(), d,
+                         ec.message().c_str());
+            return 1;
+        }
+    }
     // Long sounds first, so no worker is left with a big job at the end.
-    std::stable_sort(work.begin(), work.end(), [](const Asset* a, const Asset* b) {
-        auto rank = [](const Asset* x) { return x->kind == AssetKind::Sound ? 0 : 1; };
+    std::stable_sort(work.begin(), work.end(), [](const OutputFile& a, const OutputFile& b) {
+        auto rank = [](const OutputFile& x) { return x.asset->kind == AssetKind::Sound ? 0 : 1; };
         return rank(a) < rank(b);
     });
     std::atomic<size_t> next{0};
@@ -49,11 +58,11 @@ int writeAssets(const std::string& dir, unsigned threads, const std::string& fil
     std::mutex logMutex;
     auto worker = [&] {
         for (size_t i; (i = next.fetch_add(1)) < work.size();) {
-            const Asset& a = *work[i];
-            const std::string data = a.bytes();
-            if (data.empty() || !writeFileAtomically(dir + "/" + a.name, data)) {
+            const OutputFile& f = work[i];
+            const std::string data = f.asset->bytes(f.density);
+            if (data.empty() || !writeFileAtomically(dir + "/" + f.path, data)) {
                 std::lock_guard<std::mutex> lock(logMutex);
-                std::fprintf(stderr, "assetgen: failed to write %s\n", a.name.c_str());
+                std::fprintf(stderr, "assetgen: failed to write %s\n", f.path.c_str());
                 ++failures;
             }
         }
@@ -67,13 +76,17 @@ int writeAssets(const std::string& dir, unsigned threads, const std::string& fil
 }
 
 int pruneUnlisted(const std::string& dir) {
-    std::set<std::string> names;
-    for (const Asset& a : manifest()) names.insert(a.name);
+    std::set<std::string> paths;
+    for (const OutputFile& f : outputFiles()) paths.insert(f.path);
     int removed = 0;
-    std::error_code ec;
-    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
-        if (!entry.is_regular_file() || names.count(entry.path().filename().string())) continue;
-        if (std::filesystem::remove(entry.path(), ec)) ++removed;
+    // The root and the density folders; other folders are not ours.
+    for (int d : kDensities) {
+        const std::string sub = densityPath("", d);
+        std::error_code ec;
+        for (const auto& entry : std::filesystem::directory_iterator(dir + "/" + sub, ec)) {
+            if (!entry.is_regular_file() || paths.count(sub + entry.path().filename().string())) continue;
+            if (std::filesystem::remove(entry.path(), ec)) ++removed;
+        }
     }
     return removed;
 }

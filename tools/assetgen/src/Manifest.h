@@ -12,6 +12,11 @@ namespace assetgen {
 
 enum class AssetKind { Picture, Sound, Font, Particles, Skeleton, Text };
 
+// Pictures, and the bitmap font's text, are also made at 2x and 3x, into the
+// subfolders "2x/" and "3x/" under the same names; the game loads the set
+// its screen needs. Sounds and data files exist once, at the root.
+inline constexpr int kDensities[] = {1, 2, 3};
+
 struct Asset {
     std::string name;         // file name inside the resources folder
     std::string description;  // one line: what it shows or says
@@ -28,9 +33,27 @@ struct Asset {
     // recogniser's dictionary spells them) and the group of clips a child
     // tells it apart from; both empty for every other file.
     std::string heard, speechGroup;
+    // Files made per density by other means than `draw` (the bitmap font,
+    // whose glyphs are rendered, not scaled): the bytes at a density.
+    std::function<std::string(int density)> makeAt;
 
-    std::string bytes() const;
+    bool hasDensities() const { return kind == AssetKind::Picture || bool(makeAt); }
+    // Whether a file is written at `density` (1 always). A picture too big
+    // for a texture at 3x is left out; the game then uses its 2x.
+    bool writtenAt(int density) const;
+    std::string bytes(int density = 1) const;
 };
+
+// "NAME" at 1x, "2x/NAME" and "3x/NAME" above.
+std::string densityPath(const std::string& name, int density);
+
+// Every file a generation writes, in manifest order, each asset's densities together.
+struct OutputFile {
+    std::string path;  // relative to the resources folder
+    const Asset* asset;
+    int density;
+};
+std::vector<OutputFile> outputFiles(const std::string& filter = "");
 
 // The whole manifest, built once, in a fixed order.
 const std::vector<Asset>& manifest();
