@@ -394,7 +394,8 @@ TEST(Pictures, EveryNumberTileHasItsCountInDots) {
         SCOPED_TRACE(n);
         const Picture p = loadPicture("number_" + std::to_string(n) + ".png");
         ASSERT_GT(p.w, 0);
-        // The dots are the yellow patches in the tile's lower part.
+        // The dots are the yellow patches under the number (past ten they fill
+        // most of the tile, rows of five from just under its upper third).
         auto yellow = [&](int x, int y) {
             const uint8_t* c = p.px(x, y);
             return c[3] > 200 && std::abs(c[0] - 0xFF) < 24 && std::abs(c[1] - 0xD2) < 24 &&
@@ -402,7 +403,7 @@ TEST(Pictures, EveryNumberTileHasItsCountInDots) {
         };
         std::vector<int> seen(size_t(p.w) * size_t(p.h), 0);
         int dots = 0;
-        for (int y = p.h * 6 / 10; y < p.h; ++y)
+        for (int y = p.h * 3 / 10; y < p.h; ++y)
             for (int x = 0; x < p.w; ++x) {
                 if (seen[size_t(y) * size_t(p.w) + size_t(x)] || !yellow(x, y)) continue;
                 int area = 0;
@@ -414,7 +415,7 @@ TEST(Pictures, EveryNumberTileHasItsCountInDots) {
                     ++area;
                     for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                         const int nx = cx + dx, ny = cy + dy;
-                        if (nx < 0 || ny < p.h * 6 / 10 || nx >= p.w || ny >= p.h) continue;
+                        if (nx < 0 || ny < p.h * 3 / 10 || nx >= p.w || ny >= p.h) continue;
                         int& s = seen[size_t(ny) * size_t(p.w) + size_t(nx)];
                         if (!s && yellow(nx, ny)) s = 1, todo.push_back({nx, ny});
                     }

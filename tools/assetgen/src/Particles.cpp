@@ -122,13 +122,14 @@ Asset particles(const char* name, const char* what, const Burst& b) {
 }  // namespace
 
 void addParticles(std::vector<Asset>& out) {
-    // White inside a dark outline: the tint colours the white, the outline
-    // stays dark, so a star reads on pale walls and dark leaves alike.
+    // A big white star inside a thin dark edge: the tint colours the white,
+    // the edge stays dark, so a star reads on pale walls, bright bars and
+    // dark leaves alike without turning into a dark clump.
     out.push_back(picture(kTexture,
-                          "Particle texture: a white star with a dark outline (tinted by each burst)", 32, 32,
-                          [](cairo_t* cr, int w, int h) {
-                              star(cr, w / 2.0, h / 2.0 + 1, 14, 6.5, 5);
-                              fillStroke(cr, pal::white, 3.2, Rgb::hex(0x140E20));
+                          "Particle texture: a white star with a thin dark edge (tinted by each burst)", 32,
+                          32, [](cairo_t* cr, int w, int h) {
+                              star(cr, w / 2.0, h / 2.0 + 1, 15.2, 8.6, 5);
+                              fillStroke(cr, pal::white, 1.2, Rgb::hex(0x140E20));
                           }));
     // A golden ring of stars flying out from the tapped menu button.
     out.push_back(particles("RightSel.plist",
@@ -156,12 +157,12 @@ void addParticles(std::vector<Asset>& out) {
                              .stars = 30,
                              .angle = 90,
                              .angleVariance = 55,
-                             .speed = 220,
+                             .speed = 260,
                              .speedVariance = 60,
                              .gravityY = -420,
                              .life = 0.9,
                              .lifeVariance = 0.3,
-                             .startSize = 30,
+                             .startSize = 40,
                              .startSizeVariance = 8,
                              .finishSize = 6,
                              .posVarianceX = 10,
@@ -176,12 +177,12 @@ void addParticles(std::vector<Asset>& out) {
                              .stars = 28,
                              .angle = 90,
                              .angleVariance = 180,
-                             .speed = 200,
+                             .speed = 240,
                              .speedVariance = 50,
                              .gravityY = -150,
                              .life = 0.7,
                              .lifeVariance = 0.2,
-                             .startSize = 28,
+                             .startSize = 38,
                              .startSizeVariance = 8,
                              .finishSize = 4,
                              .posVarianceX = 8,
@@ -196,12 +197,12 @@ void addParticles(std::vector<Asset>& out) {
                              .stars = 32,
                              .angle = 90,
                              .angleVariance = 40,
-                             .speed = 170,
+                             .speed = 200,
                              .speedVariance = 40,
                              .gravityY = 60,
                              .life = 1.0,
                              .lifeVariance = 0.3,
-                             .startSize = 26,
+                             .startSize = 36,
                              .startSizeVariance = 8,
                              .finishSize = 10,
                              .posVarianceX = 26,

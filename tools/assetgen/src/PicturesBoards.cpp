@@ -131,13 +131,13 @@ void drawJungle(cairo_t* cr, int w, int h) {
 }
 
 void drawHighlight(cairo_t* cr, int w, int h) {
-    for (int i = 0; i < 4; ++i) {
-        circle(cr, w / 2.0, h / 2.0, w / 2.0 - i * 2.5);
-        setColor(cr, pal::yellow.alpha(0.25 + 0.18 * i));
-        cairo_fill(cr);
-    }
+    // Only the rim outside the button shows: a dark ring with a yellow core,
+    // which stands out on every board's pale sky.
     circle(cr, w / 2.0, h / 2.0, w / 2.0 - 3);
-    strokeOnly(cr, 3, pal::orange);
+    setColor(cr, pal::yellow);
+    cairo_fill(cr);
+    circle(cr, w / 2.0, h / 2.0, w / 2.0 - 2);
+    strokeOnly(cr, 3.5, pal::outline);
 }
 
 void drawModeButton(cairo_t* cr, int w, int h, int which) {
@@ -167,37 +167,52 @@ const Rgb kTileColours[7] = {pal::red, pal::orange, pal::green, pal::teal, pal::
 
 void drawLetterTile(cairo_t* cr, int w, int h, int i) {
     const Rgb c = kTileColours[(i - 1) % 7];
-    blob(cr, w / 2.0, h / 2.0, w / 2.0 - 5, h / 2.0 - 5, 1000 + i, 0.16, 9);
+    blob(cr, w / 2.0, h / 2.0, w / 2.0 - 5, h / 2.0 - 5, 1000 + i, 0.1, 9);
     candyFill(cr, c, 5);
-    drawText(cr, std::string(1, char('A' + i - 1)), w / 2.0, h / 2.0 - 4, 78, pal::white, 9);
-    drawText(cr, std::string(1, char('a' + i - 1)), w * 0.78, h * 0.76, 24, pal::yellow, 5);
+    drawText(cr, std::string(1, char('A' + i - 1)), w * 0.38, h * 0.39, 56, pal::white, 9);
+    // The small letter on its own white disc, well inside the blob, in the
+    // outline colour: readable on every tile colour.
+    const double dx = w * 0.68, dy = h * 0.67;
+    circle(cr, dx, dy, 19);
+    fillStroke(cr, pal::white, 3);
+    const std::string small(1, char('a' + i - 1));
+    cairo_save(cr);
+    useBoldFont(cr, 26);
+    cairo_text_extents_t ext;
+    cairo_text_extents(cr, small.c_str(), &ext);
+    // Centred on its ink, so letters with tails stay on the disc too.
+    cairo_move_to(cr, dx - ext.x_bearing - ext.width / 2, dy - ext.y_bearing - ext.height / 2);
+    cairo_text_path(cr, small.c_str());
+    setColor(cr, pal::outline);
+    cairo_fill(cr);
+    cairo_restore(cr);
 }
+
+// Where dot k of n sits: rows of five, one row a group, the rows a little
+// further apart than the dots in a row so the fives stand apart.
+struct DotLayout {
+    double r, pitch, rowPitch, top;
+};
 
 void drawNumberTile(cairo_t* cr, int w, int h, int n) {
     const Rgb c = kTileColours[(n + 2) % 7];
-    blob(cr, w / 2.0, h / 2.0, w / 2.0 - 5, h / 2.0 - 5, 2000 + n, 0.15, 10);
+    const int rows = (n + 4) / 5;
+    // Two rows of dots or more need a rounder blob to fit in.
+    blob(cr, w / 2.0, h / 2.0, w / 2.0 - 5, h / 2.0 - 5, 2000 + n, rows > 1 ? 0.07 : 0.15, 10);
     candyFill(cr, c, 5);
     const std::string s = std::to_string(n);
-    drawText(cr, s, w / 2.0, h * 0.42, n < 10 ? 74 : 62, pal::white, 9);
-    // Dots to count. Up to ten: rows of five. Past ten, a full row of ten
-    // (two fives with a gap) and the rest under it, smaller.
-    if (n <= 10) {
-        const int perRow = 5, rows = (n + perRow - 1) / perRow;
-        for (int k = 0; k < n; ++k) {
-            const int row = k / perRow, inRow = std::min(perRow, n - row * perRow);
-            const double x = w / 2.0 + (k % perRow - (inRow - 1) / 2.0) * 15;
-            const double y = h * 0.76 + (row - (rows - 1) / 2.0) * 14;
-            circle(cr, x, y, 5.5);
-            fillStroke(cr, pal::yellow, 2.5);
-        }
-    } else {
-        for (int k = 0; k < n; ++k) {
-            const int row = k / 10, col = k % 10;
-            const double x = w / 2.0 + (col - 4.5) * 9.6 + (col < 5 ? -2.5 : 2.5);
-            const double y = h * 0.72 + row * 11;
-            circle(cr, x, y, 3.6);
-            fillStroke(cr, pal::yellow, 1.8);
-        }
+    // The number takes less height where there are more rows of dots.
+    const double size = rows <= 1 ? 70 : rows == 2 ? 60 : 36;
+    const double numberY = rows <= 1 ? h * 0.4 : rows == 2 ? h * 0.34 : h * 0.23;
+    drawText(cr, s, w / 2.0, numberY, size, pal::white, rows > 2 ? 8 : 9);
+    const DotLayout L = rows <= 2 ? DotLayout{5.8, 14, 20, rows == 1 ? h * 0.74 : h * 0.6}
+                                  : DotLayout{5.4, 12.8, 16.9, h * 0.405};
+    for (int k = 0; k < n; ++k) {
+        const int row = k / 5, inRow = std::min(5, n - row * 5);
+        const double x = w / 2.0 + (k % 5 - (inRow - 1) / 2.0) * L.pitch;
+        const double y = L.top + row * L.rowPitch;
+        circle(cr, x, y, L.r);
+        fillStroke(cr, pal::yellow, 2);
     }
 }
 

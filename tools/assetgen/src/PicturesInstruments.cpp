@@ -78,9 +78,11 @@ void drawBar(cairo_t* cr, int w, int h, int n, bool pressed) {
         circle(cr, w / 2.0, h / 2.0 + dy * h, 6);
         fillStroke(cr, pal::grey.lighter(0.4), 3);
     }
-    if (n <= 8) drawText(cr, kNoteNames[n - 1], w / 2.0, h * 0.63, 30, pal::white, 6);
+    // Dark letters read on every bar colour, the light struck ones too; the
+    // struck bar's star keeps above the letter.
+    if (n <= 8) drawText(cr, kNoteNames[n - 1], w / 2.0, h * 0.63, 32, pal::outline);
     if (pressed) {
-        star(cr, w / 2.0, h * 0.5, 22, 9, 5);
+        star(cr, w / 2.0, h * 0.38, 22, 9, 5);
         fillStroke(cr, pal::white, 3);
     }
 }
@@ -156,37 +158,44 @@ void drawPianoBody(cairo_t* cr, int w, int h) {
 }
 
 void drawTeddy(cairo_t* cr, int w, int h) {
+    // Sitting, all of it inside the picture: arms at its sides, feet in front.
     const Rgb fur = pal::brown.lighter(0.15), muzzle = pal::cream;
     const double lw = 5, cx = w / 2.0;
-    // Ears, body, arms, legs, head.
     for (int d : {-1, 1}) {
-        circle(cr, cx + d * 38, 26, 18);
+        circle(cr, cx + d * 36, 26, 17);
         fillStroke(cr, fur, lw);
-        circle(cr, cx + d * 38, 26, 9);
+        circle(cr, cx + d * 36, 26, 8);
         fillStroke(cr, pal::pink, 3);
     }
-    ellipse(cr, cx, 124, 50, 44);
+    // Arms first, so the body's outline closes over their shoulders.
+    for (int d : {-1, 1}) {
+        cairo_save(cr);
+        cairo_translate(cr, cx + d * 46, 118);
+        cairo_rotate(cr, -d * 0.35);
+        ellipse(cr, 0, 0, 14, 26);
+        fillStroke(cr, fur, lw);
+        cairo_restore(cr);
+    }
+    ellipse(cr, cx, 122, 44, 42);
     candyFill(cr, fur, lw);
-    ellipse(cr, cx, 132, 30, 28);
+    ellipse(cr, cx, 130, 27, 26);
     fillStroke(cr, muzzle, 4);
     for (int d : {-1, 1}) {
-        ellipse(cr, cx + d * 52, 112, 16, 28);
+        ellipse(cr, cx + d * 32, 154, 22, 14);
         fillStroke(cr, fur, lw);
-        ellipse(cr, cx + d * 34, 160, 24, 14);
-        fillStroke(cr, fur, lw);
-        circle(cr, cx + d * 34, 160, 7);
+        circle(cr, cx + d * 32, 154, 7);
         fillStroke(cr, muzzle, 3);
     }
-    circle(cr, cx, 62, 44);
+    circle(cr, cx, 62, 42);
     candyFill(cr, fur, lw);
     ellipse(cr, cx, 78, 20, 15);
     fillStroke(cr, muzzle, 4);
     ellipse(cr, cx, 72, 7, 5);
     fillStroke(cr, pal::pupil, 2);
     for (int d : {-1, 1}) {
-        circle(cr, cx + d * 17, 54, 6);
+        circle(cr, cx + d * 16, 54, 6);
         fillStroke(cr, pal::pupil, 1);
-        circle(cr, cx + d * 17 - 2, 52, 2);
+        circle(cr, cx + d * 16 - 2, 52, 2);
         setColor(cr, pal::white);
         cairo_fill(cr);
     }
@@ -252,7 +261,7 @@ void drawPianoKey(cairo_t* cr, int w, int h, int n, bool pressed) {
     if (n <= 8) {
         circle(cr, w / 2.0, h - 34, 17);
         fillStroke(cr, pal::white, 3);
-        drawText(cr, kNoteNames[n - 1], w / 2.0, h - 34, 22, c.darker(0.2));
+        drawText(cr, kNoteNames[n - 1], w / 2.0, h - 34, 22, c.darker(0.6));
     }
 }
 
@@ -264,10 +273,33 @@ void drawRoundButton(cairo_t* cr, int w, int h, const Rgb& c, bool pressed) {
 }
 
 void drawTuneButton(cairo_t* cr, int w, int h, int k, bool pressed) {
+    // Each tune its own picture, so a child can ask for "the moon one".
     const Rgb colours[5] = {pal::pink, pal::orange, pal::teal, pal::blue, pal::purple};
     drawRoundButton(cr, w, h, colours[k - 2], pressed);
-    iconMusicNote(cr, w / 2.0 - 4, h / 2.0 - 4, 38, pressed ? pal::yellow : pal::white, 2);
-    drawText(cr, std::to_string(k - 1), w / 2.0 + 15, h / 2.0 + 13, 17, pal::white, 4);
+    const double cx = w / 2.0, cy = h / 2.0 - (pressed ? 0 : 3);
+    switch (k - 1) {
+        case 1:
+            star(cr, cx, cy + 2, 20, 9, 5);
+            fillStroke(cr, pal::yellow, 3);
+            break;
+        case 2:
+            heart(cr, cx, cy + 3, 38);
+            fillStroke(cr, pal::red, 3);
+            break;
+        case 3:
+            // A crescent moon.
+            cairo_new_path(cr);
+            cairo_arc(cr, cx - 2, cy, 17, 0.95 * M_PI / 2, -0.95 * M_PI / 2);
+            cairo_arc_negative(cr, cx + 6, cy - 3, 13, -0.62 * M_PI, 0.62 * M_PI);
+            cairo_close_path(cr);
+            fillStroke(cr, pal::yellow, 3);
+            break;
+        case 4:
+            drawSun(cr, cx, cy, 12);
+            break;
+        default:
+            drawFlower(cr, cx, cy, 13, pal::white);
+    }
 }
 
 void drawOption(cairo_t* cr, int w, int h, int which, bool pressed) {
@@ -500,12 +532,14 @@ void addInstrumentPictures(std::vector<Asset>& out) {
                               drawRoundButton(cr, w, h, pal::grey, false);
                               iconSpeaker(cr, w / 2.0 + 1, h / 2.0 - 2, 44, pal::white, 2, false);
                           }));
+    const char* kTunePictures[5] = {"a star", "a heart", "a crescent moon", "a sun", "a flower"};
     for (int k = 2; k <= 6; ++k) {
-        out.push_back(picture(fmt("btn_piano_music%d.png", k),
-                              fmt("Tune button %d: a round button with a note", k - 1), 72, 72,
-                              [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, false); }));
+        out.push_back(picture(
+            fmt("btn_piano_music%d.png", k),
+            fmt("Tune button %d: a round button with its own picture (", k - 1) + kTunePictures[k - 2] + ")",
+            72, 72, [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, false); }));
         out.push_back(picture(fmt("btn_piano_music%d_press.png", k),
-                              fmt("Tune button %d playing: yellow glowing rim, sunken, yellow note", k - 1),
+                              fmt("Tune button %d playing: yellow glowing rim, sunken, its picture", k - 1),
                               72, 72, [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, true); }));
     }
     const char* opt[3] = {"piano", "xylophone", "drum"};
