@@ -226,11 +226,14 @@ std::vector<Screen> screens() {
 // picture's bottom edge, and where its feet touch, the free-play background
 // shows floor, not wallpaper. Positions as the drum layout puts them (layer
 // units); drums 9 and 10 hang from their bottom centre, the rest from the middle.
+const double kDrumX[10] = {241.469, 624.578, 422.49,  805.446, 323.08,
+                           193.084, 711.964, 857.805, 582.455, 461.411};
+const double kDrumFromTop[10] = {334.096, 345.918, 346.283, 334.096, 515.747,
+                                 575.235, 510.384, 575.117, 652.648, 652.648};
+
 TEST(Pictures, TheDrumKitStandsOnTheFloor) {
-    const double x[10] = {241.469, 624.578, 422.49,  805.446, 323.08,
-                          193.084, 711.964, 857.805, 582.455, 461.411};
-    const double fromTop[10] = {334.096, 345.918, 346.283, 334.096, 515.747,
-                                575.235, 510.384, 575.117, 652.648, 652.648};
+    const double* x = kDrumX;
+    const double* fromTop = kDrumFromTop;
     const Picture bg = loadPicture("gameplay1_bg.png");
     ASSERT_GT(bg.w, 0);
     for (int n = 1; n <= 10; ++n) {
@@ -255,6 +258,31 @@ TEST(Pictures, TheDrumKitStandsOnTheFloor) {
         EXPECT_GT(feet, 0);
         EXPECT_EQ(onWall, 0) << "feet on the wallpaper";
     }
+}
+
+// No drum of the kit hides part of another where they are drawn (their
+// floor shadows aside): each can be seen whole and hit.
+TEST(Pictures, NoDrumHidesAnother) {
+    std::vector<Picture> drums;
+    for (int n = 1; n <= 10; ++n) drums.push_back(loadPicture("drum" + std::to_string(n) + ".png"));
+    // Layer position of a drum's top-left pixel.
+    auto origin = [&](int i) {
+        const Picture& d = drums[size_t(i)];
+        const double top = kDrumFromTop[i] - (i >= 8 ? d.h : d.h / 2.0);
+        return std::pair<int, int>{int(std::lround(kDrumX[i] - d.w / 2.0)), int(std::lround(top))};
+    };
+    for (int i = 0; i < 10; ++i)
+        for (int j = i + 1; j < 10; ++j) {
+            SCOPED_TRACE("drum" + std::to_string(i + 1) + " and drum" + std::to_string(j + 1));
+            const auto [ax, ay] = origin(i);
+            const auto [bx, by] = origin(j);
+            const Picture &a = drums[size_t(i)], &b = drums[size_t(j)];
+            int both = 0;
+            for (int y = 0; y < a.h; ++y)
+                for (int x = 0; x < a.w; ++x)
+                    both += a.alpha(x, y) > 128 && b.alpha(ax + x - bx, ay + y - by) > 128;
+            EXPECT_EQ(both, 0);
+        }
 }
 
 TEST(Pictures, ButtonsStayClearOfTheirNeighbours) {

@@ -75,8 +75,22 @@ void drawFarm(cairo_t* cr, int w, int h) {
     drawHill(cr, w, h, bgY(560), 30, 0.4, 2.6, pal::grass.lighter(0.3));
     // Barn and silo on the far hill.
     const double bx = bgX(300), by = bgY(600);
-    roundedRect(cr, bx + 118, by - 96, 40, 110, 18);
-    fillStroke(cr, pal::grey.lighter(0.3), 5);
+    // The silo: a tall metal tower, ringed with bands, under a red dome.
+    const double sx = bx + 118, sw = 40, stop = by - 80;
+    cairo_rectangle(cr, sx, stop, sw, by + 12 - stop);
+    fillStroke(cr, Rgb::hex(0xC9D3E0), 5);
+    for (double y = stop + 20; y < by + 4; y += 20) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, sx + 2, y);
+        cairo_line_to(cr, sx + sw - 2, y);
+        strokeOnly(cr, 3, Rgb::hex(0x8E99AB));
+    }
+    cairo_new_path(cr);
+    cairo_arc(cr, sx + sw / 2, stop, sw / 2 + 3, M_PI, 2 * M_PI);
+    cairo_close_path(cr);
+    fillStroke(cr, pal::red, 5);
+    roundedRect(cr, sx + sw / 2 - 5, stop - sw / 2 - 10, 10, 10, 3);
+    fillStroke(cr, pal::red, 4);
     polygon(cr, {bx, by + 10, bx, by - 50, bx + 55, by - 95, bx + 110, by - 50, bx + 110, by + 10});
     candyFill(cr, pal::red, 5);
     roundedRect(cr, bx + 35, by - 30, 40, 40, 3);

@@ -10,9 +10,10 @@ namespace {
 
 const char* kNoteNames[8] = {"C", "D", "E", "F", "G", "A", "B", "C"};
 
-// The floor reaches up to layer y 388, so the drum kit's back row (the
-// cymbal stands and the toms, at y 374 to 434) stands on it too.
-constexpr double kFloorTop = 380;  // picture row of the floor's top edge
+// The floor reaches up to layer y 438, so the drum kit's back row (the
+// cymbal stands and the toms, their feet at y 357 to 379) stands well out
+// on it, clear of the skirting board.
+constexpr double kFloorTop = 330;  // picture row of the floor's top edge
 
 void drawPlayroom(cairo_t* cr, int w, int h) {
     skyGradient(cr, w, h, Rgb::hex(0xE9D8FF), Rgb::hex(0xFFE3F1));
@@ -326,6 +327,7 @@ struct Drum {
     const char* what;
     Stand stand = Stand::None;
     double standHeight = 0;  // fraction of the picture below the shell
+    double inset = 6;        // the shell's side from the picture's edge
 };
 
 // One kit, all standing on the playroom's floor: the same chrome stands,
@@ -337,14 +339,17 @@ const Drum kDrums[10] = {
     {150, 130, DrumKind::Shell, pal::green, "middle tom: a green drum on a chrome tripod", Stand::Tripod,
      0.3},
     {200, 120, DrumKind::Cymbal, pal::yellow, "crash cymbal: a big tilted golden cymbal on a chrome stand"},
+    // The snare stands just in front of the bass drum, clear of its rim.
     {150, 110, DrumKind::Shell, pal::white, "snare drum: a white drum with red hoops on a chrome tripod",
-     Stand::Tripod, 0.32},
+     Stand::Tripod, 0.32, 26},
     {200, 190, DrumKind::Kick, pal::red,
      "bass drum: a big red drum standing upright, its star face to the front, on two spurs with a pedal"},
-    {160, 130, DrumKind::Shell, pal::purple, "low tom: a purple drum on three chrome legs", Stand::Legs,
-     0.22},
+    // The low and floor toms stand side by side; narrower than their
+    // pictures, so neither hides the other.
+    {160, 130, DrumKind::Shell, pal::purple, "low tom: a purple drum on three chrome legs", Stand::Legs, 0.22,
+     22},
     {190, 170, DrumKind::Shell, pal::orange, "floor tom: a big orange drum on three chrome legs", Stand::Legs,
-     0.18},
+     0.18, 16},
     {100, 120, DrumKind::Bongo, pal::pink, "small bongo standing on the floor"},
     {110, 120, DrumKind::Bongo, pal::teal, "big bongo standing on the floor"},
 };
@@ -378,32 +383,34 @@ void drawDrum(cairo_t* cr, int w, int h, const Drum& d) {
     switch (d.kind) {
         case DrumKind::Shell: {
             const double hb = h * (1 - d.standHeight);  // the shell's part of the picture
-            floorShadow(cr, w / 2.0, h - 7, w * (d.stand == Stand::Legs ? 0.44 : 0.32));
+            floorShadow(cr, w / 2.0, h - 7, (w - 2 * d.inset) * (d.stand == Stand::Legs ? 0.47 : 0.34));
             if (d.stand == Stand::Tripod) {
                 rod(cr, w / 2.0, hb - 12, w / 2.0, h - 12, 6);
-                rod(cr, w / 2.0, h - 22, w / 2.0 - w * 0.3, h - 5, 5);
-                rod(cr, w / 2.0, h - 22, w / 2.0 + w * 0.3, h - 5, 5);
+                const double spread = (w - 2 * d.inset) * 0.36;
+                rod(cr, w / 2.0, h - 22, w / 2.0 - spread, h - 5, 5);
+                rod(cr, w / 2.0, h - 22, w / 2.0 + spread, h - 5, 5);
             } else if (d.stand == Stand::Legs) {
-                for (double x : {16.0, w / 2.0, w - 16.0})
+                for (double x : {d.inset + 10, w / 2.0, w - d.inset - 10})
                     rod(cr, x, hb - 20, x + (x - w / 2.0) * 0.08, h - 6, 5);
             }
-            const double top = hb * 0.28, rx = w / 2.0 - 6, ry = hb * 0.2;
+            const double l = d.inset, r = w - d.inset;
+            const double top = hb * 0.28, rx = (r - l) / 2, ry = hb * 0.2;
             cairo_new_path(cr);
-            cairo_move_to(cr, 6, top);
-            cairo_line_to(cr, 6, hb - ry - 6);
-            cairo_curve_to(cr, 6, hb - 4, w - 6, hb - 4, w - 6, hb - ry - 6);
-            cairo_line_to(cr, w - 6, top);
+            cairo_move_to(cr, l, top);
+            cairo_line_to(cr, l, hb - ry - 6);
+            cairo_curve_to(cr, l, hb - 4, r, hb - 4, r, hb - ry - 6);
+            cairo_line_to(cr, r, top);
             cairo_close_path(cr);
             candyFill(cr, d.colour, lw);
             const Rgb hoop = d.colour.r > 0.95 && d.colour.g > 0.95 ? pal::red : pal::white;
             for (int i = 0; i < 4; ++i) {
-                const double x = 18 + i * (w - 36) / 3.0;
+                const double x = l + 12 + i * (r - l - 24) / 3.0;
                 roundedRect(cr, x - 5, top + ry * 0.6, 10, hb * 0.3, 4);
                 fillStroke(cr, kChrome, 3);
             }
             cairo_new_path(cr);
-            cairo_move_to(cr, 6, hb - ry - 10);
-            cairo_curve_to(cr, 6, hb - 10, w - 6, hb - 10, w - 6, hb - ry - 10);
+            cairo_move_to(cr, l, hb - ry - 10);
+            cairo_curve_to(cr, l, hb - 10, r, hb - 10, r, hb - ry - 10);
             strokeOnly(cr, 8, hoop);
             ellipse(cr, w / 2.0, top, rx, ry);
             fillStroke(cr, hoop, lw);
@@ -568,10 +575,14 @@ void addInstrumentPictures(std::vector<Asset>& out) {
                               kBarWidth, barLength(n),
                               [n](cairo_t* cr, int w, int h) { drawBar(cr, w, h, n, true); }));
     const char* symbols[3] = {"a yellow eighth note", "pink beamed notes", "a blue eighth note with a star"};
+    // Drawn at twice the size they start at on screen (88 x 112 units, then
+    // shrinking to half), so they stay sharp all the way up.
     for (int n = 1; n <= 3; ++n)
         out.push_back(picture(fmt("new_music_symbol%d.png", n),
-                              std::string("Music symbol rising from the piano: ") + symbols[n - 1], 44, 56,
-                              [n](cairo_t* cr, int w, int h) {
+                              std::string("Music symbol rising from the piano: ") + symbols[n - 1], 88, 112,
+                              [n](cairo_t* cr, int, int) {
+                                  cairo_scale(cr, 2, 2);
+                                  const double w = 44, h = 56;
                                   if (n == 1) iconMusicNote(cr, w / 2.0, h / 2.0, 50, pal::yellow, 2);
                                   if (n == 2) iconBeamedNotes(cr, w / 2.0 + 2, h / 2.0 + 2, 46, pal::pink, 2);
                                   if (n == 3) {
