@@ -216,11 +216,11 @@ void drawNumberTile(cairo_t* cr, int w, int h, int n) {
     candyFill(cr, c, 5);
     const std::string s = std::to_string(n);
     // The number takes less height where there are more rows of dots.
-    const double size = rows <= 1 ? 70 : rows == 2 ? 60 : 36;
-    const double numberY = rows <= 1 ? h * 0.4 : rows == 2 ? h * 0.34 : h * 0.23;
+    const double size = rows <= 1 ? 70 : rows == 2 ? 60 : 34;
+    const double numberY = rows <= 1 ? h * 0.4 : rows == 2 ? h * 0.34 : h * 0.24;
     drawText(cr, s, w / 2.0, numberY, size, pal::white, rows > 2 ? 8 : 9);
     const DotLayout L = rows <= 2 ? DotLayout{5.8, 14, 20, rows == 1 ? h * 0.74 : h * 0.6}
-                                  : DotLayout{5.4, 12.8, 16.9, h * 0.405};
+                                  : DotLayout{5.7, 13.1, 17.2, h * 0.415};
     for (int k = 0; k < n; ++k) {
         const int row = k / 5, inRow = std::min(5, n - row * 5);
         const double x = w / 2.0 + (k % 5 - (inRow - 1) / 2.0) * L.pitch;
