@@ -257,7 +257,7 @@ TEST(Drawings, WritingStandsOutFromWhatItIsWrittenOn) {
     }
     // The small letter of each letter tile.
     for (int i = 1; i <= 26; ++i)
-        cases.push_back({"alphabets_" + std::to_string(i) + ".png", around(124 * 0.68, 130 * 0.67, 13, 13)});
+        cases.push_back({"alphabets_" + std::to_string(i) + ".png", around(62, 130 * 0.7, 23, 17)});
     // Captions of the menu's buttons.
     for (const char* b : {"btn_piano.png", "btn_songs.png", "btn_animal.png", "btn_abc.png", "btn_123.png"})
         cases.push_back({b, around(88, 176 * 0.76, 70, 14)});

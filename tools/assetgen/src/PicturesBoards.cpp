@@ -183,23 +183,10 @@ void drawLetterTile(cairo_t* cr, int w, int h, int i) {
     const Rgb c = kTileColours[(i - 1) % 7];
     blob(cr, w / 2.0, h / 2.0, w / 2.0 - 5, h / 2.0 - 5, 1000 + i, 0.1, 9);
     candyFill(cr, c, 5);
-    drawText(cr, std::string(1, char('A' + i - 1)), w * 0.38, h * 0.39, 56, pal::white, 9);
-    // The small letter on its own white disc, well inside the blob, in the
-    // outline colour: readable on every tile colour.
-    const double dx = w * 0.68, dy = h * 0.67;
-    circle(cr, dx, dy, 19);
-    fillStroke(cr, pal::white, 3);
-    const std::string small(1, char('a' + i - 1));
-    cairo_save(cr);
-    useBoldFont(cr, 26);
-    cairo_text_extents_t ext;
-    cairo_text_extents(cr, small.c_str(), &ext);
-    // Centred on its ink, so letters with tails stay on the disc too.
-    cairo_move_to(cr, dx - ext.x_bearing - ext.width / 2, dy - ext.y_bearing - ext.height / 2);
-    cairo_text_path(cr, small.c_str());
-    setColor(cr, pal::outline);
-    cairo_fill(cr);
-    cairo_restore(cr);
+    drawText(cr, std::string(1, char('A' + i - 1)), w / 2.0, h * 0.35, 54, pal::white, 9);
+    // The small letter under it, big enough to read, dark in a white outline
+    // (which stands out on every tile colour), well inside the blob.
+    drawText(cr, std::string(1, char('a' + i - 1)), w / 2.0, h * 0.7, 40, pal::outline, 6, pal::white);
 }
 
 // Where dot k of n sits: rows of five, one row a group, the rows a little
