@@ -436,35 +436,37 @@ void iconHand(cairo_t* cr, double cx, double cy, double s) {
         strokeOnly(cr, lw * 1.2);
         cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
     }
-    // One outline round the whole hand: sleeve aside, fist, finger, thumb.
+    // One outline round the fist, the pointing finger and the knuckles of
+    // the three fingers curled under it.
     cairo_save(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
     cairo_new_path(cr);
-    roundedRect(cr, cx - s * 0.26, cy - s * 0.34, s * 0.5, s * 0.38, s * 0.14);
-    roundedRect(cr, fx - s * 0.075, cy - s * 0.1, s * 0.15, s * 0.48, s * 0.075);
-    cairo_new_sub_path(cr);
-    cairo_move_to(cr, cx - s * 0.27, cy - s * 0.26);
-    cairo_curve_to(cr, cx - s * 0.36, cy - s * 0.1, cx - s * 0.3, cy + s * 0.06, cx - s * 0.2, cy + s * 0.1);
-    cairo_curve_to(cr, cx - s * 0.14, cy + s * 0.12, cx - s * 0.12, cy + s * 0.04, cx - s * 0.16,
-                   cy - s * 0.02);
-    cairo_curve_to(cr, cx - s * 0.2, cy - s * 0.1, cx - s * 0.18, cy - s * 0.2, cx - s * 0.2, cy - s * 0.26);
-    cairo_close_path(cr);
+    roundedRect(cr, cx - s * 0.25, cy - s * 0.36, s * 0.5, s * 0.38, s * 0.13);
+    roundedRect(cr, fx - s * 0.075, cy - s * 0.12, s * 0.15, s * 0.5, s * 0.075);
+    for (int i = 0; i < 3; ++i) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx + s * (0.035 + i * 0.075), cy + s * 0.01, s * 0.045, 0, 2 * M_PI);
+    }
     setColor(cr, pal::outline);
     cairo_set_line_width(cr, lw * 2);
     cairo_stroke_preserve(cr);
     setColor(cr, skin);
     cairo_fill(cr);
     cairo_restore(cr);
-    // The curled fingers' knuckles and the thumb's edge.
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
+        const double x = cx + s * (0.072 + i * 0.075);
         cairo_new_path(cr);
-        cairo_arc(cr, cx + s * (0.02 + i * 0.075), cy + s * 0.0, s * 0.037, 0, M_PI);
+        cairo_move_to(cr, x, cy - s * 0.06);
+        cairo_line_to(cr, x, cy + s * 0.02);
         strokeOnly(cr, lw * 0.8);
     }
-    cairo_new_path(cr);
-    cairo_move_to(cr, cx + s * 0.0, cy - s * 0.02);
-    cairo_line_to(cr, cx + s * 0.0, cy - s * 0.12);
-    strokeOnly(cr, lw * 0.8);
+    // The thumb, lying along the fist beside the pointing finger.
+    cairo_save(cr);
+    cairo_translate(cr, cx - s * 0.19, cy - s * 0.13);
+    cairo_rotate(cr, 0.35);
+    roundedRect(cr, -s * 0.065, -s * 0.16, s * 0.13, s * 0.3, s * 0.065);
+    fillStroke(cr, skin, lw);
+    cairo_restore(cr);
     // The sleeve.
     roundedRect(cr, cx - s * 0.24, cy - s * 0.5, s * 0.46, s * 0.17, s * 0.06);
     fillStroke(cr, pal::blue, lw);
