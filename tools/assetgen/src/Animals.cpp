@@ -608,31 +608,31 @@ void kangaroo(cairo_t* cr, const Animal&) {
 }
 
 void leopard(cairo_t* cr, const Animal&) {
-    // A big cat: a deep chest, the back dipping behind the shoulders, the
-    // neck carrying the head forward, a long tail curling up.
+    // A big cat on long legs: a deep chest, the back dipping behind the
+    // shoulders, the neck carrying the head forward, a long tail curling up.
     const Rgb coat = Rgb::hex(0xF5C451), spot = Rgb::hex(0x8B5A2B);
-    tube(cr, {62, 62, 30, 62, 14, 44, 24, 26}, 10, coat);
-    leg(cr, 82, 70, 102, 15, coat, coat);
-    leg(cr, 208, 70, 102, 15, coat, coat);
+    tube(cr, {64, 56, 30, 58, 14, 40, 24, 22}, 10, coat);
+    leg(cr, 84, 62, 102, 15, coat, coat);
+    leg(cr, 224, 62, 102, 15, coat, coat);
     cairo_new_path(cr);
-    cairo_move_to(cr, 56, 60);
-    cairo_curve_to(cr, 56, 40, 90, 40, 140, 44);
-    cairo_curve_to(cr, 180, 46, 210, 30, 236, 36);
-    cairo_curve_to(cr, 262, 42, 250, 86, 220, 88);
-    cairo_curve_to(cr, 170, 92, 110, 88, 80, 86);
-    cairo_curve_to(cr, 60, 84, 56, 72, 56, 60);
+    cairo_move_to(cr, 60, 54);
+    cairo_curve_to(cr, 60, 36, 94, 34, 140, 38);
+    cairo_curve_to(cr, 180, 40, 210, 24, 236, 30);
+    cairo_curve_to(cr, 262, 36, 254, 74, 224, 76);
+    cairo_curve_to(cr, 170, 80, 112, 78, 84, 76);
+    cairo_curve_to(cr, 64, 74, 60, 64, 60, 54);
     cairo_close_path(cr);
     fillStroke(cr, coat, LW);
-    tube(cr, {228, 50, 244, 42, 254, 36}, 30, coat);  // the neck
+    tube(cr, {228, 46, 244, 40, 254, 36}, 28, coat);  // the neck
     Rng rng(3);
     for (int i = 0; i < 15; ++i) {
-        const double x = 74 + i * 11 + rng.range(-3, 3), y = 54 + (i % 3) * 9 + rng.range(-2, 2);
+        const double x = 76 + i * 11 + rng.range(-3, 3), y = 46 + (i % 3) * 9 + rng.range(-2, 2);
         circle(cr, x, y, 3.5);
         setColor(cr, spot);
         cairo_fill(cr);
     }
-    leg(cr, 100, 74, 104, 15, coat, coat);
-    leg(cr, 190, 74, 104, 15, coat, coat);
+    leg(cr, 102, 66, 104, 15, coat, coat);
+    leg(cr, 206, 66, 104, 15, coat, coat);
     circ(cr, 254, 16, 7, coat, 3);
     circ(cr, 278, 18, 7, coat, 3);
     ell(cr, 266, 36, 22, 21, coat);
