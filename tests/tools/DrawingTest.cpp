@@ -180,6 +180,23 @@ TEST(Drawings, EveryAnimalIsOneConnectedShape) {
         }
 }
 
+// Drawings that stand alone on screen are whole: nothing of them runs off
+// their picture's edge (a teddy's arms and feet cut off by it).
+TEST(Drawings, StandAlonePicturesAreWholeOnTheirCanvas) {
+    std::vector<std::string> files = {"piano_teddy.png"};
+    for (int n = 1; n <= 3; ++n) files.push_back("new_music_symbol" + std::to_string(n) + ".png");
+    for (int n = 1; n <= 31; ++n) files.push_back("song_picture_" + std::to_string(n) + ".png");
+    for (const std::string& f : files) {
+        SCOPED_TRACE(f);
+        const Picture p = loadPicture(f);
+        ASSERT_GT(p.w, 0);
+        int onEdge = 0;
+        for (int x = 0; x < p.w; ++x) onEdge += (p.alpha(x, 0) > 128) + (p.alpha(x, p.h - 1) > 128);
+        for (int y = 0; y < p.h; ++y) onEdge += (p.alpha(0, y) > 128) + (p.alpha(p.w - 1, y) > 128);
+        EXPECT_EQ(onEdge, 0);
+    }
+}
+
 // A child counts the dots: each big enough to point at, inside the tile's
 // blob clear of its outline, and laid out in groups of five.
 TEST(Drawings, CountingDotsLieInsideTheirBlobInFives) {

@@ -584,7 +584,7 @@ void addInstrumentPictures(std::vector<Asset>& out) {
                                   cairo_scale(cr, 2, 2);
                                   const double w = 44, h = 56;
                                   if (n == 1) iconMusicNote(cr, w / 2.0, h / 2.0, 50, pal::yellow, 2);
-                                  if (n == 2) iconBeamedNotes(cr, w / 2.0 + 2, h / 2.0 + 2, 46, pal::pink, 2);
+                                  if (n == 2) iconBeamedNotes(cr, w / 2.0 + 2, h / 2.0 + 1, 41, pal::pink, 2);
                                   if (n == 3) {
                                       iconMusicNote(cr, w / 2.0 - 4, h / 2.0 + 2, 46, pal::blue, 2);
                                       star(cr, w - 11, 11, 9, 4, 5);
