@@ -278,6 +278,12 @@ TEST(Drawings, WritingStandsOutFromWhatItIsWrittenOn) {
     // Captions of the menu's buttons.
     for (const char* b : {"btn_piano.png", "btn_songs.png", "btn_animal.png", "btn_abc.png", "btn_123.png"})
         cases.push_back({b, around(88, 176 * 0.76, 70, 14)});
+    // The song list's banner, the parents' button and the gate's digits.
+    cases.push_back({"select_song_screen.png", around(230, 48, 142, 20)});
+    cases.push_back({"btn_for_parents.png", around(84, 23.5, 26, 11)});
+    cases.push_back({"btn_for_parents.png", around(84, 47, 38, 10)});
+    for (int k = 1; k <= 10; ++k)
+        cases.push_back({"btn_" + std::to_string(k) + ".png", around(40, 31, 22, 21)});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const Picture p = loadPicture(c.file);

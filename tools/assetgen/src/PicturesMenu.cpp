@@ -141,7 +141,7 @@ void drawLevelButton(cairo_t* cr, int w, int h, const Rgb& c, const char* captio
 }
 
 void drawForParents(cairo_t* cr, int w, int h) {
-    buttonBody(cr, 0, 0, w, h, Rgb::hex(0x1E9A8E), 0.3);
+    buttonBody(cr, 0, 0, w, h, Rgb::hex(0x178A7F), 0.3);
     // The lock keeps to its own column, clear of the words' outlines.
     iconLock(cr, 25, h * 0.44, 30);
     drawText(cr, "FOR", 84, h * 0.28, 17, pal::white, 4);
@@ -171,7 +171,7 @@ void drawCard(cairo_t* cr, int w, int h, const char* header, const Rgb& ribbon) 
 }
 
 void drawGatePanel(cairo_t* cr, int w, int h) {
-    drawCard(cr, w, h, "GROWN-UPS ONLY", Rgb::hex(0x1E9A8E));
+    drawCard(cr, w, h, "GROWN-UPS ONLY", Rgb::hex(0x178A7F));
     // The question strip: "a + b =" on the left, the answer box on the right;
     // dark, because the gate writes its numbers in white.
     roundedRect(cr, 60, 72, 270, 66, 22);
