@@ -411,13 +411,15 @@ void PianoMovePlayScene::ShowMusicSymbols() {
     for (int side = 0; side < 2; ++side) {
         const Vec2* path = side == 0 ? leftPath[left ? 1 : 0] : rightPath[left ? 1 : 0];
         Sprite* symbol = Sprite::create(fmt("new_music_symbol%d.png", r2));
-        symbol->setScale(2.f);
+        // The picture is drawn at the size the symbol starts at, so it
+        // only ever shrinks on screen.
+        symbol->setScale(1.f);
         symbol->setPosition(starts[side]);
         addChild(symbol, 99);
         Action* rise = Sequence::create(MoveTo::create(0.15f, path[0]), MoveTo::create(0.15f, path[1]),
                                         MoveTo::create(0.15f, path[2]), MoveTo::create(0.15f, path[3]));
         symbol->runAction(RepeatForever::create(
-            Sequence::create(Spawn::create(ScaleTo::create(0.6f, 1.0f), rise), Hide::create(),
+            Sequence::create(Spawn::create(ScaleTo::create(0.6f, 0.5f), rise), Hide::create(),
                              ScaleTo::create(0.f, 0.f), RemoveSelf::create())));
     }
 }

@@ -71,9 +71,10 @@ bool SelectSongScreen::init() {
     for (int song = 1; song <= kSongCount; ++song) {
         Sprite* button = createSprite(this, "btn_select_song.png", SongButtonHome(song), kNoTag, 2);
         Label* label = addTitle(button, SongTitle(song));
-        // Above the title's left end, clear of its letters; its lower part is
-        // on the button, so a tap there picks the song, its top reaches into
-        // the gap between the rows and no further.
+        // Beside the picture, smaller where a long title would reach it.
+        const float room = kTitleRight - kTitleLeft, width = label->getContentSize().width;
+        label->setPositionX((kTitleLeft + kTitleRight) / 2);
+        if (width > room) label->setScale(room / width);
         Sprite* picture = Sprite::create("song_picture_" + std::to_string(song) + ".png");
         picture->setPosition(SongPicturePlace());
         button->addChild(picture, 4);

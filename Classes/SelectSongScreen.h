@@ -43,10 +43,13 @@ public:
     engine::Sprite* prevArrow = nullptr;
     std::array<engine::Sprite*, kSongCount> songButtons{};
     std::array<engine::Label*, kSongCount> songLabels{};
-    // A small picture of each song, a child of its button above the title's
-    // left end, for children who cannot read the titles yet.
+    // A picture of each song, for children who cannot read the titles yet:
+    // a child of its button, in the round left end, so a tap on it picks
+    // the song; the title takes the rest of the button.
     std::array<engine::Sprite*, kSongCount> songPictures{};
-    static engine::Vec2 SongPicturePlace() { return {33.0f, 89.75f}; }
+    static engine::Vec2 SongPicturePlace() { return {50.0f, 50.0f}; }
+    // The part of the button beside the picture that the title is centred in.
+    static constexpr float kTitleLeft = 92.0f, kTitleRight = 410.0f;
     int32_t page = 0;
     engine::Vec2 touchPoint;
 

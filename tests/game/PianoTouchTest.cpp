@@ -233,8 +233,11 @@ TEST_F(PianoKeys, TwoMusicSymbolsRiseAndDriftTogetherThenGo) {
         Sprite* right = left == pair[0] ? pair[1] : pair[0];
         EXPECT_EQ(left->getFileName(), right->getFileName());
         EXPECT_EQ(left->getLocalZOrder(), 99);
-        EXPECT_LT(left->getScale(), 2.f);  // shrinking from 2 towards 1
-        EXPECT_GT(left->getScale(), 1.f);
+        // Shrinking from 88 units wide towards 44, never drawn above its picture's size.
+        const float wide = left->getScale() * left->getContentSize().width;
+        EXPECT_LT(wide, 88.f);
+        EXPECT_GT(wide, 44.f);
+        EXPECT_LE(left->getScale(), 1.f);
         advance(0.6 - 3 * kFrame);
         // Close to the last point of the rise: both left or both right.
         const bool drift = left->getPositionX() < 327.f;

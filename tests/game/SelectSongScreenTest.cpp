@@ -69,12 +69,18 @@ TEST_F(SelectSong, LaysOutThirtyOneButtonsOnFourPages) {
         ASSERT_EQ(label->getParent(), button);
         EXPECT_EQ(label->getString(), SongTitle(song));
         EXPECT_EQ(label->getLocalZOrder(), 3);
-        EXPECT_NEAR(label->getPositionX(), button->getContentSize().width / 2, 1e-3);
+        // Centred in the plate beside the song's picture, at full size where
+        // it fits there, else a little smaller, never squashed.
+        EXPECT_NEAR(label->getPositionX(), (SelectSongScreen::kTitleLeft + SelectSongScreen::kTitleRight) / 2,
+                    1e-3);
         EXPECT_NEAR(label->getPositionY(), button->getContentSize().height / 2, 1e-3);
-        // Every title at its full size, clear of the plate's rounded ends.
-        EXPECT_EQ(label->getScaleX(), 1.0f);
-        EXPECT_EQ(label->getScaleY(), 1.0f);
-        EXPECT_LE(label->getContentSize().width, button->getContentSize().width - 2 * 24);
+        EXPECT_EQ(label->getScaleX(), label->getScaleY());
+        const float room = SelectSongScreen::kTitleRight - SelectSongScreen::kTitleLeft;
+        if (label->getContentSize().width <= room)
+            EXPECT_EQ(label->getScaleX(), 1.0f);
+        else
+            EXPECT_NEAR(label->getScaleX() * label->getContentSize().width, room, 0.5f);
+        EXPECT_GE(label->getScaleX(), 0.85f);
         // Only the first page is on screen.
         const Vec2 c = worldCentre(button);
         EXPECT_EQ(c.x > 0 && c.x < 1024, p == 0) << c.x;
@@ -85,32 +91,14 @@ TEST_F(SelectSong, LaysOutThirtyOneButtonsOnFourPages) {
     EXPECT_NEAR(s->prevArrow->getPositionX(), 35.0f - 88.0f, 1e-3);
 }
 
-// Cap height of the title font: how far above the label's middle its
-// capitals reach (font.fnt: the line height, and the top of 'H' in it).
-float capTopAboveMiddle() {
-    std::ifstream in(engine::TextureCache::fullPath("font.fnt"));
-    std::string line;
-    float lineHeight = 0, yoffset = -1;
-    while (std::getline(in, line)) {
-        if (line.rfind("common ", 0) == 0)
-            std::sscanf(line.c_str() + line.find("lineHeight="), "lineHeight=%f", &lineHeight);
-        if (line.rfind("char id=72 ", 0) == 0)
-            std::sscanf(line.c_str() + line.find("yoffset="), "yoffset=%f", &yoffset);
-    }
-    EXPECT_GT(lineHeight, 0);
-    EXPECT_GE(yoffset, 0);
-    return lineHeight / 2 - yoffset;
-}
-
 // Each song button carries its song's picture as a child: the button keeps
-// its place, size and title; the picture sits over the title's capitals, on
-// the button and in the gap above it, never on another button; a tap on it
-// picks its song.
+// its place, size and title; the picture lies inside the button's touch box
+// (a tap on any of it picks the song) and the title, however long, stays
+// clear of it and inside the button too; never on another button.
 TEST_F(SelectSong, EverySongButtonShowsItsPictureAndStaysAsItWas) {
     SelectSongScreen* s = openSongList();
     ASSERT_NE(s, nullptr);
     advance(0.2);
-    const float caps = capTopAboveMiddle();
     for (int song = 1; song <= 31; ++song) {
         SCOPED_TRACE("song " + std::to_string(song));
         engine::Sprite* button = s->songButtons[size_t(song - 1)];
@@ -122,12 +110,18 @@ TEST_F(SelectSong, EverySongButtonShowsItsPictureAndStaysAsItWas) {
         EXPECT_EQ(button->getAnchorPoint(), Vec2(0.5f, 0.5f));
         engine::Label* label = s->songLabels[size_t(song - 1)];
         EXPECT_EQ(label->getString(), SongTitle(song));
-        EXPECT_EQ(label->getScaleX(), 1.0f);
-        // Clear of the capitals of the title, whatever its length.
+        // In the button's own units: its touch box is (0, 0) to its size.
         const engine::Rect pic = picture->getBoundingBox();
-        EXPECT_GE(pic.getMinY(), label->getPositionY() + caps) << pic.getMinY();
-        EXPECT_LT(pic.getMinY(), button->getContentSize().height) << "not on its button";
-        EXPECT_GE(pic.getMinX(), 0.f);
+        const engine::Rect box(0.f, 0.f, 422.f, 100.f);
+        EXPECT_GE(pic.getMinX(), box.getMinX());
+        EXPECT_GE(pic.getMinY(), box.getMinY());
+        EXPECT_LE(pic.getMaxX(), box.getMaxX());
+        EXPECT_LE(pic.getMaxY(), box.getMaxY()) << "sticks out above its button";
+        // A picture big enough to tell apart: most of the button's height.
+        EXPECT_GE(pic.size.height, 0.7f * box.size.height);
+        const engine::Rect title = label->getBoundingBox();
+        EXPECT_GE(title.getMinX(), pic.getMaxX()) << "the title runs under the picture";
+        EXPECT_LE(title.getMaxX(), box.getMaxX());
         // Never over another button's rectangle (in the layer, as laid out:
         // the idle wobble's skew and pulse aside).
         auto rest = [](const engine::Sprite* b) {

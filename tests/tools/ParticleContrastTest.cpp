@@ -56,6 +56,59 @@ std::vector<Rgb> backdrop(const std::vector<std::string>& layers, int& w, int& h
     return out;
 }
 
+// A burst's star as it is drawn: each texel tinted by the start colour,
+// as (premultiplied colour, coverage); nearly equal texels appear once.
+struct Texel {
+    double r, g, b, a;
+};
+struct Star {
+    std::vector<Texel> texels;
+    bool additive = false;
+    double dark = 0;  // share of the star's coverage that is near black
+};
+
+Star readStar(const std::string& burst) {
+    auto v = readPlist(burst);
+    Star s;
+    const Picture tex = loadPicture(v["textureFileName"]);
+    s.additive = v["blendFuncDestination"] == "1";
+    const double tr = std::stod(v["startColorRed"]), tg = std::stod(v["startColorGreen"]),
+                 tb = std::stod(v["startColorBlue"]), ta = std::stod(v["startColorAlpha"]);
+    double covered = 0, dark = 0;
+    for (int y = 0; y < tex.h; ++y)
+        for (int x = 0; x < tex.w; ++x) {
+            const uint8_t* p = tex.px(x, y);
+            const double a = p[3] / 255.0 * ta;
+            covered += a;
+            if (luminance(p[0] / 255.0 * tr, p[1] / 255.0 * tg, p[2] / 255.0 * tb) < 0.06) dark += a;
+            if (a < 0.5) continue;
+            const Texel t{p[0] / 255.0 * tr * a, p[1] / 255.0 * tg * a, p[2] / 255.0 * tb * a, a};
+            const bool seen = std::any_of(s.texels.begin(), s.texels.end(), [&](const Texel& o) {
+                return std::fabs(o.r - t.r) + std::fabs(o.g - t.g) + std::fabs(o.b - t.b) +
+                           std::fabs(o.a - t.a) <
+                       0.03;
+            });
+            if (!seen) s.texels.push_back(t);
+        }
+    s.dark = covered > 0 ? dark / covered : 0;
+    return s;
+}
+
+// The best contrast any of the star's texels reaches over colour b.
+double standsOut(const Star& star, const Rgb& b) {
+    const double lb = luminance(b.r, b.g, b.b);
+    double best = 1;
+    for (const Texel& t : star.texels) {
+        const double k = star.additive ? 1 : 1 - t.a;
+        const double lo = luminance(std::min(1.0, t.r + b.r * k), std::min(1.0, t.g + b.g * k),
+                                    std::min(1.0, t.b + b.b * k));
+        best = std::max(best, contrast(lo, lb));
+    }
+    return best;
+}
+
+const char* const kBursts[] = {"StarParticles_1.plist", "StarParticles_2.plist", "StarParticles_3.plist"};
+
 struct Use {
     const char* burst;
     std::vector<std::string> background;
@@ -67,54 +120,48 @@ TEST(ParticleContrast, EveryStarStandsOutOnTheBackgroundsItBurstsOver) {
                                                           {"jungle_bg.png"},
                                                           {"gameplay1_bg.png"}};
     std::vector<Use> uses = {{"RightSel.plist", {"bg.png"}}};
-    for (const char* b : {"StarParticles_1.plist", "StarParticles_2.plist", "StarParticles_3.plist"})
+    for (const char* b : kBursts)
         for (const auto& bg : boards) uses.push_back({b, bg});
     for (const Use& use : uses) {
         SCOPED_TRACE(std::string(use.burst) + " on " + use.background.back());
-        auto v = readPlist(use.burst);
-        const Picture tex = loadPicture(v["textureFileName"]);
-        ASSERT_GT(tex.w, 0);
-        const bool additive = v["blendFuncDestination"] == "1";
-        const double tr = std::stod(v["startColorRed"]), tg = std::stod(v["startColorGreen"]),
-                     tb = std::stod(v["startColorBlue"]), ta = std::stod(v["startColorAlpha"]);
-        // The star's own colours, tinted: (premultiplied colour, coverage).
-        struct Texel {
-            double r, g, b, a;
-        };
-        std::vector<Texel> star;
-        for (int y = 0; y < tex.h; ++y)
-            for (int x = 0; x < tex.w; ++x) {
-                const uint8_t* p = tex.px(x, y);
-                const double a = p[3] / 255.0 * ta;
-                if (a < 0.5) continue;
-                // Nearly equal texels contrast alike: one of each stands for all.
-                const Texel t{p[0] / 255.0 * tr * a, p[1] / 255.0 * tg * a, p[2] / 255.0 * tb * a, a};
-                const bool seen = std::any_of(star.begin(), star.end(), [&](const Texel& o) {
-                    return std::fabs(o.r - t.r) + std::fabs(o.g - t.g) + std::fabs(o.b - t.b) +
-                               std::fabs(o.a - t.a) <
-                           0.03;
-                });
-                if (!seen) star.push_back(t);
-            }
-        ASSERT_GT(star.size(), 2u);
+        const Star star = readStar(use.burst);
+        ASSERT_GT(star.texels.size(), 2u);
         int w = 0, h = 0;
         const std::vector<Rgb> bg = backdrop(use.background, w, h);
         // Over the part of the picture that is on screen at the widest squeeze.
         double worst = 1e9;
         for (int y = 0; y < h; y += 6)
-            for (int x = (w - 1024) / 2; x < (w + 1024) / 2; x += 6) {
-                const Rgb& b = bg[size_t(y) * size_t(w) + size_t(x)];
-                const double lb = luminance(b.r, b.g, b.b);
-                double best = 1;
-                for (const Texel& t : star) {
-                    const double k = additive ? 1 : 1 - t.a;
-                    const double lo = luminance(std::min(1.0, t.r + b.r * k), std::min(1.0, t.g + b.g * k),
-                                                std::min(1.0, t.b + b.b * k));
-                    best = std::max(best, contrast(lo, lb));
-                }
-                worst = std::min(worst, best);
-            }
+            for (int x = (w - 1024) / 2; x < (w + 1024) / 2; x += 6)
+                worst = std::min(worst, standsOut(star, bg[size_t(y) * size_t(w) + size_t(x)]));
         EXPECT_GE(worst, 3.0);
+    }
+}
+
+// The free-play bursts rise from the struck bar or drum, so they stand out
+// on its own colours too; and a star is light with a thin dark edge, not a
+// dark clump.
+TEST(ParticleContrast, TheFreePlayBurstStandsOutOnWhatItRisesFrom) {
+    std::vector<std::string> pieces;
+    for (int n = 1; n <= 8; ++n) pieces.push_back("xylophone_btn" + std::to_string(n) + "_press.png");
+    for (int n = 1; n <= 10; ++n) pieces.push_back("drum" + std::to_string(n) + ".png");
+    for (const char* burst : kBursts) {
+        SCOPED_TRACE(burst);
+        const Star star = readStar(burst);
+        ASSERT_GT(star.texels.size(), 2u);
+        EXPECT_LE(star.dark, 0.25) << "the star is mostly its dark edge";
+        for (const std::string& piece : pieces) {
+            SCOPED_TRACE(piece);
+            const Picture p = loadPicture(piece);
+            ASSERT_GT(p.w, 0);
+            double worst = 1e9;
+            for (int y = 0; y < p.h; y += 2)
+                for (int x = 0; x < p.w; x += 2) {
+                    const uint8_t* c = p.px(x, y);
+                    if (c[3] < 255) continue;  // the scene behind shows there
+                    worst = std::min(worst, standsOut(star, {c[0] / 255.0, c[1] / 255.0, c[2] / 255.0}));
+                }
+            EXPECT_GE(worst, 3.0);
+        }
     }
 }
 

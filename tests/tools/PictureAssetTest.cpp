@@ -259,11 +259,14 @@ std::vector<Screen> screens() {
 // picture's bottom edge, and where its feet touch, the free-play background
 // shows floor, not wallpaper. Positions as the drum layout puts them (layer
 // units); drums 9 and 10 hang from their bottom centre, the rest from the middle.
+const double kDrumX[10] = {241.469, 624.578, 422.49,  805.446, 323.08,
+                           193.084, 711.964, 857.805, 582.455, 461.411};
+const double kDrumFromTop[10] = {334.096, 345.918, 346.283, 334.096, 515.747,
+                                 575.235, 510.384, 575.117, 652.648, 652.648};
+
 TEST(Pictures, TheDrumKitStandsOnTheFloor) {
-    const double x[10] = {241.469, 624.578, 422.49,  805.446, 323.08,
-                          193.084, 711.964, 857.805, 582.455, 461.411};
-    const double fromTop[10] = {334.096, 345.918, 346.283, 334.096, 515.747,
-                                575.235, 510.384, 575.117, 652.648, 652.648};
+    const double* x = kDrumX;
+    const double* fromTop = kDrumFromTop;
     const Picture bg = loadPicture("gameplay1_bg.png");
     ASSERT_GT(bg.w, 0);
     for (int n = 1; n <= 10; ++n) {
@@ -288,6 +291,31 @@ TEST(Pictures, TheDrumKitStandsOnTheFloor) {
         EXPECT_GT(feet, 0);
         EXPECT_EQ(onWall, 0) << "feet on the wallpaper";
     }
+}
+
+// No drum of the kit hides part of another where they are drawn (their
+// floor shadows aside): each can be seen whole and hit.
+TEST(Pictures, NoDrumHidesAnother) {
+    std::vector<Picture> drums;
+    for (int n = 1; n <= 10; ++n) drums.push_back(loadPicture("drum" + std::to_string(n) + ".png"));
+    // Layer position of a drum's top-left pixel.
+    auto origin = [&](int i) {
+        const Picture& d = drums[size_t(i)];
+        const double top = kDrumFromTop[i] - (i >= 8 ? d.h : d.h / 2.0);
+        return std::pair<int, int>{int(std::lround(kDrumX[i] - d.w / 2.0)), int(std::lround(top))};
+    };
+    for (int i = 0; i < 10; ++i)
+        for (int j = i + 1; j < 10; ++j) {
+            SCOPED_TRACE("drum" + std::to_string(i + 1) + " and drum" + std::to_string(j + 1));
+            const auto [ax, ay] = origin(i);
+            const auto [bx, by] = origin(j);
+            const Picture &a = drums[size_t(i)], &b = drums[size_t(j)];
+            int both = 0;
+            for (int y = 0; y < a.h; ++y)
+                for (int x = 0; x < a.w; ++x)
+                    both += a.alpha(x, y) > 128 && b.alpha(ax + x - bx, ay + y - by) > 128;
+            EXPECT_EQ(both, 0);
+        }
 }
 
 TEST(Pictures, ButtonsStayClearOfTheirNeighbours) {
@@ -427,7 +455,8 @@ TEST(Pictures, EveryNumberTileHasItsCountInDots) {
         SCOPED_TRACE(n);
         const Picture p = loadPicture("number_" + std::to_string(n) + ".png");
         ASSERT_GT(p.w, 0);
-        // The dots are the yellow patches in the tile's lower part.
+        // The dots are the yellow patches under the number (past ten they fill
+        // most of the tile, rows of five from just under its upper third).
         auto yellow = [&](int x, int y) {
             const uint8_t* c = p.px(x, y);
             return c[3] > 200 && std::abs(c[0] - 0xFF) < 24 && std::abs(c[1] - 0xD2) < 24 &&
@@ -435,7 +464,7 @@ TEST(Pictures, EveryNumberTileHasItsCountInDots) {
         };
         std::vector<int> seen(size_t(p.w) * size_t(p.h), 0);
         int dots = 0;
-        for (int y = p.h * 6 / 10; y < p.h; ++y)
+        for (int y = p.h * 3 / 10; y < p.h; ++y)
             for (int x = 0; x < p.w; ++x) {
                 if (seen[size_t(y) * size_t(p.w) + size_t(x)] || !yellow(x, y)) continue;
                 int area = 0;
@@ -447,7 +476,7 @@ TEST(Pictures, EveryNumberTileHasItsCountInDots) {
                     ++area;
                     for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
                         const int nx = cx + dx, ny = cy + dy;
-                        if (nx < 0 || ny < p.h * 6 / 10 || nx >= p.w || ny >= p.h) continue;
+                        if (nx < 0 || ny < p.h * 3 / 10 || nx >= p.w || ny >= p.h) continue;
                         int& s = seen[size_t(ny) * size_t(p.w) + size_t(nx)];
                         if (!s && yellow(nx, ny)) s = 1, todo.push_back({nx, ny});
                     }

@@ -224,15 +224,17 @@ void mountainGoat(cairo_t* cr, const Animal&) {
 }
 
 void duck(cairo_t* cr, const Animal&) {
-    const Rgb white = Rgb::hex(0xFFFFFF);
-    poly(cr, {40, 62, 34, 70, 48, 70}, pal::orange, 3);
-    poly(cr, {58, 62, 52, 70, 66, 70}, pal::orange, 3);
-    poly(cr, {14, 46, 4, 30, 26, 38}, white);
-    ell(cr, 48, 50, 38, 18, white);
-    ell(cr, 46, 48, 18, 9, Rgb::hex(0xEFEFF5), 3);
-    tube(cr, {76, 46, 80, 30}, 14, white);
-    ell(cr, 84, 18, 15, 15, white);
-    poly(cr, {94, 16, 108, 20, 108, 26, 94, 28}, pal::orange, 3);
+    // A brown farm duck: round body, tail tipped up, the head sitting low on
+    // a short neck, a broad flat yellow bill.
+    const Rgb feathers = Rgb::hex(0xC08A58), wing = Rgb::hex(0x8E5F3A);
+    poly(cr, {44, 64, 36, 74, 52, 74}, pal::orange, 3);
+    poly(cr, {62, 64, 54, 74, 70, 74}, pal::orange, 3);
+    poly(cr, {18, 46, 4, 30, 26, 40}, feathers);
+    ell(cr, 50, 50, 38, 21, feathers);
+    ell(cr, 44, 48, 20, 11, wing, 3);
+    ell(cr, 82, 34, 13, 12, feathers);  // the short neck
+    ell(cr, 86, 18, 16, 15, feathers);
+    rrect(cr, 95, 17, 17, 9, 4.5, pal::yellow, 3);
 }
 
 void pig(cairo_t* cr, const Animal&) {
@@ -606,19 +608,31 @@ void kangaroo(cairo_t* cr, const Animal&) {
 }
 
 void leopard(cairo_t* cr, const Animal&) {
+    // A big cat on long legs: a deep chest, the back dipping behind the
+    // shoulders, the neck carrying the head forward, a long tail curling up.
     const Rgb coat = Rgb::hex(0xF5C451), spot = Rgb::hex(0x8B5A2B);
-    tube(cr, {56, 64, 26, 60, 14, 40, 24, 28}, 9, coat);
-    leg(cr, 78, 72, 102, 14, coat, coat);
-    leg(cr, 214, 72, 102, 14, coat, coat);
-    ell(cr, 148, 64, 100, 24, coat);
+    tube(cr, {64, 56, 30, 58, 14, 40, 24, 22}, 10, coat);
+    leg(cr, 84, 62, 102, 15, coat, coat);
+    leg(cr, 224, 62, 102, 15, coat, coat);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 60, 54);
+    cairo_curve_to(cr, 60, 36, 94, 34, 140, 38);
+    cairo_curve_to(cr, 180, 40, 210, 24, 236, 30);
+    cairo_curve_to(cr, 262, 36, 254, 74, 224, 76);
+    cairo_curve_to(cr, 170, 80, 112, 78, 84, 76);
+    cairo_curve_to(cr, 64, 74, 60, 64, 60, 54);
+    cairo_close_path(cr);
+    fillStroke(cr, coat, LW);
+    tube(cr, {228, 46, 244, 40, 254, 36}, 28, coat);  // the neck
     Rng rng(3);
-    for (int i = 0; i < 14; ++i) {
-        circle(cr, 70 + i * 11 + rng.range(-3, 3), 54 + (i % 3) * 8 + rng.range(-2, 2), 3.5);
+    for (int i = 0; i < 15; ++i) {
+        const double x = 76 + i * 11 + rng.range(-3, 3), y = 46 + (i % 3) * 9 + rng.range(-2, 2);
+        circle(cr, x, y, 3.5);
         setColor(cr, spot);
         cairo_fill(cr);
     }
-    leg(cr, 96, 76, 104, 14, coat, coat);
-    leg(cr, 196, 76, 104, 14, coat, coat);
+    leg(cr, 102, 66, 104, 15, coat, coat);
+    leg(cr, 206, 66, 104, 15, coat, coat);
     circ(cr, 254, 16, 7, coat, 3);
     circ(cr, 278, 18, 7, coat, 3);
     ell(cr, 266, 36, 22, 21, coat);
@@ -678,11 +692,17 @@ void rhino(cairo_t* cr, const Animal&) {
     leg(cr, 72, 98, 114, 20, skin, skin.darker(0.2));
     leg(cr, 126, 98, 114, 20, skin, skin.darker(0.2));
     poly(cr, {166, 44, 168, 28, 178, 42}, skin, 3);
-    poly(cr, {204, 54, 224, 22, 220, 60}, kHorn);
-    poly(cr, {192, 50, 198, 38, 202, 50}, kHorn, 3);
     ell(cr, 186, 68, 34, 26, skin);
-    ell(cr, 210, 80, 14, 11, skin.lighter(0.15), 3);
-    nostril(cr, 215, 78);
+    // Both horns stand on the nose, the big one at its tip.
+    poly(cr, {200, 66, 204, 50, 210, 64}, kHorn, 3);
+    cairo_new_path(cr);
+    cairo_move_to(cr, 208, 74);
+    cairo_curve_to(cr, 214, 58, 220, 44, 224, 30);
+    cairo_curve_to(cr, 228, 46, 228, 62, 224, 76);
+    cairo_close_path(cr);
+    fillStroke(cr, kHorn, LW);
+    ell(cr, 212, 82, 14, 11, skin.lighter(0.15), 3);
+    nostril(cr, 218, 82);
 }
 
 void hippo(cairo_t* cr, const Animal&) {
@@ -848,7 +868,7 @@ const std::vector<Animal>& farmAnimals() {
           "mountain_goat1.mp3", 1.1, 150, 140, 114, 44.5, 5, 0, 0xF6EEDF, mountainGoat,
           "a cream mountain goat with big curled grey horns, facing right"),
         A("duck_eye_open.png", "duck_eye_close.png", "DUCK", "duck.mp3", "duck1.mp3", 1.1, 110, 96, 88, 9, 4,
-          0, 0xFFFFFF, duck, "a white duck with an orange beak, facing right"),
+          0, 0xC08A58, duck, "a brown duck with a short neck and a flat yellow bill, facing right"),
         A("pig_eye_open.png", "pig_eye_close.png", "PIG", "pig.mp3", "pig1.mp3", 1.1, 120, 104, 29.5, 28, 4.5,
           0, 0xFFB3C7, pig, "a pink pig with a curly tail, facing left"),
         A("horse_eye_open.png", "horse_eye_close.png", "HORSE", "horse.mp3", "horse1.mp3", 1.1, 230, 200,

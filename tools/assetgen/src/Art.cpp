@@ -419,18 +419,57 @@ void iconLock(cairo_t* cr, double cx, double cy, double s) {
 }
 
 void iconHand(cairo_t* cr, double cx, double cy, double s) {
+    // A hand pressing a button: the index finger points down at it, the
+    // thumb lies along the finger, the other fingers are curled into the
+    // fist. Pointing down, never up, so it cannot read as a rude sign.
     const double lw = lineFor(s);
+    const Rgb skin = Rgb::hex(0xFFD7B0);
+    const double fx = cx - s * 0.1;  // the index finger's middle
+    // The button under the fingertip, with two little press marks.
+    ellipse(cr, fx, cy + s * 0.43, s * 0.22, s * 0.07);
+    fillStroke(cr, pal::red, lw);
+    for (int d : {-1, 1}) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, fx + d * s * 0.27, cy + s * 0.3);
+        cairo_line_to(cr, fx + d * s * 0.36, cy + s * 0.24);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        strokeOnly(cr, lw * 1.2);
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+    }
+    // One outline round the fist, the pointing finger and the knuckles of
+    // the three fingers curled under it.
+    cairo_save(cr);
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
-    roundedRect(cr, cx - s * 0.07, cy - s * 0.45, s * 0.15, s * 0.6, s * 0.075);
-    roundedRect(cr, cx + s * 0.08, cy - s * 0.2, s * 0.14, s * 0.4, s * 0.07);
-    roundedRect(cr, cx + s * 0.2, cy - s * 0.14, s * 0.13, s * 0.36, s * 0.065);
-    roundedRect(cr, cx - s * 0.3, cy - s * 0.05, s * 0.6, s * 0.5, s * 0.18);
-    roundedRect(cr, cx - s * 0.4, cy - s * 0.02, s * 0.16, s * 0.32, s * 0.08);
+    cairo_new_path(cr);
+    roundedRect(cr, cx - s * 0.25, cy - s * 0.36, s * 0.5, s * 0.38, s * 0.13);
+    roundedRect(cr, fx - s * 0.075, cy - s * 0.12, s * 0.15, s * 0.5, s * 0.075);
+    for (int i = 0; i < 3; ++i) {
+        cairo_new_sub_path(cr);
+        cairo_arc(cr, cx + s * (0.035 + i * 0.075), cy + s * 0.01, s * 0.045, 0, 2 * M_PI);
+    }
     setColor(cr, pal::outline);
     cairo_set_line_width(cr, lw * 2);
     cairo_stroke_preserve(cr);
-    setColor(cr, Rgb::hex(0xFFD7B0));
+    setColor(cr, skin);
     cairo_fill(cr);
+    cairo_restore(cr);
+    for (int i = 0; i < 2; ++i) {
+        const double x = cx + s * (0.072 + i * 0.075);
+        cairo_new_path(cr);
+        cairo_move_to(cr, x, cy - s * 0.06);
+        cairo_line_to(cr, x, cy + s * 0.02);
+        strokeOnly(cr, lw * 0.8);
+    }
+    // The thumb, lying along the fist beside the pointing finger.
+    cairo_save(cr);
+    cairo_translate(cr, cx - s * 0.19, cy - s * 0.13);
+    cairo_rotate(cr, 0.35);
+    roundedRect(cr, -s * 0.065, -s * 0.16, s * 0.13, s * 0.3, s * 0.065);
+    fillStroke(cr, skin, lw);
+    cairo_restore(cr);
+    // The sleeve.
+    roundedRect(cr, cx - s * 0.24, cy - s * 0.5, s * 0.46, s * 0.17, s * 0.06);
+    fillStroke(cr, pal::blue, lw);
 }
 
 }  // namespace assetgen

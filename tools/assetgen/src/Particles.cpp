@@ -122,13 +122,14 @@ Asset particles(const char* name, const char* what, const Burst& b) {
 }  // namespace
 
 void addParticles(std::vector<Asset>& out) {
-    // White inside a dark outline: the tint colours the white, the outline
-    // stays dark, so a star reads on pale walls and dark leaves alike.
+    // A big white star inside a thin dark edge: the tint colours the white,
+    // the edge stays dark, so a star reads on pale walls, bright bars and
+    // dark leaves alike without turning into a dark clump.
     out.push_back(picture(kTexture,
-                          "Particle texture: a white star with a dark outline (tinted by each burst)", 32, 32,
-                          [](cairo_t* cr, int w, int h) {
-                              star(cr, w / 2.0, h / 2.0 + 1, 14, 6.5, 5);
-                              fillStroke(cr, pal::white, 3.2, Rgb::hex(0x140E20));
+                          "Particle texture: a white star with a thin dark edge (tinted by each burst)", 32,
+                          32, [](cairo_t* cr, int w, int h) {
+                              star(cr, w / 2.0, h / 2.0 + 1, 15.2, 8.6, 5);
+                              fillStroke(cr, pal::white, 1.2, Rgb::hex(0x140E20));
                           }));
     // A golden ring of stars flying out from the tapped menu button.
     out.push_back(particles("RightSel.plist",
@@ -155,19 +156,19 @@ void addParticles(std::vector<Asset>& out) {
                             {.duration = 0.15,
                              .stars = 30,
                              .angle = 90,
-                             .angleVariance = 55,
-                             .speed = 220,
+                             .angleVariance = 60,
+                             .speed = 330,
                              .speedVariance = 60,
                              .gravityY = -420,
                              .life = 0.9,
                              .lifeVariance = 0.3,
-                             .startSize = 30,
+                             .startSize = 40,
                              .startSizeVariance = 8,
                              .finishSize = 6,
-                             .posVarianceX = 10,
-                             .posVarianceY = 10,
+                             .posVarianceX = 24,
+                             .posVarianceY = 18,
                              .rotationEnd = 270,
-                             .start = Rgb(1, 0.75, 0.1, 1),
+                             .start = Rgb(1, 0.84, 0.3, 1),
                              .startVariance = Rgb(0, 0.12, 0.1, 0),
                              .finish = Rgb(1, 0.95, 0.6, 0)}));
     out.push_back(particles("StarParticles_2.plist",
@@ -176,39 +177,39 @@ void addParticles(std::vector<Asset>& out) {
                              .stars = 28,
                              .angle = 90,
                              .angleVariance = 180,
-                             .speed = 200,
+                             .speed = 300,
                              .speedVariance = 50,
                              .gravityY = -150,
                              .life = 0.7,
                              .lifeVariance = 0.2,
-                             .startSize = 28,
+                             .startSize = 38,
                              .startSizeVariance = 8,
                              .finishSize = 4,
-                             .posVarianceX = 8,
-                             .posVarianceY = 8,
+                             .posVarianceX = 20,
+                             .posVarianceY = 18,
                              .radialAccel = -60,
                              .rotationEnd = 360,
-                             .start = Rgb(1, 0.62, 0.95, 1),
+                             .start = Rgb(1, 0.74, 0.97, 1),
                              .startVariance = Rgb(0.05, 0.15, 0.05, 0),
                              .finish = Rgb(0.6, 0.7, 1, 0)}));
     out.push_back(particles("StarParticles_3.plist", "Star burst 3: green and cyan stars swirling up",
                             {.duration = 0.2,
                              .stars = 32,
                              .angle = 90,
-                             .angleVariance = 40,
-                             .speed = 170,
+                             .angleVariance = 70,
+                             .speed = 290,
                              .speedVariance = 40,
                              .gravityY = 60,
                              .life = 1.0,
                              .lifeVariance = 0.3,
-                             .startSize = 26,
+                             .startSize = 36,
                              .startSizeVariance = 8,
                              .finishSize = 10,
-                             .posVarianceX = 26,
-                             .posVarianceY = 6,
+                             .posVarianceX = 30,
+                             .posVarianceY = 14,
                              .tangentialAccel = 120,
                              .rotationEnd = 360,
-                             .start = Rgb(0.35, 0.9, 0.55, 1),
+                             .start = Rgb(0.62, 1, 0.74, 1),
                              .startVariance = Rgb(0.1, 0.1, 0.3, 0),
                              .finish = Rgb(0.6, 1, 1, 0)}));
 }

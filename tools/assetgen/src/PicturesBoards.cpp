@@ -75,8 +75,22 @@ void drawFarm(cairo_t* cr, int w, int h) {
     drawHill(cr, w, h, bgY(560), 30, 0.4, 2.6, pal::grass.lighter(0.3));
     // Barn and silo on the far hill.
     const double bx = bgX(300), by = bgY(600);
-    roundedRect(cr, bx + 118, by - 96, 40, 110, 18);
-    fillStroke(cr, pal::grey.lighter(0.3), 5);
+    // The silo: a tall metal tower, ringed with bands, under a red dome.
+    const double sx = bx + 118, sw = 40, stop = by - 80;
+    cairo_rectangle(cr, sx, stop, sw, by + 12 - stop);
+    fillStroke(cr, Rgb::hex(0xC9D3E0), 5);
+    for (double y = stop + 20; y < by + 4; y += 20) {
+        cairo_new_path(cr);
+        cairo_move_to(cr, sx + 2, y);
+        cairo_line_to(cr, sx + sw - 2, y);
+        strokeOnly(cr, 3, Rgb::hex(0x8E99AB));
+    }
+    cairo_new_path(cr);
+    cairo_arc(cr, sx + sw / 2, stop, sw / 2 + 3, M_PI, 2 * M_PI);
+    cairo_close_path(cr);
+    fillStroke(cr, pal::red, 5);
+    roundedRect(cr, sx + sw / 2 - 5, stop - sw / 2 - 10, 10, 10, 3);
+    fillStroke(cr, pal::red, 4);
     polygon(cr, {bx, by + 10, bx, by - 50, bx + 55, by - 95, bx + 110, by - 50, bx + 110, by + 10});
     candyFill(cr, pal::red, 5);
     roundedRect(cr, bx + 35, by - 30, 40, 40, 3);
@@ -131,13 +145,13 @@ void drawJungle(cairo_t* cr, int w, int h) {
 }
 
 void drawHighlight(cairo_t* cr, int w, int h) {
-    for (int i = 0; i < 4; ++i) {
-        circle(cr, w / 2.0, h / 2.0, w / 2.0 - i * 2.5);
-        setColor(cr, pal::yellow.alpha(0.25 + 0.18 * i));
-        cairo_fill(cr);
-    }
+    // Only the rim outside the button shows: a dark ring with a yellow core,
+    // which stands out on every board's pale sky.
     circle(cr, w / 2.0, h / 2.0, w / 2.0 - 3);
-    strokeOnly(cr, 3, pal::orange);
+    setColor(cr, pal::yellow);
+    cairo_fill(cr);
+    circle(cr, w / 2.0, h / 2.0, w / 2.0 - 2);
+    strokeOnly(cr, 3.5, pal::outline);
 }
 
 void drawModeButton(cairo_t* cr, int w, int h, int which) {
@@ -167,37 +181,39 @@ const Rgb kTileColours[7] = {pal::red, pal::orange, pal::green, pal::teal, pal::
 
 void drawLetterTile(cairo_t* cr, int w, int h, int i) {
     const Rgb c = kTileColours[(i - 1) % 7];
-    blob(cr, w / 2.0, h / 2.0, w / 2.0 - 5, h / 2.0 - 5, 1000 + i, 0.16, 9);
+    blob(cr, w / 2.0, h / 2.0, w / 2.0 - 5, h / 2.0 - 5, 1000 + i, 0.1, 9);
     candyFill(cr, c, 5);
-    drawText(cr, std::string(1, char('A' + i - 1)), w / 2.0, h / 2.0 - 4, 78, pal::white, 9);
-    drawText(cr, std::string(1, char('a' + i - 1)), w * 0.78, h * 0.76, 24, pal::yellow, 5);
+    drawText(cr, std::string(1, char('A' + i - 1)), w / 2.0, h * 0.35, 54, pal::white, 9);
+    // The small letter under it, big enough to read, dark in a white outline
+    // (which stands out on every tile colour), well inside the blob.
+    drawText(cr, std::string(1, char('a' + i - 1)), w / 2.0, h * 0.7, 40, pal::outline, 6, pal::white);
 }
+
+// Where dot k of n sits: rows of five, one row a group, the rows a little
+// further apart than the dots in a row so the fives stand apart.
+struct DotLayout {
+    double r, pitch, rowPitch, top;
+};
 
 void drawNumberTile(cairo_t* cr, int w, int h, int n) {
     const Rgb c = kTileColours[(n + 2) % 7];
-    blob(cr, w / 2.0, h / 2.0, w / 2.0 - 5, h / 2.0 - 5, 2000 + n, 0.15, 10);
+    const int rows = (n + 4) / 5;
+    // Two rows of dots or more need a rounder blob to fit in.
+    blob(cr, w / 2.0, h / 2.0, w / 2.0 - 5, h / 2.0 - 5, 2000 + n, rows > 1 ? 0.07 : 0.15, 10);
     candyFill(cr, c, 5);
     const std::string s = std::to_string(n);
-    drawText(cr, s, w / 2.0, h * 0.42, n < 10 ? 74 : 62, pal::white, 9);
-    // Dots to count. Up to ten: rows of five. Past ten, a full row of ten
-    // (two fives with a gap) and the rest under it, smaller.
-    if (n <= 10) {
-        const int perRow = 5, rows = (n + perRow - 1) / perRow;
-        for (int k = 0; k < n; ++k) {
-            const int row = k / perRow, inRow = std::min(perRow, n - row * perRow);
-            const double x = w / 2.0 + (k % perRow - (inRow - 1) / 2.0) * 15;
-            const double y = h * 0.76 + (row - (rows - 1) / 2.0) * 14;
-            circle(cr, x, y, 5.5);
-            fillStroke(cr, pal::yellow, 2.5);
-        }
-    } else {
-        for (int k = 0; k < n; ++k) {
-            const int row = k / 10, col = k % 10;
-            const double x = w / 2.0 + (col - 4.5) * 9.6 + (col < 5 ? -2.5 : 2.5);
-            const double y = h * 0.72 + row * 11;
-            circle(cr, x, y, 3.6);
-            fillStroke(cr, pal::yellow, 1.8);
-        }
+    // The number takes less height where there are more rows of dots.
+    const double size = rows <= 1 ? 70 : rows == 2 ? 60 : 34;
+    const double numberY = rows <= 1 ? h * 0.4 : rows == 2 ? h * 0.34 : h * 0.24;
+    drawText(cr, s, w / 2.0, numberY, size, pal::white, rows > 2 ? 8 : 9);
+    const DotLayout L = rows <= 2 ? DotLayout{5.8, 14, 20, rows == 1 ? h * 0.74 : h * 0.6}
+                                  : DotLayout{5.7, 13.1, 17.2, h * 0.415};
+    for (int k = 0; k < n; ++k) {
+        const int row = k / 5, inRow = std::min(5, n - row * 5);
+        const double x = w / 2.0 + (k % 5 - (inRow - 1) / 2.0) * L.pitch;
+        const double y = L.top + row * L.rowPitch;
+        circle(cr, x, y, L.r);
+        fillStroke(cr, pal::yellow, 2);
     }
 }
 

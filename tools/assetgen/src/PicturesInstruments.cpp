@@ -10,9 +10,10 @@ namespace {
 
 const char* kNoteNames[8] = {"C", "D", "E", "F", "G", "A", "B", "C"};
 
-// The floor reaches up to layer y 388, so the drum kit's back row (the
-// cymbal stands and the toms, at y 374 to 434) stands on it too.
-constexpr double kFloorTop = 380;  // picture row of the floor's top edge
+// The floor reaches up to layer y 438, so the drum kit's back row (the
+// cymbal stands and the toms, their feet at y 357 to 379) stands well out
+// on it, clear of the skirting board.
+constexpr double kFloorTop = 330;  // picture row of the floor's top edge
 
 void drawPlayroom(cairo_t* cr, int w, int h) {
     skyGradient(cr, w, h, Rgb::hex(0xE9D8FF), Rgb::hex(0xFFE3F1));
@@ -78,9 +79,11 @@ void drawBar(cairo_t* cr, int w, int h, int n, bool pressed) {
         circle(cr, w / 2.0, h / 2.0 + dy * h, 6);
         fillStroke(cr, pal::grey.lighter(0.4), 3);
     }
-    if (n <= 8) drawText(cr, kNoteNames[n - 1], w / 2.0, h * 0.63, 30, pal::white, 6);
+    // Dark letters read on every bar colour, the light struck ones too; the
+    // struck bar's star keeps above the letter.
+    if (n <= 8) drawText(cr, kNoteNames[n - 1], w / 2.0, h * 0.63, 32, pal::outline);
     if (pressed) {
-        star(cr, w / 2.0, h * 0.5, 22, 9, 5);
+        star(cr, w / 2.0, h * 0.38, 22, 9, 5);
         fillStroke(cr, pal::white, 3);
     }
 }
@@ -156,37 +159,44 @@ void drawPianoBody(cairo_t* cr, int w, int h) {
 }
 
 void drawTeddy(cairo_t* cr, int w, int h) {
+    // Sitting, all of it inside the picture: arms at its sides, feet in front.
     const Rgb fur = pal::brown.lighter(0.15), muzzle = pal::cream;
     const double lw = 5, cx = w / 2.0;
-    // Ears, body, arms, legs, head.
     for (int d : {-1, 1}) {
-        circle(cr, cx + d * 38, 26, 18);
+        circle(cr, cx + d * 36, 26, 17);
         fillStroke(cr, fur, lw);
-        circle(cr, cx + d * 38, 26, 9);
+        circle(cr, cx + d * 36, 26, 8);
         fillStroke(cr, pal::pink, 3);
     }
-    ellipse(cr, cx, 124, 50, 44);
+    // Arms first, so the body's outline closes over their shoulders.
+    for (int d : {-1, 1}) {
+        cairo_save(cr);
+        cairo_translate(cr, cx + d * 46, 118);
+        cairo_rotate(cr, -d * 0.35);
+        ellipse(cr, 0, 0, 14, 26);
+        fillStroke(cr, fur, lw);
+        cairo_restore(cr);
+    }
+    ellipse(cr, cx, 122, 44, 42);
     candyFill(cr, fur, lw);
-    ellipse(cr, cx, 132, 30, 28);
+    ellipse(cr, cx, 130, 27, 26);
     fillStroke(cr, muzzle, 4);
     for (int d : {-1, 1}) {
-        ellipse(cr, cx + d * 52, 112, 16, 28);
+        ellipse(cr, cx + d * 32, 154, 22, 14);
         fillStroke(cr, fur, lw);
-        ellipse(cr, cx + d * 34, 160, 24, 14);
-        fillStroke(cr, fur, lw);
-        circle(cr, cx + d * 34, 160, 7);
+        circle(cr, cx + d * 32, 154, 7);
         fillStroke(cr, muzzle, 3);
     }
-    circle(cr, cx, 62, 44);
+    circle(cr, cx, 62, 42);
     candyFill(cr, fur, lw);
     ellipse(cr, cx, 78, 20, 15);
     fillStroke(cr, muzzle, 4);
     ellipse(cr, cx, 72, 7, 5);
     fillStroke(cr, pal::pupil, 2);
     for (int d : {-1, 1}) {
-        circle(cr, cx + d * 17, 54, 6);
+        circle(cr, cx + d * 16, 54, 6);
         fillStroke(cr, pal::pupil, 1);
-        circle(cr, cx + d * 17 - 2, 52, 2);
+        circle(cr, cx + d * 16 - 2, 52, 2);
         setColor(cr, pal::white);
         cairo_fill(cr);
     }
@@ -252,7 +262,7 @@ void drawPianoKey(cairo_t* cr, int w, int h, int n, bool pressed) {
     if (n <= 8) {
         circle(cr, w / 2.0, h - 34, 17);
         fillStroke(cr, pal::white, 3);
-        drawText(cr, kNoteNames[n - 1], w / 2.0, h - 34, 22, c.darker(0.2));
+        drawText(cr, kNoteNames[n - 1], w / 2.0, h - 34, 22, c.darker(0.6));
     }
 }
 
@@ -264,10 +274,33 @@ void drawRoundButton(cairo_t* cr, int w, int h, const Rgb& c, bool pressed) {
 }
 
 void drawTuneButton(cairo_t* cr, int w, int h, int k, bool pressed) {
+    // Each tune its own picture, so a child can ask for "the moon one".
     const Rgb colours[5] = {pal::pink, pal::orange, pal::teal, pal::blue, pal::purple};
     drawRoundButton(cr, w, h, colours[k - 2], pressed);
-    iconMusicNote(cr, w / 2.0 - 4, h / 2.0 - 4, 38, pressed ? pal::yellow : pal::white, 2);
-    drawText(cr, std::to_string(k - 1), w / 2.0 + 15, h / 2.0 + 13, 17, pal::white, 4);
+    const double cx = w / 2.0, cy = h / 2.0 - (pressed ? 0 : 3);
+    switch (k - 1) {
+        case 1:
+            star(cr, cx, cy + 2, 20, 9, 5);
+            fillStroke(cr, pal::yellow, 3);
+            break;
+        case 2:
+            heart(cr, cx, cy + 3, 38);
+            fillStroke(cr, pal::red, 3);
+            break;
+        case 3:
+            // A crescent moon.
+            cairo_new_path(cr);
+            cairo_arc(cr, cx - 2, cy, 17, 0.95 * M_PI / 2, -0.95 * M_PI / 2);
+            cairo_arc_negative(cr, cx + 6, cy - 3, 13, -0.62 * M_PI, 0.62 * M_PI);
+            cairo_close_path(cr);
+            fillStroke(cr, pal::yellow, 3);
+            break;
+        case 4:
+            drawSun(cr, cx, cy, 12);
+            break;
+        default:
+            drawFlower(cr, cx, cy, 13, pal::white);
+    }
 }
 
 void drawOption(cairo_t* cr, int w, int h, int which, bool pressed) {
@@ -294,6 +327,7 @@ struct Drum {
     const char* what;
     Stand stand = Stand::None;
     double standHeight = 0;  // fraction of the picture below the shell
+    double inset = 6;        // the shell's side from the picture's edge
 };
 
 // One kit, all standing on the playroom's floor: the same chrome stands,
@@ -305,14 +339,17 @@ const Drum kDrums[10] = {
     {150, 130, DrumKind::Shell, pal::green, "middle tom: a green drum on a chrome tripod", Stand::Tripod,
      0.3},
     {200, 120, DrumKind::Cymbal, pal::yellow, "crash cymbal: a big tilted golden cymbal on a chrome stand"},
+    // The snare stands just in front of the bass drum, clear of its rim.
     {150, 110, DrumKind::Shell, pal::white, "snare drum: a white drum with red hoops on a chrome tripod",
-     Stand::Tripod, 0.32},
+     Stand::Tripod, 0.32, 26},
     {200, 190, DrumKind::Kick, pal::red,
      "bass drum: a big red drum standing upright, its star face to the front, on two spurs with a pedal"},
-    {160, 130, DrumKind::Shell, pal::purple, "low tom: a purple drum on three chrome legs", Stand::Legs,
-     0.22},
+    // The low and floor toms stand side by side; narrower than their
+    // pictures, so neither hides the other.
+    {160, 130, DrumKind::Shell, pal::purple, "low tom: a purple drum on three chrome legs", Stand::Legs, 0.22,
+     22},
     {190, 170, DrumKind::Shell, pal::orange, "floor tom: a big orange drum on three chrome legs", Stand::Legs,
-     0.18},
+     0.18, 16},
     {100, 120, DrumKind::Bongo, pal::pink, "small bongo standing on the floor"},
     {110, 120, DrumKind::Bongo, pal::teal, "big bongo standing on the floor"},
 };
@@ -346,32 +383,34 @@ void drawDrum(cairo_t* cr, int w, int h, const Drum& d) {
     switch (d.kind) {
         case DrumKind::Shell: {
             const double hb = h * (1 - d.standHeight);  // the shell's part of the picture
-            floorShadow(cr, w / 2.0, h - 7, w * (d.stand == Stand::Legs ? 0.44 : 0.32));
+            floorShadow(cr, w / 2.0, h - 7, (w - 2 * d.inset) * (d.stand == Stand::Legs ? 0.47 : 0.34));
             if (d.stand == Stand::Tripod) {
                 rod(cr, w / 2.0, hb - 12, w / 2.0, h - 12, 6);
-                rod(cr, w / 2.0, h - 22, w / 2.0 - w * 0.3, h - 5, 5);
-                rod(cr, w / 2.0, h - 22, w / 2.0 + w * 0.3, h - 5, 5);
+                const double spread = (w - 2 * d.inset) * 0.36;
+                rod(cr, w / 2.0, h - 22, w / 2.0 - spread, h - 5, 5);
+                rod(cr, w / 2.0, h - 22, w / 2.0 + spread, h - 5, 5);
             } else if (d.stand == Stand::Legs) {
-                for (double x : {16.0, w / 2.0, w - 16.0})
+                for (double x : {d.inset + 10, w / 2.0, w - d.inset - 10})
                     rod(cr, x, hb - 20, x + (x - w / 2.0) * 0.08, h - 6, 5);
             }
-            const double top = hb * 0.28, rx = w / 2.0 - 6, ry = hb * 0.2;
+            const double l = d.inset, r = w - d.inset;
+            const double top = hb * 0.28, rx = (r - l) / 2, ry = hb * 0.2;
             cairo_new_path(cr);
-            cairo_move_to(cr, 6, top);
-            cairo_line_to(cr, 6, hb - ry - 6);
-            cairo_curve_to(cr, 6, hb - 4, w - 6, hb - 4, w - 6, hb - ry - 6);
-            cairo_line_to(cr, w - 6, top);
+            cairo_move_to(cr, l, top);
+            cairo_line_to(cr, l, hb - ry - 6);
+            cairo_curve_to(cr, l, hb - 4, r, hb - 4, r, hb - ry - 6);
+            cairo_line_to(cr, r, top);
             cairo_close_path(cr);
             candyFill(cr, d.colour, lw);
             const Rgb hoop = d.colour.r > 0.95 && d.colour.g > 0.95 ? pal::red : pal::white;
             for (int i = 0; i < 4; ++i) {
-                const double x = 18 + i * (w - 36) / 3.0;
+                const double x = l + 12 + i * (r - l - 24) / 3.0;
                 roundedRect(cr, x - 5, top + ry * 0.6, 10, hb * 0.3, 4);
                 fillStroke(cr, kChrome, 3);
             }
             cairo_new_path(cr);
-            cairo_move_to(cr, 6, hb - ry - 10);
-            cairo_curve_to(cr, 6, hb - 10, w - 6, hb - 10, w - 6, hb - ry - 10);
+            cairo_move_to(cr, l, hb - ry - 10);
+            cairo_curve_to(cr, l, hb - 10, r, hb - 10, r, hb - ry - 10);
             strokeOnly(cr, 8, hoop);
             ellipse(cr, w / 2.0, top, rx, ry);
             fillStroke(cr, hoop, lw);
@@ -500,12 +539,14 @@ void addInstrumentPictures(std::vector<Asset>& out) {
                               drawRoundButton(cr, w, h, pal::grey, false);
                               iconSpeaker(cr, w / 2.0 + 1, h / 2.0 - 2, 44, pal::white, 2, false);
                           }));
+    const char* kTunePictures[5] = {"a star", "a heart", "a crescent moon", "a sun", "a flower"};
     for (int k = 2; k <= 6; ++k) {
-        out.push_back(picture(fmt("btn_piano_music%d.png", k),
-                              fmt("Tune button %d: a round button with a note", k - 1), 72, 72,
-                              [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, false); }));
+        out.push_back(picture(
+            fmt("btn_piano_music%d.png", k),
+            fmt("Tune button %d: a round button with its own picture (", k - 1) + kTunePictures[k - 2] + ")",
+            72, 72, [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, false); }));
         out.push_back(picture(fmt("btn_piano_music%d_press.png", k),
-                              fmt("Tune button %d playing: yellow glowing rim, sunken, yellow note", k - 1),
+                              fmt("Tune button %d playing: yellow glowing rim, sunken, its picture", k - 1),
                               72, 72, [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, true); }));
     }
     const char* opt[3] = {"piano", "xylophone", "drum"};
@@ -534,12 +575,16 @@ void addInstrumentPictures(std::vector<Asset>& out) {
                               kBarWidth, barLength(n),
                               [n](cairo_t* cr, int w, int h) { drawBar(cr, w, h, n, true); }));
     const char* symbols[3] = {"a yellow eighth note", "pink beamed notes", "a blue eighth note with a star"};
+    // Drawn at twice the size they start at on screen (88 x 112 units, then
+    // shrinking to half), so they stay sharp all the way up.
     for (int n = 1; n <= 3; ++n)
         out.push_back(picture(fmt("new_music_symbol%d.png", n),
-                              std::string("Music symbol rising from the piano: ") + symbols[n - 1], 44, 56,
-                              [n](cairo_t* cr, int w, int h) {
+                              std::string("Music symbol rising from the piano: ") + symbols[n - 1], 88, 112,
+                              [n](cairo_t* cr, int, int) {
+                                  cairo_scale(cr, 2, 2);
+                                  const double w = 44, h = 56;
                                   if (n == 1) iconMusicNote(cr, w / 2.0, h / 2.0, 50, pal::yellow, 2);
-                                  if (n == 2) iconBeamedNotes(cr, w / 2.0 + 2, h / 2.0 + 2, 46, pal::pink, 2);
+                                  if (n == 2) iconBeamedNotes(cr, w / 2.0 + 2, h / 2.0 + 1, 41, pal::pink, 2);
                                   if (n == 3) {
                                       iconMusicNote(cr, w / 2.0 - 4, h / 2.0 + 2, 46, pal::blue, 2);
                                       star(cr, w - 11, 11, 9, 4, 5);

@@ -141,10 +141,11 @@ void drawLevelButton(cairo_t* cr, int w, int h, const Rgb& c, const char* captio
 }
 
 void drawForParents(cairo_t* cr, int w, int h) {
-    buttonBody(cr, 0, 0, w, h, pal::teal, 0.3);
-    iconLock(cr, 28, h * 0.42, 34);
-    drawText(cr, "FOR", 82, h * 0.28, 17, pal::white, 4);
-    drawText(cr, "PARENTS", 79, h * 0.56, fitTextSize(cr, "PARENTS", 17, 78), pal::white, 4);
+    buttonBody(cr, 0, 0, w, h, Rgb::hex(0x178A7F), 0.3);
+    // The lock keeps to its own column, clear of the words' outlines.
+    iconLock(cr, 25, h * 0.44, 30);
+    drawText(cr, "FOR", 84, h * 0.28, 17, pal::white, 4);
+    drawText(cr, "PARENTS", 84, h * 0.56, fitTextSize(cr, "PARENTS", 17, 70), pal::white, 4);
 }
 
 void drawOverlay(cairo_t* cr, int w, int h) {
@@ -170,7 +171,7 @@ void drawCard(cairo_t* cr, int w, int h, const char* header, const Rgb& ribbon) 
 }
 
 void drawGatePanel(cairo_t* cr, int w, int h) {
-    drawCard(cr, w, h, "GROWN-UPS ONLY", pal::teal);
+    drawCard(cr, w, h, "GROWN-UPS ONLY", Rgb::hex(0x178A7F));
     // The question strip: "a + b =" on the left, the answer box on the right;
     // dark, because the gate writes its numbers in white.
     roundedRect(cr, 60, 72, 270, 66, 22);
@@ -182,7 +183,7 @@ void drawGatePanel(cairo_t* cr, int w, int h) {
 
 void drawPadButton(cairo_t* cr, int w, int h, int picture) {
     if (picture <= 10) {
-        buttonBody(cr, 0, 0, w, h, pal::blue, 0.3);
+        buttonBody(cr, 0, 0, w, h, Rgb::hex(0x2F86E0), 0.3);
         drawText(cr, std::to_string(picture % 10), w / 2.0, h * 0.43, 40, pal::white, 7);
     } else if (picture == 11) {
         buttonBody(cr, 0, 0, w, h, pal::red, 0.3);
@@ -241,12 +242,13 @@ void addMenuPictures(std::vector<Asset>& out) {
         Rgb colour;
         const char* what;
     };
+    // Fills deep enough for the white captions (3 : 1 at the least).
     const Level levels[5] = {
-        {"btn_piano.png", "PIANO", pal::red, "piano button: a toy piano, 'PIANO'"},
-        {"btn_songs.png", "SONGS", pal::blue, "songs button: music notes, 'SONGS'"},
-        {"btn_animal.png", "ANIMALS", pal::green, "animals button: a paw print, 'ANIMALS'"},
-        {"btn_abc.png", "LETTERS", pal::orange, "letters button: A B C blocks, 'LETTERS'"},
-        {"btn_123.png", "NUMBERS", pal::purple, "numbers button: 1 2 3, 'NUMBERS'"}};
+        {"btn_piano.png", "PIANO", Rgb::hex(0xE84845), "piano button: a toy piano, 'PIANO'"},
+        {"btn_songs.png", "SONGS", Rgb::hex(0x2F86E0), "songs button: music notes, 'SONGS'"},
+        {"btn_animal.png", "ANIMALS", Rgb::hex(0x3A9E45), "animals button: a paw print, 'ANIMALS'"},
+        {"btn_abc.png", "LETTERS", Rgb::hex(0xE8701A), "letters button: A B C blocks, 'LETTERS'"},
+        {"btn_123.png", "NUMBERS", pal::purple.darker(0.06), "numbers button: 1 2 3, 'NUMBERS'"}};
     for (int i = 0; i < 5; ++i) {
         const Level lv = levels[i];
         // 176 at the buttons' largest pulse (0.9) stays clear of the neighbour 160 units away.

@@ -136,17 +136,55 @@ const std::vector<Icon>& icons() {
             shape(cr, {14, 28, 25, 14, 36, 28}, pal::red);
             shape(cr, {64, 28, 75, 14, 86, 28}, pal::red);
         },
-        // 10 Wheels on the bus: a yellow bus.
+        // 10 Wheels on the bus: a yellow bus from the side, big wheels,
+        // its door and windscreen at the front.
         [](cairo_t* cr) {
-            box(cr, 12, 30, 76, 40, 10, pal::yellow);
-            box(cr, 20, 38, 16, 14, 3, pal::skyBottom);
-            box(cr, 42, 38, 16, 14, 3, pal::skyBottom);
-            box(cr, 64, 38, 16, 14, 3, pal::skyBottom);
-            ring(cr, 30, 72, 9, pal::darkGrey);
-            ring(cr, 70, 72, 9, pal::darkGrey);
+            cairo_new_path(cr);
+            cairo_move_to(cr, 12, 30);
+            cairo_line_to(cr, 76, 30);
+            cairo_curve_to(cr, 84, 30, 88, 40, 90, 52);
+            cairo_line_to(cr, 90, 70);
+            cairo_line_to(cr, 10, 70);
+            cairo_line_to(cr, 10, 32);
+            cairo_close_path(cr);
+            fillStroke(cr, pal::yellow, L);
+            box(cr, 16, 36, 14, 14, 3, pal::skyBottom);
+            box(cr, 34, 36, 14, 14, 3, pal::skyBottom);
+            box(cr, 52, 36, 12, 28, 3, pal::skyBottom);  // the door
+            shape(cr, {68, 36, 78, 36, 85, 52, 68, 52}, pal::skyBottom);
+            line(cr, 12, 58, 50, 58, 4, pal::orange);
+            dot(cr, 86, 62, 3.5, pal::white);
+            for (double x : {28.0, 72.0}) {
+                ring(cr, x, 72, 12, pal::outline.lighter(0.2));
+                dot(cr, x, 72, 5, pal::grey);
+            }
         },
-        // 11 Old MacDonald: a barn.
-        [](cairo_t* cr) { iconBarn(cr, 50, 52, 70); },
+        // 11 Old MacDonald: the farm's cow, its face: horns, spots, pink nose.
+        [](cairo_t* cr) {
+            shape(cr, {28, 30, 18, 12, 36, 24}, Rgb::hex(0xF2E2C4));
+            shape(cr, {72, 30, 82, 12, 64, 24}, Rgb::hex(0xF2E2C4));
+            ellipse(cr, 16, 40, 12, 7);
+            fillStroke(cr, pal::white, L);
+            ellipse(cr, 84, 40, 12, 7);
+            fillStroke(cr, pal::white, L);
+            ellipse(cr, 50, 48, 30, 30);
+            fillStroke(cr, pal::white, L);
+            cairo_save(cr);
+            ellipse(cr, 50, 48, 28, 28);
+            cairo_clip(cr);
+            ellipse(cr, 30, 30, 12, 10);
+            setColor(cr, Rgb::hex(0x4A3B55));
+            cairo_fill(cr);
+            ellipse(cr, 72, 50, 9, 12);
+            cairo_fill(cr);
+            cairo_restore(cr);
+            dot(cr, 40, 44, 4);
+            dot(cr, 60, 44, 4);
+            ellipse(cr, 50, 68, 22, 14);
+            fillStroke(cr, Rgb::hex(0xFFB3C7), L);
+            dot(cr, 42, 68, 3.5);
+            dot(cr, 58, 68, 3.5);
+        },
         // 12 Finger family: a hand.
         [](cairo_t* cr) { iconHand(cr, 50, 52, 70); },
         // 13 ABC song: three blocks.
@@ -339,7 +377,7 @@ void addSongIcons(std::vector<Asset>& out) {
     static const char* looks[31] = {
         "a star",           "a birthday cake",  "a Christmas tree", "a white lamb",     "a golden bell",
         "a tall hat",       "a black sheep",    "a puppy's face",   "a bridge",         "a yellow bus",
-        "a red barn",       "a hand",           "three ABC blocks", "a sailing boat",   "a pail of water",
+        "a cow's face",     "a hand",           "three ABC blocks", "a sailing boat",   "a pail of water",
         "a spoon of sugar", "a yellow duck",    "a smiling face",   "a dog and a bone", "a kitten's face",
         "a clock",          "an egg on a wall", "a shoe",           "a red rose",       "a shark",
         "a crescent moon",  "Santa's hat",      "a snowman",        "a spider",         "a teapot",
@@ -348,8 +386,8 @@ void addSongIcons(std::vector<Asset>& out) {
         const Icon icon = icons()[size_t(n - 1)];
         out.push_back(picture(
             fmt("song_picture_%d.png", n),
-            fmt("Song %d's picture on its song button: ", n) + looks[n - 1] + " on a round white badge", 50,
-            50, [icon](cairo_t* cr, int w, int) {
+            fmt("Song %d's picture on its song button: ", n) + looks[n - 1] + " on a round white badge", 76,
+            76, [icon](cairo_t* cr, int w, int) {
                 circle(cr, w / 2.0, w / 2.0, w / 2.0 - 2);
                 fillStroke(cr, pal::white, 2.5);
                 cairo_save(cr);

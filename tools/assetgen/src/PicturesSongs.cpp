@@ -38,7 +38,7 @@ void drawSongKey(cairo_t* cr, int w, int h, int n, bool pressed) {
     if (n <= 8) {
         circle(cr, w / 2.0, h - 44, 24);
         fillStroke(cr, pal::white, 4);
-        drawText(cr, kNoteNames[n - 1], w / 2.0, h - 44, 30, c.darker(0.2));
+        drawText(cr, kNoteNames[n - 1], w / 2.0, h - 44, 30, c.darker(0.6));
     }
 }
 
@@ -97,7 +97,7 @@ void drawKeyFrame(cairo_t* cr, int w, int h) {
 
 void drawSongButton(cairo_t* cr, int w, int h) {
     // Plain, so the whole width is free for the title label.
-    buttonBody(cr, 0, 0, w, h, pal::blue, 0.5);
+    buttonBody(cr, 0, 0, w, h, Rgb::hex(0x2F86E0), 0.5);
 }
 
 void drawSongBanner(cairo_t* cr, int w, int h) {
@@ -107,7 +107,7 @@ void drawSongBanner(cairo_t* cr, int w, int h) {
                  (h + 18) / 2.0});
     fillStroke(cr, pal::orange.darker(0.15), 5);
     roundedRect(cr, 30, 6, w - 60, h - 26, 30);
-    candyFill(cr, pal::orange, 6);
+    candyFill(cr, Rgb::hex(0xE8701A), 6);
     drawText(cr, "CHOOSE A SONG", w / 2.0, (h - 14) / 2.0, fitTextSize(cr, "CHOOSE A SONG", 38, w - 190),
              pal::white, 7);
     iconMusicNote(cr, 66, 44, 36, pal::yellow, 2);
