@@ -1,6 +1,9 @@
 #include "engine/audio/AudioFiles.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -46,7 +49,7 @@ double wavDuration(const std::vector<uint8_t>& d) {
 
 // Sums the samples of every MPEG audio frame; skips an ID3v2 tag and the
 // encoder's Xing/Info frame, which carries no sound.
-double mp3Duration(const std::vector<uint8_t>& d) {
+double mp3Duration(const std::vector<uint8_t>& d, size_t* framed = nullptr) {
     static const int kBitrates[2][3][15] = {
         {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
          {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
@@ -63,6 +66,8 @@ double mp3Duration(const std::vector<uint8_t>& d) {
     }
     double seconds = 0.0;
     int frames = 0;
+    const size_t start = std::min(pos, d.size());
+    size_t inFrames = 0;
     while (pos + 4 <= d.size()) {
         const uint8_t* h = &d[pos];
         if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) {
@@ -101,8 +106,10 @@ double mp3Duration(const std::vector<uint8_t>& d) {
         }
         if (!infoFrame) seconds += double(samples) / rate;
         ++frames;
+        inFrames += std::min(length, d.size() - pos);
         pos += length;
     }
+    if (framed) *framed = start < d.size() ? inFrames * 100 / (d.size() - start) : 0;
     return frames > 0 ? seconds : -1.0;
 }
 
@@ -132,11 +139,56 @@ void resetReported() {
     reported().clear();
 }
 
-double probeDuration(const std::string& path) {
-    std::vector<uint8_t> d;
-    if (!readWholeFile(path, d, kMaxSoundBytes) || d.size() < 12) return -1.0;
+double probeDuration(const std::vector<uint8_t>& d) {
+    if (d.size() < 12) return -1.0;
     if (std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(&d[8], "WAVE", 4) == 0) return wavDuration(d);
     return mp3Duration(d);
+}
+
+double probeDuration(const std::string& path) {
+    std::vector<uint8_t> d;
+    if (!readWholeFile(path, d, kMaxSoundBytes)) return -1.0;
+    return probeDuration(d);
+}
+
+bool readSound(const std::string& path, SoundKind kind, std::vector<uint8_t>& bytes, double* seconds) {
+    if (seconds) *seconds = -1.0;
+    const FileReadResult r = readWholeFile(path, bytes, kMaxSoundBytes);
+    if (!r) {
+        if (r.error == FileReadError::Missing) {
+            logErrorOnce("missing:" + path, "audio: missing file " + path);
+        } else {
+            logErrorOnce("missing:" + path, "audio: cannot read " + path + " (" + r.why + ")");
+        }
+        return false;
+    }
+    double len = -1.0;
+    const bool wav = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+                     std::memcmp(&bytes[8], "WAVE", 4) == 0;
+    if (wav) {
+        len = wavDuration(bytes);
+    } else {
+        // Random bytes hold a stray frame header now and then; a real MP3 is
+        // frames nearly end to end.
+        size_t framedPercent = 0;
+        len = mp3Duration(bytes, &framedPercent);
+        if (framedPercent < 50) len = -1.0;
+    }
+    if (!(len >= 0.0) || !std::isfinite(len)) {
+        logErrorOnce("decode:" + path, "audio: cannot decode " + path + " (not a WAV file nor MP3 frames)");
+        bytes.clear();
+        return false;
+    }
+    if (kind == SoundKind::Effect && len > kMaxEffectSeconds) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.0f s long, over the %.0f s", len, kMaxEffectSeconds);
+        logErrorOnce("decode:" + path,
+                     "audio: cannot load " + path + " (" + text + " a sound effect may last)");
+        bytes.clear();
+        return false;
+    }
+    if (seconds) *seconds = len;
+    return true;
 }
 
 }  // namespace engine::audiofiles

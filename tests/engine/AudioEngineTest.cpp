@@ -169,8 +169,8 @@ TEST_F(AudioEngineTest, NullBackendCountsEffectsUntilTheirLengthRunsOut) {
     auto backend = std::make_unique<NullAudioBackend>([&now] { return now; });
     NullAudioBackend* null = backend.get();
     AudioEngine::setBackend(std::move(backend));
-    EXPECT_NEAR(null->lengthOf(dir.file("half.wav")), 0.5, 1e-6);
-    EXPECT_NEAR(null->lengthOf(dir.file("half.mp3")), 0.5, 0.06);  // encoder padding
+    EXPECT_NEAR(null->lengthOf(dir.file("half.wav"), true), 0.5, 1e-6);
+    EXPECT_NEAR(null->lengthOf(dir.file("half.mp3"), true), 0.5, 0.06);  // encoder padding
     AudioEngine::playEffect("half.wav");
     AudioEngine::playEffect("half.mp3");
     AudioEngine::playEffect("half.wav", true);

@@ -15,7 +15,7 @@ namespace {
 
 std::string plistWith(const std::string& entries) {
     return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-           "<key>duration</key><real>-1</real><key>particleLifespan</key><real>1</real>"
+           "<key>duration</key><real>1</real><key>particleLifespan</key><real>1</real>"
            "<key>startParticleSize</key><real>4</real><key>textureFileName</key><string>dot.png</string>" +
            entries + "</dict></plist>";
 }
@@ -54,7 +54,8 @@ TEST_P(FuzzParticlesRegression, OutOfRangeNumbersAreClampedOrRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FuzzParticlesRegression,
     ::testing::Values(
-        PlistCase{"HugeMaxParticles", "<key>maxParticles</key><real>1e30</real>", 100000, 1000, ""},
+        PlistCase{"HugeMaxParticles", "<key>maxParticles</key><real>1e30</real>", 2000, 400,
+                  "more than a burst may hold"},
         PlistCase{"NegativeMaxParticles", "<key>maxParticles</key><real>-1e30</real>", 0, 0, ""},
         PlistCase{"HugeEmitterType",
                   "<key>maxParticles</key><integer>10</integer><key>emitterType</key><real>1e30</real>", 10,

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/audio/AudioFiles.h"
 
@@ -32,7 +33,7 @@ class WebAudioBackend : public AudioBackend {
 public:
     const char* name() const override { return "webaudio"; }
     void playMusic(const std::string& fullPath, bool loop) override {
-        if (!readable(fullPath)) {
+        if (!readable(fullPath, false)) {
             jsStopMusic(0);
             return;
         }
@@ -43,14 +44,14 @@ public:
     void setMusicVolume(float volume) override { jsMusicVolume(volume); }
     void playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain,
                     unsigned int handle) override {
-        if (!readable(fullPath)) return;
+        if (!readable(fullPath, true)) return;
         jsPlayEffect(fullPath.c_str(), loop, pitch, pan, gain, handle);
     }
     void stopEffect(unsigned int handle) override { jsStopEffect(handle); }
     void stopAll() override { jsStopAll(); }
     void setEffectsVolume(float volume) override { jsEffectsVolume(volume); }
     bool preload(const std::string& fullPath) override {
-        if (!readable(fullPath)) return false;
+        if (!readable(fullPath, true)) return false;
         jsPreload(fullPath.c_str());
         return true;
     }
@@ -59,13 +60,25 @@ public:
 private:
     // Files found once are not looked for again on every play; a missing one
     // is, since its pack may still arrive.
-    bool readable(const std::string& path) {
+    // An effect is checked as the desktop checks it before the browser
+    // decodes it whole: one too long is refused for good, with one line.
+    bool readable(const std::string& path, bool effect) {
         if (found_.count(path)) return true;
-        if (!audiofiles::existsOrLogOnce(path)) return false;
+        if (refused_.count(path)) return false;
+        if (effect) {
+            std::vector<uint8_t> bytes;
+            if (!audiofiles::readSound(path, audiofiles::SoundKind::Effect, bytes)) {
+                if (audiofiles::existsOrLogOnce(path)) refused_.insert(path);
+                return false;
+            }
+        } else if (!audiofiles::existsOrLogOnce(path)) {
+            return false;
+        }
         found_.insert(path);
         return true;
     }
     std::unordered_set<std::string> found_;
+    std::unordered_set<std::string> refused_;
 };
 
 }  // namespace
