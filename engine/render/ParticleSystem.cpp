@@ -215,12 +215,8 @@ bool parse(const std::string& file, ParticleSystemQuad::Config& c) {
     c.maxParticles = int(std::clamp(asked, 0.f, kMaxParticles));
     const float askedLife = d.number("particleLifespan", 1.f);
     const float askedLifeVar = d.number("particleLifespanVariance", 0.f);
-    if (report &&
-        (asked > kMaxParticles || askedLife > kMaxLifespan || std::fabs(askedLifeVar) > kMaxLifespan))
-        logError(
-            "particles: %s: %g particles living %g s is more than a burst may hold; using at most %g living "
-            "%g s",
-            file.c_str(), double(asked), double(askedLife), double(kMaxParticles), double(kMaxLifespan));
+    const bool overBounds =
+        asked > kMaxParticles || askedLife > kMaxLifespan || std::fabs(askedLifeVar) > kMaxLifespan;
     c.emitterType = int(std::clamp(d.number("emitterType", 0.f), -1.f, 2.f)) == 1 ? 1 : 0;
     c.angle = d.number("angle", 90.f);
     c.angleVar = d.number("angleVariance", 0.f);
@@ -276,6 +272,11 @@ bool parse(const std::string& file, ParticleSystemQuad::Config& c) {
                      file.c_str(), double(c.duration), double(kMaxDuration));
         return false;
     }
+    if (report && overBounds)
+        logError(
+            "particles: %s: %g particles living %g s is more than a burst may hold; using at most %g living "
+            "%g s",
+            file.c_str(), double(asked), double(askedLife), double(kMaxParticles), double(kMaxLifespan));
     return true;
 }
 
