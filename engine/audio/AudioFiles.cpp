@@ -151,6 +151,23 @@ double probeDuration(const std::string& path) {
     return probeDuration(d);
 }
 
+namespace {
+void logTooLong(const std::string& path, double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f s long, over the %.0f s", seconds, kMaxEffectSeconds);
+    logErrorOnce("decode:" + path, "audio: cannot load " + path + " (" + text + " a sound effect may last)");
+}
+}  // namespace
+
+bool effectTooLong(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes, kMaxSoundBytes)) return false;
+    const double len = probeDuration(bytes);
+    if (!(len > kMaxEffectSeconds)) return false;
+    logTooLong(path, len);
+    return true;
+}
+
 bool readSound(const std::string& path, SoundKind kind, std::vector<uint8_t>& bytes, double* seconds) {
     if (seconds) *seconds = -1.0;
     const FileReadResult r = readWholeFile(path, bytes, kMaxSoundBytes);
@@ -180,10 +197,7 @@ bool readSound(const std::string& path, SoundKind kind, std::vector<uint8_t>& by
         return false;
     }
     if (kind == SoundKind::Effect && len > kMaxEffectSeconds) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%.0f s long, over the %.0f s", len, kMaxEffectSeconds);
-        logErrorOnce("decode:" + path,
-                     "audio: cannot load " + path + " (" + text + " a sound effect may last)");
+        logTooLong(path, len);
         bytes.clear();
         return false;
     }

@@ -36,5 +36,8 @@ enum class SoundKind { Effect, Music };
 // `seconds` gets the playing time.
 bool readSound(const std::string& path, SoundKind kind, std::vector<uint8_t>& bytes,
                double* seconds = nullptr);
+// For a decoder that checks the rest itself (the browser's): true, with the
+// same one line, when the file is an effect longer than kMaxEffectSeconds.
+bool effectTooLong(const std::string& path);
 
 }  // namespace engine::audiofiles

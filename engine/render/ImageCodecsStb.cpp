@@ -43,7 +43,9 @@ bool decodeWithStb(const uint8_t* data, size_t size, Image& out, std::string* er
     }
     stbi_uc* px = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
     if (!px) {
-        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "not a picture";
+        // stb_image leaves some failures without a reason (or an empty one).
+        const char* why = stbi_failure_reason();
+        if (error) *error = why && *why ? why : "not a picture";
         return false;
     }
     out.width = w;

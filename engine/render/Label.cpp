@@ -26,6 +26,7 @@
 #include "engine/core/Log.h"
 #include "engine/core/Redraw.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TrueTypeCheck.h"
 
 namespace engine {
 
@@ -63,6 +64,9 @@ TtfFace* openFace(const std::string& path, int px, float* ascender, float* lineH
     auto face = std::make_unique<TtfFace>();
     // Only a regular file, within a bound: a folder or a FIFO is turned away.
     if (!readWholeFile(path, face->file, kMaxFontBytes) || face->file.empty()) return nullptr;
+    // stb_truetype follows the file's offsets unchecked: a damaged font is
+    // turned away here, before it reads outside the file.
+    if (!trueTypeFontIsSound(face->file.data(), face->file.size(), nullptr)) return nullptr;
     const int offset = stbtt_GetFontOffsetForIndex(face->file.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&face->info, face->file.data(), offset)) return nullptr;
     // As FreeType's pixel size: the em square is px pixels tall.
@@ -77,11 +81,13 @@ TtfFace* openFace(const std::string& path, int px, float* ascender, float* lineH
 void closeFace(TtfFace* face) { delete face; }
 
 bool renderGlyph(TtfFace* face, uint32_t cp, GlyphBitmap& out) {
-    if (stbtt_FindGlyphIndex(&face->info, int(cp)) == 0 && cp != 32) return false;
+    // A map may name glyphs the font does not have: their metrics lie outside it.
+    const int glyph = stbtt_FindGlyphIndex(&face->info, int(cp));
+    if (glyph >= face->info.numGlyphs || (glyph == 0 && cp != 32)) return false;
     int advance = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&face->info, int(cp), &advance, &bearing);
+    stbtt_GetGlyphHMetrics(&face->info, glyph, &advance, &bearing);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetCodepointBitmapBox(&face->info, int(cp), face->scale, face->scale, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphBitmapBox(&face->info, glyph, face->scale, face->scale, &x0, &y0, &x1, &y1);
     out.w = std::max(0, x1 - x0);
     out.h = std::max(0, y1 - y0);
     out.pitch = out.w;
@@ -94,8 +100,8 @@ bool renderGlyph(TtfFace* face, uint32_t cp, GlyphBitmap& out) {
     }
     face->bitmap.assign(size_t(out.w) * size_t(out.h), 0);
     if (out.w > 0 && out.h > 0)
-        stbtt_MakeCodepointBitmap(&face->info, face->bitmap.data(), out.w, out.h, out.w, face->scale,
-                                  face->scale, int(cp));
+        stbtt_MakeGlyphBitmap(&face->info, face->bitmap.data(), out.w, out.h, out.w, face->scale, face->scale,
+                              glyph);
     out.rows = face->bitmap.data();
     out.left = x0;
     out.top = -y0;

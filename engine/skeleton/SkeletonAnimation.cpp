@@ -145,7 +145,8 @@ std::string fileStamp(const std::string& path) {
     const auto size = std::filesystem::file_size(path, ec);
     if (ec) return "?";
     const auto time = std::filesystem::last_write_time(path, ec);
-    return std::to_string(size) + "@" + std::to_string(ec ? 0 : time.time_since_epoch().count());
+    return std::to_string(size) + "@" +
+           std::to_string(ec ? 0LL : static_cast<long long>(time.time_since_epoch().count()));
 }
 
 // "RRGGBBAA" (or "RRGGBB"); anything else reads as opaque white.

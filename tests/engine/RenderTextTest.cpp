@@ -298,6 +298,8 @@ TEST_F(RenderText, AFontSwappedForAFifoWhileLoadingNeverBlocksALoad) {
             ::unlink(next.c_str());
             if (::link((toFifo ? fifo : regular).c_str(), next.c_str()) == 0)
                 ::rename(next.c_str(), font.c_str());
+            // Never stuck in one state for all the loads on a busy machine.
+            std::this_thread::yield();
         }
     });
     std::thread watchdog([&] {
@@ -319,7 +321,7 @@ TEST_F(RenderText, AFontSwappedForAFifoWhileLoadingNeverBlocksALoad) {
         }
     });
     int loaded = 0;
-    for (int size = 8; size < 64; ++size) {
+    for (int size = 8; size < 96; ++size) {
         Label* l = Label::createWithTTF("a", font, float(size));
         loaded += l->getContentSize().width > 0;
         ++progress;

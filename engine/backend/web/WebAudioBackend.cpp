@@ -4,7 +4,6 @@
 
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "engine/audio/AudioFiles.h"
 
@@ -60,20 +59,16 @@ public:
 private:
     // Files found once are not looked for again on every play; a missing one
     // is, since its pack may still arrive.
-    // An effect is checked as the desktop checks it before the browser
-    // decodes it whole: one too long is refused for good, with one line.
+    // An effect is decoded whole: one too long is refused from its headers
+    // for good, with the desktop's line. The browser's decoder says the rest.
     bool readable(const std::string& path, bool effect) {
         if (found_.count(path)) return true;
         if (refused_.count(path)) return false;
-        if (effect) {
-            std::vector<uint8_t> bytes;
-            if (!audiofiles::readSound(path, audiofiles::SoundKind::Effect, bytes)) {
-                if (audiofiles::existsOrLogOnce(path)) refused_.insert(path);
-                return false;
-            }
-        } else if (!audiofiles::existsOrLogOnce(path)) {
+        if (effect && audiofiles::effectTooLong(path)) {
+            refused_.insert(path);
             return false;
         }
+        if (!audiofiles::existsOrLogOnce(path)) return false;
         found_.insert(path);
         return true;
     }
