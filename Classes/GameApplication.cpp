@@ -5,6 +5,7 @@
 #include "NativeInterface.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
+#include "engine/core/FileWrite.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -49,6 +50,10 @@ bool GameApplication::applicationDidFinishLaunching() {
         director->setOpenGLView(std::make_unique<NullGLView>());
     }
     GLView* view = director->getOpenGLView();
+
+    // A share cut short by a kill leaves its temporary picture: swept at
+    // launch too, since a run that shares nothing never replaces it.
+    removeStaleReplacements(Platform::writableDirectory() + NativeInterface::kSharePicture);
 
     // Music starts on every launch: the music switch is not remembered between runs.
     AudioEngine::playBackgroundMusic("bg.mp3", true);

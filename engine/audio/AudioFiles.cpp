@@ -1,7 +1,9 @@
 #include "engine/audio/AudioFiles.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <unordered_set>
@@ -100,7 +102,7 @@ EncoderGap readEncoderGap(const uint8_t* frame, size_t frameLength, size_t tagOf
 // encoder's Xing/Info frame, which carries no sound, and takes off the
 // encoder's delay and padding that its LAME tag names, as a gapless decoder
 // does.
-double mp3Duration(const std::vector<uint8_t>& d) {
+double mp3Duration(const std::vector<uint8_t>& d, size_t* framed = nullptr) {
     static const int kBitrates[2][3][15] = {
         {{0, 32, 64, 96, 128, 160, 192, 224, 256, 288, 320, 352, 384, 416, 448},
          {0, 32, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 384},
@@ -120,6 +122,8 @@ double mp3Duration(const std::vector<uint8_t>& d) {
     long soundFrames = 0;
     EncoderGap gap;
     int gapRate = 0;
+    const size_t start = std::min(pos, d.size());
+    size_t inFrames = 0;
     while (pos + 4 <= d.size()) {
         const uint8_t* h = &d[pos];
         if (h[0] != 0xff || (h[1] & 0xe0) != 0xe0) {
@@ -165,8 +169,10 @@ double mp3Duration(const std::vector<uint8_t>& d) {
             ++soundFrames;
         }
         ++frames;
+        inFrames += std::min(length, d.size() - pos);
         pos += length;
     }
+    if (framed) *framed = start < d.size() ? inFrames * 100 / (d.size() - start) : 0;
     if (frames == 0) return -1.0;
     if (gapRate > 0) {
         // A file cut short has lost the padded end, not the delayed start.
@@ -203,11 +209,70 @@ void resetReported() {
     reported().clear();
 }
 
-double probeDuration(const std::string& path) {
-    std::vector<uint8_t> d;
-    if (!readWholeFile(path, d, kMaxSoundBytes) || d.size() < 12) return -1.0;
+double probeDuration(const std::vector<uint8_t>& d) {
+    if (d.size() < 12) return -1.0;
     if (std::memcmp(d.data(), "RIFF", 4) == 0 && std::memcmp(&d[8], "WAVE", 4) == 0) return wavDuration(d);
     return mp3Duration(d);
+}
+
+double probeDuration(const std::string& path) {
+    std::vector<uint8_t> d;
+    if (!readWholeFile(path, d, kMaxSoundBytes)) return -1.0;
+    return probeDuration(d);
+}
+
+namespace {
+void logTooLong(const std::string& path, double seconds) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f s long, over the %.0f s", seconds, kMaxEffectSeconds);
+    logErrorOnce("decode:" + path, "audio: cannot load " + path + " (" + text + " a sound effect may last)");
+}
+}  // namespace
+
+bool effectTooLong(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    if (!readWholeFile(path, bytes, kMaxSoundBytes)) return false;
+    const double len = probeDuration(bytes);
+    if (!(len > kMaxEffectSeconds)) return false;
+    logTooLong(path, len);
+    return true;
+}
+
+bool readSound(const std::string& path, SoundKind kind, std::vector<uint8_t>& bytes, double* seconds) {
+    if (seconds) *seconds = -1.0;
+    const FileReadResult r = readWholeFile(path, bytes, kMaxSoundBytes);
+    if (!r) {
+        if (r.error == FileReadError::Missing) {
+            logErrorOnce("missing:" + path, "audio: missing file " + path);
+        } else {
+            logErrorOnce("missing:" + path, "audio: cannot read " + path + " (" + r.why + ")");
+        }
+        return false;
+    }
+    double len = -1.0;
+    const bool wav = bytes.size() >= 12 && std::memcmp(bytes.data(), "RIFF", 4) == 0 &&
+                     std::memcmp(&bytes[8], "WAVE", 4) == 0;
+    if (wav) {
+        len = wavDuration(bytes);
+    } else {
+        // Random bytes hold a stray frame header now and then; a real MP3 is
+        // frames nearly end to end.
+        size_t framedPercent = 0;
+        len = mp3Duration(bytes, &framedPercent);
+        if (framedPercent < 50) len = -1.0;
+    }
+    if (!(len >= 0.0) || !std::isfinite(len)) {
+        logErrorOnce("decode:" + path, "audio: cannot decode " + path + " (not a WAV file nor MP3 frames)");
+        bytes.clear();
+        return false;
+    }
+    if (kind == SoundKind::Effect && len > kMaxEffectSeconds) {
+        logTooLong(path, len);
+        bytes.clear();
+        return false;
+    }
+    if (seconds) *seconds = len;
+    return true;
 }
 
 }  // namespace engine::audiofiles

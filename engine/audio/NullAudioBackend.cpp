@@ -20,18 +20,22 @@ double NullAudioBackend::now() const {
     return d ? d->time() : 0.0;
 }
 
-double NullAudioBackend::lengthOf(const std::string& fullPath) {
+double NullAudioBackend::lengthOf(const std::string& fullPath, bool effect) {
     auto it = lengths_.find(fullPath);
     if (it != lengths_.end()) return it->second;
-    bool ok = audiofiles::existsOrLogOnce(fullPath);
-    double len = ok ? audiofiles::probeDuration(fullPath) : -1.0;
+    // Checked as the window build checks before decoding, so that a file it
+    // would refuse is refused here too, with the same line.
+    std::vector<uint8_t> bytes;
+    double len = -1.0;
+    const bool ok = audiofiles::readSound(
+        fullPath, effect ? audiofiles::SoundKind::Effect : audiofiles::SoundKind::Music, bytes, &len);
     exists_[fullPath] = ok;
     lengths_[fullPath] = len;
     return len;
 }
 
 void NullAudioBackend::playMusic(const std::string& fullPath, bool loop) {
-    lengthOf(fullPath);
+    lengthOf(fullPath, false);
     music_ = fullPath;
     musicLoop_ = loop;
     musicStart_ = now();
@@ -53,7 +57,7 @@ bool NullAudioBackend::isMusicPlaying() const {
 
 void NullAudioBackend::playEffect(const std::string& fullPath, bool loop, float, float, float,
                                   unsigned int handle) {
-    double len = lengthOf(fullPath);
+    double len = lengthOf(fullPath, true);
     if (!exists_[fullPath]) return;  // a missing file is silent
     prune();
     effects_.push_back({handle, (loop || len < 0.0) ? kForever : now() + len});
@@ -64,7 +68,7 @@ void NullAudioBackend::stopEffect(unsigned int handle) {
 }
 
 bool NullAudioBackend::preload(const std::string& fullPath) {
-    lengthOf(fullPath);
+    lengthOf(fullPath, true);
     return exists_[fullPath];
 }
 

@@ -35,7 +35,7 @@ public:
     float musicVolume() const { return musicVolume_; }
     float effectsVolume() const { return effectsVolume_; }
     // Seconds the file lasts, negative when unknown or missing (cached).
-    double lengthOf(const std::string& fullPath);
+    double lengthOf(const std::string& fullPath, bool effect);
 
 private:
     struct Playing {

@@ -95,6 +95,7 @@ private:
     int outputChannels_ = 0;
     std::unordered_map<std::string, Mix_Chunk*> chunks_;  // nullptr: failed, already logged
     Mix_Music* music_ = nullptr;
+    std::vector<uint8_t> musicBytes_;  // what music_ streams from
     std::string musicPath_;
     float effectsVolume_ = 1.f;
     // Per voice: the handle it plays and that effect's own gain.
@@ -278,8 +279,12 @@ Mix_Chunk* MixerAudioBackend::chunk(const std::string& path) {
     auto it = chunks_.find(path);
     if (it != chunks_.end()) return it->second;
     Mix_Chunk* c = nullptr;
-    if (audiofiles::existsOrLogOnce(path)) {
-        c = Mix_LoadWAV(path.c_str());
+    // Read once by our reader and checked before decoding: the mixer
+    // decodes an effect whole, and opening the path itself could block.
+    std::vector<uint8_t> bytes;
+    if (audiofiles::readSound(path, audiofiles::SoundKind::Effect, bytes)) {
+        SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+        c = rw ? Mix_LoadWAV_RW(rw, 1) : nullptr;
         if (!c)
             audiofiles::logErrorOnce("decode:" + path,
                                      "audio: cannot decode " + path + " (" + Mix_GetError() + ")");
@@ -372,8 +377,9 @@ void MixerAudioBackend::playMusic(const std::string& fullPath, bool loop) {
         if (music_) Mix_FreeMusic(music_);
         music_ = nullptr;
         musicPath_ = fullPath;
-        if (audiofiles::existsOrLogOnce(fullPath)) {
-            music_ = Mix_LoadMUS(fullPath.c_str());
+        if (audiofiles::readSound(fullPath, audiofiles::SoundKind::Music, musicBytes_)) {
+            SDL_RWops* rw = SDL_RWFromConstMem(musicBytes_.data(), int(musicBytes_.size()));
+            music_ = rw ? Mix_LoadMUS_RW(rw, 1) : nullptr;
             if (!music_)
                 audiofiles::logErrorOnce("decode:" + fullPath,
                                          "audio: cannot decode " + fullPath + " (" + Mix_GetError() + ")");
@@ -394,6 +400,7 @@ void MixerAudioBackend::stopMusic(bool releaseData) {
     if (releaseData && music_) {
         Mix_FreeMusic(music_);
         music_ = nullptr;
+        musicBytes_.clear();
         musicPath_.clear();
     }
 }

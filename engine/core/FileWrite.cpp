@@ -44,6 +44,9 @@ std::string replacementPrefix(const std::string& path) { return path + ".tmp-"; 
 
 bool replaceFileWhole(const std::string& path, const std::function<bool(int fd)>& write, std::string* why,
                       unsigned mode) {
+    // What writers killed mid-write left of this file, long dead by now:
+    // every file the game replaces is swept, not just the store.
+    removeStaleReplacements(path);
     std::string name = replacementPrefix(path) + "XXXXXX";
     std::vector<char> buf(name.begin(), name.end());
     buf.push_back('\0');

@@ -1,6 +1,7 @@
 #include "engine/core/Settings.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
@@ -175,7 +176,8 @@ bool parse(const std::string& text, std::map<std::string, Value>& out) {
             out[key] = v;
         } else if (type == "f") {
             float v = 0;
-            if (!parseFloatText(b, e, v)) return false;
+            // As setFloatForKey refuses them: no NaN nor infinity is a setting.
+            if (!parseFloatText(b, e, v) || !std::isfinite(v)) return false;
             out[key] = v;
         } else {
             return false;
@@ -191,6 +193,48 @@ const std::string& resolvedPath() {
         s.pathResolved = true;
     }
     return s.path;
+}
+
+// Damaged stores kept beside the store, each under a name of its own: a
+// later damage never overwrites an earlier copy; past this many, the oldest
+// copy goes.
+constexpr int kKeptDamaged = 5;
+
+std::string damagedName(const std::string& path, int k) {
+    return path + ".damaged" + (k == 0 ? std::string() : "-" + std::to_string(k + 1));
+}
+
+// Moves the damaged store aside without replacing anything there; the name
+// it now has, or "" with the reason.
+std::string keepDamaged(const std::string& path, std::string& why) {
+    // A hard link fails rather than replace; a file system without links
+    // gets a rename to a name that was free a moment before.
+    auto moveTo = [&](const std::string& name) {
+        if (::link(path.c_str(), name.c_str()) == 0) return ::unlink(path.c_str()) == 0 || errno == ENOENT;
+        if (errno == EEXIST) return false;
+        struct stat st {};
+        return ::lstat(name.c_str(), &st) != 0 && errno == ENOENT &&
+               std::rename(path.c_str(), name.c_str()) == 0;
+    };
+    for (int k = 0; k < kKeptDamaged; ++k)
+        if (moveTo(damagedName(path, k))) return damagedName(path, k);
+    // All taken: the oldest kept copy that is a plain file makes room.
+    int oldest = -1;
+    struct timespec oldestTime {};
+    for (int k = 0; k < kKeptDamaged; ++k) {
+        struct stat st {};
+        if (::lstat(damagedName(path, k).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (oldest < 0 || st.st_mtim.tv_sec < oldestTime.tv_sec ||
+            (st.st_mtim.tv_sec == oldestTime.tv_sec && st.st_mtim.tv_nsec < oldestTime.tv_nsec)) {
+            oldest = k;
+            oldestTime = st.st_mtim;
+        }
+    }
+    if (oldest >= 0 && ::unlink(damagedName(path, oldest).c_str()) == 0 && moveTo(damagedName(path, oldest)))
+        return damagedName(path, oldest);
+    why = oldest < 0 ? "every name for a kept copy is taken by something that is not a file"
+                     : std::strerror(errno);
+    return "";
 }
 
 // A store is a few hundred bytes; a larger file is not one.
@@ -217,12 +261,17 @@ void load() {
     }
     if (read && parse(text, s.values)) return;
     s.values.clear();
-    std::string aside = path + ".damaged";
-    if (std::rename(path.c_str(), aside.c_str()) == 0) {
+    std::string why;
+    const std::string aside = keepDamaged(path, why);
+    if (!aside.empty()) {
         logError("settings: damaged file %s kept as %s; starting empty", path.c_str(), aside.c_str());
     } else {
-        logError("settings: damaged file %s (could not move it aside: %s); starting empty", path.c_str(),
-                 std::strerror(errno));
+        // Writing a fresh store would destroy the only copy of the old one.
+        s.writable = false;
+        logError(
+            "settings: damaged file %s (could not move it aside: %s); defaults for this run, the file "
+            "is left as it is",
+            path.c_str(), why.c_str());
     }
 }
 

@@ -210,26 +210,25 @@ bool Image::saveJPEG(const std::string& path, int quality) const {
 bool Image::loadJPEG(const std::string& path, Image& out) {
     out.width = out.height = 0;
     out.rgba.clear();
-    if (!checkReadable(path)) return false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
+    // Read once through our reader: libjpeg opening the path after a check
+    // could meet a FIFO put there meanwhile.
+    std::vector<uint8_t> data;
+    if (!readWholeFile(path, data, size_t(64) << 20) || data.empty()) return false;
     jpeg_decompress_struct cinfo;
     JpegError err;
     cinfo.err = jpeg_std_error(&err.mgr);
     err.mgr.error_exit = jpegErrorExit;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        std::fclose(f);
         out.width = out.height = 0;
         out.rgba.clear();
         return false;
     }
     jpeg_create_decompress(&cinfo);
-    jpeg_stdio_src(&cinfo, f);
+    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
     if (!pictureSizeAllowed(cinfo.image_width, cinfo.image_height)) {
         jpeg_destroy_decompress(&cinfo);
-        std::fclose(f);
         return false;
     }
     cinfo.out_color_space = JCS_RGB;
@@ -252,7 +251,6 @@ bool Image::loadJPEG(const std::string& path, Image& out) {
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);
-    std::fclose(f);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <stb/stb_image_write.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,43 @@ namespace engine {
 
 namespace {
 
+uint32_t be32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The PNG without its empty IDAT chunks, or empty when it has none. They
+// hold no pixels, and stb_image copies an empty one into a buffer it has
+// not made yet (a null pointer: undefined behaviour).
+std::vector<uint8_t> withoutEmptyIdat(const uint8_t* data, size_t size) {
+    static const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+    if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return {};
+    std::vector<uint8_t> out;
+    size_t pos = 8, copied = 0;
+    while (pos + 12 <= size) {
+        const uint32_t len = be32(data + pos);
+        if (len > size - pos - 12) break;
+        if (len == 0 && std::memcmp(data + pos + 4, "IDAT", 4) == 0) {
+            out.insert(out.end(), data + copied, data + pos);
+            copied = pos + 12;
+        }
+        pos += 12 + size_t(len);
+    }
+    if (copied == 0) return {};
+    out.insert(out.end(), data + copied, data + size);
+    return out;
+}
+
 bool decodeWithStb(const uint8_t* data, size_t size, Image& out, std::string* error) {
     out.width = out.height = 0;
     out.rgba.clear();
     if (!data || size == 0 || size > size_t(0x7fffffff)) {
         if (error) *error = "no data";
         return false;
+    }
+    const std::vector<uint8_t> trimmed = withoutEmptyIdat(data, size);
+    if (!trimmed.empty()) {
+        data = trimmed.data();
+        size = trimmed.size();
     }
     int w = 0, h = 0, n = 0;
     // The desktop's limits, from the header, before anything is allocated.
@@ -43,7 +75,9 @@ bool decodeWithStb(const uint8_t* data, size_t size, Image& out, std::string* er
     }
     stbi_uc* px = stbi_load_from_memory(data, int(size), &w, &h, &n, 4);
     if (!px) {
-        if (error) *error = stbi_failure_reason() ? stbi_failure_reason() : "not a picture";
+        // stb_image leaves some failures without a reason (or an empty one).
+        const char* why = stbi_failure_reason();
+        if (error) *error = why && *why ? why : "not a picture";
         return false;
     }
     out.width = w;

@@ -8,6 +8,7 @@
 #else
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_OUTLINE_H
 #endif
 
 #include <algorithm>
@@ -26,6 +27,7 @@
 #include "engine/core/Redraw.h"
 #include "engine/render/PictureDensity.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TrueTypeCheck.h"
 
 namespace engine {
 
@@ -38,7 +40,18 @@ struct GlyphBitmap {
     const uint8_t* rows = nullptr;
     int left = 0, top = 0;
     float advance = 0;
+    bool tooLarge = false;  // measured, not rendered: it would not fit a page
 };
+
+// Each glyph atlas page is this square; a glyph must fit one with its
+// one-pixel gutter on every side.
+constexpr int kAtlasSize = 512;
+constexpr int kMaxGlyphPixels = kAtlasSize - 2;
+// Pages per font and size: the game's labels need one or two; a font that
+// keeps asking for more is damaged.
+constexpr size_t kMaxAtlasPages = 8;
+// A font file is read whole into memory, within this bound.
+constexpr size_t kMaxFontBytes = size_t(32) << 20;
 
 #if defined(WIMBREL_STB_TRUETYPE)
 struct TtfFace {
@@ -51,7 +64,10 @@ struct TtfFace {
 TtfFace* openFace(const std::string& path, int px, float* ascender, float* lineHeight) {
     auto face = std::make_unique<TtfFace>();
     // Only a regular file, within a bound: a folder or a FIFO is turned away.
-    if (!readWholeFile(path, face->file, size_t(32) << 20) || face->file.empty()) return nullptr;
+    if (!readWholeFile(path, face->file, kMaxFontBytes) || face->file.empty()) return nullptr;
+    // stb_truetype follows the file's offsets unchecked: a damaged font is
+    // turned away here, before it reads outside the file.
+    if (!trueTypeFontIsSound(face->file.data(), face->file.size(), nullptr)) return nullptr;
     const int offset = stbtt_GetFontOffsetForIndex(face->file.data(), 0);
     if (offset < 0 || !stbtt_InitFont(&face->info, face->file.data(), offset)) return nullptr;
     // As FreeType's pixel size: the em square is px pixels tall.
@@ -66,26 +82,38 @@ TtfFace* openFace(const std::string& path, int px, float* ascender, float* lineH
 void closeFace(TtfFace* face) { delete face; }
 
 bool renderGlyph(TtfFace* face, uint32_t cp, GlyphBitmap& out) {
-    if (stbtt_FindGlyphIndex(&face->info, int(cp)) == 0 && cp != 32) return false;
+    // A map may name glyphs the font does not have: their metrics lie outside it.
+    const int glyph = stbtt_FindGlyphIndex(&face->info, int(cp));
+    if (glyph >= face->info.numGlyphs || (glyph == 0 && cp != 32)) return false;
     int advance = 0, bearing = 0;
-    stbtt_GetCodepointHMetrics(&face->info, int(cp), &advance, &bearing);
+    stbtt_GetGlyphHMetrics(&face->info, glyph, &advance, &bearing);
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-    stbtt_GetCodepointBitmapBox(&face->info, int(cp), face->scale, face->scale, &x0, &y0, &x1, &y1);
+    stbtt_GetGlyphBitmapBox(&face->info, glyph, face->scale, face->scale, &x0, &y0, &x1, &y1);
     out.w = std::max(0, x1 - x0);
     out.h = std::max(0, y1 - y0);
     out.pitch = out.w;
+    out.advance = std::round(float(advance) * face->scale);
+    // Measured before rendering: a glyph no page could hold is never drawn.
+    if (out.w > kMaxGlyphPixels || out.h > kMaxGlyphPixels) {
+        out.tooLarge = true;
+        out.rows = nullptr;
+        return true;
+    }
     face->bitmap.assign(size_t(out.w) * size_t(out.h), 0);
     if (out.w > 0 && out.h > 0)
-        stbtt_MakeCodepointBitmap(&face->info, face->bitmap.data(), out.w, out.h, out.w, face->scale,
-                                  face->scale, int(cp));
+        stbtt_MakeGlyphBitmap(&face->info, face->bitmap.data(), out.w, out.h, out.w, face->scale, face->scale,
+                              glyph);
     out.rows = face->bitmap.data();
     out.left = x0;
     out.top = -y0;
-    out.advance = std::round(float(advance) * face->scale);
     return true;
 }
 #else
-using TtfFace = std::remove_pointer_t<FT_Face>;
+// FreeType reads the face from these bytes for as long as it lives.
+struct TtfFace {
+    std::vector<uint8_t> file;
+    FT_Face face = nullptr;
+};
 
 FT_Library freetype() {
     static FT_Library lib = [] {
@@ -101,20 +129,45 @@ FT_Library freetype() {
 
 TtfFace* openFace(const std::string& path, int px, float* ascender, float* lineHeight) {
     FT_Library lib = freetype();
-    FT_Face face = nullptr;
-    // FreeType opens the file itself: a folder or a FIFO is turned away first.
-    if (!lib || !checkReadable(path) || FT_New_Face(lib, path.c_str(), 0, &face) != 0) return nullptr;
-    FT_Set_Pixel_Sizes(face, 0, FT_UInt(px));
-    *ascender = float(face->size->metrics.ascender) / 64.f;
-    *lineHeight = float(face->size->metrics.height) / 64.f;
-    return face;
+    if (!lib) return nullptr;
+    // Read once through our reader and handed over as memory: FreeType
+    // opening the path itself could meet a FIFO swapped in after a check.
+    auto face = std::make_unique<TtfFace>();
+    if (!readWholeFile(path, face->file, kMaxFontBytes) || face->file.empty()) return nullptr;
+    if (FT_New_Memory_Face(lib, face->file.data(), FT_Long(face->file.size()), 0, &face->face) != 0)
+        return nullptr;
+    if (FT_Set_Pixel_Sizes(face->face, 0, FT_UInt(px)) != 0) {
+        FT_Done_Face(face->face);
+        return nullptr;
+    }
+    *ascender = float(face->face->size->metrics.ascender) / 64.f;
+    *lineHeight = float(face->face->size->metrics.height) / 64.f;
+    return face.release();
 }
 
-void closeFace(TtfFace* face) { FT_Done_Face(face); }
+void closeFace(TtfFace* face) {
+    FT_Done_Face(face->face);
+    delete face;
+}
 
-bool renderGlyph(TtfFace* face, uint32_t cp, GlyphBitmap& out) {
-    if (FT_Load_Char(face, cp, FT_LOAD_RENDER) != 0) return false;
+bool renderGlyph(TtfFace* ttf, uint32_t cp, GlyphBitmap& out) {
+    FT_Face face = ttf->face;
+    // Outline first, render later: the size check comes before FreeType
+    // spends memory and time on a bitmap nobody can use.
+    if (FT_Load_Char(face, cp, FT_LOAD_DEFAULT) != 0) return false;
     FT_GlyphSlot slot = face->glyph;
+    out.advance = float(slot->advance.x) / 64.f;
+    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+        FT_BBox box;
+        FT_Outline_Get_CBox(&slot->outline, &box);
+        const double w = (double(box.xMax) - double(box.xMin)) / 64.0;
+        const double h = (double(box.yMax) - double(box.yMin)) / 64.0;
+        if (w > kMaxGlyphPixels || h > kMaxGlyphPixels) {
+            out.tooLarge = true;
+            return true;
+        }
+    }
+    if (FT_Render_Glyph(slot, FT_RENDER_MODE_NORMAL) != 0) return false;
     const FT_Bitmap& bm = slot->bitmap;
     out.w = int(bm.width);
     out.h = int(bm.rows);
@@ -122,7 +175,7 @@ bool renderGlyph(TtfFace* face, uint32_t cp, GlyphBitmap& out) {
     out.rows = bm.buffer;
     out.left = slot->bitmap_left;
     out.top = slot->bitmap_top;
-    out.advance = float(slot->advance.x) / 64.f;
+    if (out.w > kMaxGlyphPixels || out.h > kMaxGlyphPixels || out.pitch < out.w) out.tooLarge = true;
     return true;
 }
 #endif
@@ -155,7 +208,18 @@ struct Label::Font {
     int side = 0;                 // of the square atlas
     float ascender = 0;
     int penX = 1, penY = 1, rowH = 0;
-    std::vector<uint8_t> atlas;  // CPU copy, so the atlas can grow
+    std::vector<uint8_t> atlas;  // CPU copy of the page being filled
+    size_t atlasPage = 0;        // its index; pages holds it once uploaded
+    std::set<std::string>* oversizeReported = nullptr;
+    std::string file;  // for log lines
+
+    // Uploads the page being filled if it has no texture yet.
+    void uploadPending() {
+        if (pages.size() > atlasPage) return;
+        Texture2D* t = Texture2D::createAlpha(side, side, atlas.data());
+        t->retain();
+        pages.push_back(t);
+    }
 
     ~Font() {
         for (Texture2D* t : pages) t->release();
@@ -197,8 +261,6 @@ std::shared_ptr<Label::Font> cachedFont(const std::string& key, bool& found) {
     found = true;
     return it->second->ok ? it->second : nullptr;
 }
-
-constexpr int kAtlasSize = 512;
 
 uint32_t nextCodepoint(const std::string& s, size_t& i) {
     auto b = [&](size_t k) { return k < s.size() ? uint8_t(s[k]) : uint8_t(0); };
@@ -266,11 +328,12 @@ std::shared_ptr<Label::Font> loadTTF(const std::string& file, float size) {
     f->lineHeight = lineHeight;
     f->atlasW = f->atlasH = float(f->side);
     f->atlas.assign(size_t(f->side) * size_t(f->side), 0);
-    // The printable ASCII set goes in at once, so a typical label makes one upload.
+    f->file = file;
+    static std::set<std::string> oversize;
+    f->oversizeReported = &oversize;
+    // The printable ASCII set goes in at once, so a typical label makes one upload per page.
     for (uint32_t cp = 32; cp < 127; ++cp) f->addGlyph(cp);
-    Texture2D* t = Texture2D::createAlpha(f->side, f->side, f->atlas.data());
-    t->retain();
-    f->pages.push_back(t);
+    f->uploadPending();
     f->ok = true;
     return font;
 }
@@ -348,8 +411,11 @@ std::shared_ptr<Label::Font> loadBMFont(const std::string& file) {
         return nullptr;
     }
     std::istringstream in(text);
-    std::string dir = path.substr(0, path.find_last_of('/') + 1);
-    if (path.find('/') == std::string::npos) dir.clear();
+    // Pages sit beside the .fnt as named, so that the texture cache resolves
+    // them once: with a relative resources folder, resolving the resolved
+    // path would prefix it twice.
+    std::string dir = file.substr(0, file.find_last_of('/') + 1);
+    if (file.find('/') == std::string::npos) dir.clear();
     bool sawCommon = false;
     std::map<int, std::string> pageFiles;
     std::string line;
@@ -416,10 +482,25 @@ bool Label::Font::addGlyph(uint32_t cp) {
     if (!face) return false;
     GlyphBitmap bm;
     if (!renderGlyph(face, cp, bm)) return false;
+    auto blank = [&] {
+        glyphs[cp] = Glyph{};
+        glyphs[cp].advance = std::isfinite(bm.advance) ? bm.advance : 0.f;
+        return true;
+    };
+    auto oversize = [&] {
+        // One line per font file: a damaged font has many such glyphs.
+        if (oversizeReported && oversizeReported->insert(file).second)
+            logError(
+                "label: font %s: glyph U+%04X is %d x %d pixels, larger than a %d px atlas page; not shown",
+                file.c_str(), unsigned(cp), bm.w, bm.h, kAtlasSize);
+        return blank();
+    };
+    if (bm.tooLarge) return oversize();
     if (fineFace) {
         const float advance = bm.advance;  // the 1x pen, in design units
         if (!renderGlyph(fineFace, cp, bm)) return false;
         bm.advance = advance;
+        if (bm.tooLarge) return oversize();
     }
     const float perPixel = 1.f / density;
     int w = bm.w, h = bm.h;
@@ -429,10 +510,16 @@ bool Label::Font::addGlyph(uint32_t cp) {
         rowH = 0;
     }
     if (penY + h + 1 > side) {
-        logWarning("label: glyph atlas full; U+%04X not shown", unsigned(cp));
-        glyphs[cp] = Glyph{};
-        glyphs[cp].advance = bm.advance;
-        return true;
+        if (atlasPage + 1 >= kMaxAtlasPages) {
+            logWarning("label: glyph atlas full; U+%04X not shown", unsigned(cp));
+            return blank();
+        }
+        // A fresh page: the full one keeps its texture, glyphs name their page.
+        uploadPending();
+        ++atlasPage;
+        std::fill(atlas.begin(), atlas.end(), uint8_t(0));
+        penX = penY = 1;
+        rowH = 0;
     }
     for (int row = 0; row < h; ++row) {
         const uint8_t* src = bm.rows + row * bm.pitch;
@@ -446,14 +533,15 @@ bool Label::Font::addGlyph(uint32_t cp) {
     g.xOffset = float(bm.left) * perPixel;
     g.yOffset = ascender - float(bm.top) * perPixel;
     g.advance = bm.advance;
+    g.page = int(atlasPage);
     glyphs[cp] = g;
-    if (!pages.empty() && w > 0 && h > 0) {
+    if (pages.size() > atlasPage && w > 0 && h > 0) {
         // Upload just the new glyph's rows.
         std::vector<uint8_t> rect(size_t(w) * size_t(h));
         for (int row = 0; row < h; ++row)
             std::copy_n(&atlas[size_t(penY + row) * size_t(side) + size_t(penX)], w,
                         &rect[size_t(row) * size_t(w)]);
-        pages[0]->updateAlpha(penX, penY, w, h, rect.data());
+        pages[atlasPage]->updateAlpha(penX, penY, w, h, rect.data());
     }
     penX += w + 1;
     rowH = std::max(rowH, h);

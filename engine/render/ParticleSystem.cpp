@@ -190,6 +190,15 @@ bool firstRead(const std::string& path) {
     return read.insert(path).second;
 }
 
+// Bounds on what one file may ask for: the game's bursts are a fifth of a
+// second of under 200 particles living about a second.
+constexpr float kMaxDuration = 10.f;
+constexpr float kMaxParticles = 2000.f;
+constexpr float kMaxLifespan = 5.f;
+// Bursts alive at once: fast drumming keeps a dozen going.
+constexpr int kMaxLiveSystems = 64;
+int gLiveSystems = 0;
+
 bool parse(const std::string& file, ParticleSystemQuad::Config& c) {
     std::string path = TextureCache::fullPath(file);
     const bool report = firstRead(path);
@@ -202,15 +211,20 @@ bool parse(const std::string& file, ParticleSystemQuad::Config& c) {
     PlistDict d(file, std::move(entries), report);
     c.duration = d.number("duration", -1.f);
     // Clamped before the cast: 1e30 particles must not be undefined behaviour.
-    c.maxParticles = int(std::clamp(d.number("maxParticles", 0.f), 0.f, 100000.f));
+    const float asked = d.number("maxParticles", 0.f);
+    c.maxParticles = int(std::clamp(asked, 0.f, kMaxParticles));
+    const float askedLife = d.number("particleLifespan", 1.f);
+    const float askedLifeVar = d.number("particleLifespanVariance", 0.f);
+    const bool overBounds =
+        asked > kMaxParticles || askedLife > kMaxLifespan || std::fabs(askedLifeVar) > kMaxLifespan;
     c.emitterType = int(std::clamp(d.number("emitterType", 0.f), -1.f, 2.f)) == 1 ? 1 : 0;
     c.angle = d.number("angle", 90.f);
     c.angleVar = d.number("angleVariance", 0.f);
     c.speed = d.number("speed", 0.f);
     c.speedVar = d.number("speedVariance", 0.f);
     c.gravity = {d.number("gravityx", 0.f), d.number("gravityy", 0.f)};
-    c.life = std::max(0.f, d.number("particleLifespan", 1.f));
-    c.lifeVar = d.number("particleLifespanVariance", 0.f);
+    c.life = std::clamp(askedLife, 0.f, kMaxLifespan);
+    c.lifeVar = std::clamp(askedLifeVar, -kMaxLifespan, kMaxLifespan);
     c.startSize = d.number("startParticleSize", 0.f);
     c.startSizeVar = d.number("startParticleSizeVariance", 0.f);
     c.endSize = d.number("finishParticleSize", -1.f);
@@ -251,6 +265,18 @@ bool parse(const std::string& file, ParticleSystemQuad::Config& c) {
     c.blend = {src, dst};
     c.texture = d.text("textureFileName");
     c.emissionRate = c.life > 0.f ? float(c.maxParticles) / c.life : 0.f;
+    // Every burst the game makes must end, or each tap would leave one behind.
+    if (!(c.duration > 0.f && c.duration <= kMaxDuration)) {
+        if (report)
+            logError("particles: cannot load %s: duration %g is not a burst's (above 0, at most %g s)",
+                     file.c_str(), double(c.duration), double(kMaxDuration));
+        return false;
+    }
+    if (report && overBounds)
+        logError(
+            "particles: %s: %g particles living %g s is more than a burst may hold; using at most %g living "
+            "%g s",
+            file.c_str(), double(asked), double(askedLife), double(kMaxParticles), double(kMaxLifespan));
     return true;
 }
 
@@ -289,7 +315,16 @@ ParticleSystemQuad* ParticleSystemQuad::create(const std::string& plistFile) {
     p->setAnchorPoint({0.5f, 0.5f});
     p->file_ = plistFile;
     p->cfg_ = new Config();
-    if (!parse(plistFile, *p->cfg_)) {
+    ++gLiveSystems;
+    bool tooMany = gLiveSystems > kMaxLiveSystems;
+    if (tooMany) {
+        static bool said = false;
+        if (!said)
+            logError("particles: %d bursts alive at once; %s and later ones are not shown until some end",
+                     kMaxLiveSystems, plistFile.c_str());
+        said = true;
+    }
+    if (tooMany || !parse(plistFile, *p->cfg_)) {
         // Nothing to show: an empty system that finishes at once.
         *p->cfg_ = Config();
         p->cfg_->duration = 0.f;
@@ -320,6 +355,7 @@ void ParticleSystemQuad::reloadPictures() {
 }
 
 ParticleSystemQuad::~ParticleSystemQuad() {
+    --gLiveSystems;
     if (tex_) tex_->release();
     delete cfg_;
 }

@@ -94,15 +94,59 @@ namespace {
 
 using nlohmann::json;
 
-std::string resolve(const std::string& file) {
-    std::error_code ec;
-    if (std::filesystem::exists(file, ec)) return file;
-    return TextureCache::fullPath(file);
-}
+// Through the resources folder only: a stray file of the same name in the
+// working folder must not replace the bird.
+std::string resolve(const std::string& file) { return TextureCache::fullPath(file); }
 
 // A skeleton or its atlas is text of a few kilobytes.
 bool readText(const std::string& path, std::string& out) {
-    return bool(readWholeFile(path, out, size_t(16) << 20));
+    return bool(readWholeFile(path, out, size_t(4) << 20));
+}
+
+// The bird nests six deep and holds a few thousand values; the parsed tree
+// costs some hundred bytes a value, so text of nested brackets must be
+// turned away before parsing, not after.
+constexpr int kMaxJsonDepth = 64;
+constexpr size_t kMaxJsonValues = size_t(1) << 18;
+
+std::string jsonTooBig(const std::string& text) {
+    int depth = 0;
+    size_t values = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                inString = false;
+            }
+            continue;
+        }
+        if (c == '"') {
+            inString = true;
+            ++values;
+        } else if (c == '[' || c == '{') {
+            if (++depth > kMaxJsonDepth) return "nested deeper than " + std::to_string(kMaxJsonDepth);
+            ++values;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        } else if (c == ',') {
+            ++values;
+        }
+        if (values > kMaxJsonValues) return "more than " + std::to_string(kMaxJsonValues) + " values";
+    }
+    return "";
+}
+
+// A file that failed, as it was when it failed: size and modification time.
+std::string fileStamp(const std::string& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return "?";
+    const auto time = std::filesystem::last_write_time(path, ec);
+    return std::to_string(size) + "@" +
+           std::to_string(ec ? 0LL : static_cast<long long>(time.time_since_epoch().count()));
 }
 
 // "RRGGBBAA" (or "RRGGBB"); anything else reads as opaque white.
@@ -346,8 +390,12 @@ std::shared_ptr<const SkeletonData> load(const std::string& jsonFile, const std:
     std::string key = jsonPath + "\n" + atlasPath + "\n" + std::to_string(scale);
     std::lock_guard<std::mutex> lock(mutex);
     if (auto hit = cache[key].lock()) return hit;
-    // A bad file is read again by every bird, and on every visit; what is
-    // wrong with it is said the first time.
+    // A bad file is read once, not again by every bird on every visit, as
+    // long as it stays as it was; what is wrong with it is said once.
+    static std::map<std::string, std::string> failed;
+    const std::string stamp = fileStamp(jsonPath) + "\n" + fileStamp(atlasPath);
+    if (auto f = failed.find(key); f != failed.end() && f->second == stamp) return nullptr;
+    failed[key] = stamp;  // until it loads
     static std::set<std::string> reported;
     const bool report = reported.insert(key).second;
 
@@ -363,6 +411,10 @@ std::shared_ptr<const SkeletonData> load(const std::string& jsonFile, const std:
     }
     if (!readText(jsonPath, jsonText)) {
         if (report) logError("skeleton: cannot read %s", jsonPath.c_str());
+        return nullptr;
+    }
+    if (const std::string big = jsonTooBig(jsonText); !big.empty()) {
+        if (report) logError("skeleton: malformed JSON in %s: %s", jsonPath.c_str(), big.c_str());
         return nullptr;
     }
     json root = json::parse(jsonText, nullptr, false);
@@ -381,12 +433,15 @@ std::shared_ptr<const SkeletonData> load(const std::string& jsonFile, const std:
         if (report) logError("skeleton: malformed skeleton %s: %s", jsonPath.c_str(), error.c_str());
         return nullptr;
     }
-    std::filesystem::path page = std::filesystem::path(atlasPath).parent_path() / atlas.page;
+    // Beside the atlas as named, so that the texture cache resolves it once
+    // (a relative resources folder must not be prefixed twice).
+    std::filesystem::path page = std::filesystem::path(atlasFile).parent_path() / atlas.page;
     d->pagePath = page.string();
     std::error_code ec;
-    if (report && !std::filesystem::exists(page, ec))
+    if (report && !std::filesystem::exists(TextureCache::fullPath(d->pagePath), ec))
         logError("skeleton: atlas %s names missing page %s", atlasPath.c_str(), d->pagePath.c_str());
     cache[key] = d;
+    failed.erase(key);
     return d;
 }
 

@@ -9,6 +9,7 @@
 #include <functional>
 #include <iterator>
 #include <limits>
+#include <random>
 #include <set>
 
 #include "AudioTestFiles.h"
@@ -171,8 +172,8 @@ TEST_F(AudioEngineTest, NullBackendCountsEffectsUntilTheirLengthRunsOut) {
     auto backend = std::make_unique<NullAudioBackend>([&now] { return now; });
     NullAudioBackend* null = backend.get();
     AudioEngine::setBackend(std::move(backend));
-    EXPECT_NEAR(null->lengthOf(dir.file("half.wav")), 0.5, 1e-6);
-    EXPECT_NEAR(null->lengthOf(dir.file("half.mp3")), 0.5, 0.06);  // encoder padding
+    EXPECT_NEAR(null->lengthOf(dir.file("half.wav"), true), 0.5, 1e-6);
+    EXPECT_NEAR(null->lengthOf(dir.file("half.mp3"), true), 0.5, 0.06);  // encoder padding
     AudioEngine::playEffect("half.wav");
     AudioEngine::playEffect("half.mp3");
     AudioEngine::playEffect("half.wav", true);
@@ -233,6 +234,43 @@ TEST_F(AudioEngineTest, UnreadableFileIsLoggedOnceAndStaysSilent) {
         EXPECT_EQ(AudioEngine::playingEffects(), 0);
         EXPECT_LT(audiofiles::probeDuration(dir.file(name)), 0.0);
     }
+}
+
+// Headless runs check a sound as the window build does before decoding it:
+// what the window would refuse is silent here too, with the same one line.
+TEST_F(AudioEngineTest, TheNullBackendRefusesWhatTheWindowWouldNotDecode) {
+    std::ofstream(dir.file("junk.mp3")) << "ID3 but nothing that decodes, really not a sound";
+    std::ofstream(dir.file("empty.mp3"));
+    {
+        std::mt19937 random(7);
+        std::ofstream noise(dir.file("noise.mp3"), std::ios::binary);
+        for (int i = 0; i < 65536; ++i) noise.put(char(random() & 0xff));
+    }
+    audiotest::writeSilentMp3(dir.file("long.mp3"), size_t(4) << 20);
+    struct Case {
+        const char* file;
+        const char* line;
+        bool asMusic;  // whether it still plays as music, which streams
+    };
+    const Case cases[] = {{"junk.mp3", "audio: cannot decode ", false},
+                          {"empty.mp3", "audio: cannot decode ", false},
+                          {"noise.mp3", "audio: cannot decode ", false},
+                          {"long.mp3", "audio: cannot load ", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NE(AudioEngine::playEffect(c.file), 0u);
+            AudioEngine::preloadEffect(c.file);
+        }
+        EXPECT_EQ(countLines(std::string(c.line) + dir.file(c.file)), 1);
+        EXPECT_EQ(AudioEngine::playingEffects(), 0);
+        // A fresh backend for music: the effect's verdict is remembered per file.
+        AudioEngine::setBackend(std::make_unique<NullAudioBackend>());
+        AudioEngine::playBackgroundMusic(c.file, true);
+        EXPECT_EQ(AudioEngine::isBackgroundMusicPlaying(), c.asMusic);
+        AudioEngine::stopBackgroundMusic(true);
+    }
+    EXPECT_EQ(countLines("4194 s long, over the 30 s a sound effect may last"), 1);
 }
 
 TEST_F(AudioEngineTest, NoDeviceFallsBackToSilence) {

@@ -209,6 +209,23 @@ TEST_F(AudioMixerTest, BadFilesAreLoggedOnceAndStaySilent) {
     EXPECT_EQ(info().cachedEffects, 0);
 }
 
+// An effect is decoded whole: one that would last an hour is refused from
+// its headers, with one line, while the same file streams as music.
+TEST_F(AudioMixerTest, AnEffectTooLongToDecodeWholeIsRefusedButStreamsAsMusic) {
+    audiotest::writeSilentMp3(dir.file("long.mp3"), size_t(4) << 20);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_NE(AudioEngine::playEffect("long.mp3"), 0u);
+        AudioEngine::preloadEffect("long.mp3");
+    }
+    EXPECT_EQ(countLines("audio: cannot load " + dir.file("long.mp3") +
+                         " (4194 s long, over the 30 s a sound effect may last)"),
+              1);
+    EXPECT_EQ(AudioEngine::playingEffects(), 0);
+    EXPECT_EQ(info().cachedEffects, 0);
+    AudioEngine::playBackgroundMusic("long.mp3", false);
+    EXPECT_TRUE(AudioEngine::isBackgroundMusicPlaying());
+}
+
 }  // namespace
 
 // The latency benchmark's stamps: one per effect that sounds, under its own

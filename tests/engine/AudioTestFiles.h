@@ -108,6 +108,18 @@ struct TempDir {
 
 // The device mixes on its own thread in real time: wait for it, with a cap
 // generous enough for a loaded machine running sanitized builds in parallel.
+// Silent MPEG 2.5 layer III frames at 8 kbps, 72 ms in every 72 bytes: a
+// small file that plays for very long.
+inline void writeSilentMp3(const std::string& path, size_t bytes) {
+    std::string frame(72, '\0');
+    frame[0] = char(0xFF);
+    frame[1] = char(0xE3);
+    frame[2] = char(0x18);
+    frame[3] = char(0xC4);
+    std::ofstream o(path, std::ios::binary);
+    for (size_t n = 0; n + frame.size() <= bytes; n += frame.size()) o << frame;
+}
+
 inline bool waitFor(const std::function<bool()>& done, double seconds = 10.0) {
     auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     while (!done()) {

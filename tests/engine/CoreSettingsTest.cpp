@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <limits>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -228,6 +229,16 @@ struct DamageCase {
 
 std::ostream& operator<<(std::ostream& os, const DamageCase& c) { return os << c.name; }
 
+// A store whose checksum and count are right: only what it says is wrong.
+std::string sealed(const std::string& lines, size_t count) {
+    const std::string body = "wimbrel-settings 1\n" + lines;
+    uint32_t h = 2166136261u;
+    for (unsigned char c : body) h = (h ^ c) * 16777619u;
+    char tail[64];
+    std::snprintf(tail, sizeof tail, "end %zu %08x\n", count, h);
+    return body + tail;
+}
+
 const DamageCase kDamage[] = {
     {"random bytes", [](const std::string&) { return std::string("\x89PNG\r\n\x1a\n\0\0garbage", 17); }},
     {"empty file", [](const std::string&) { return std::string(); }},
@@ -246,6 +257,10 @@ const DamageCase kDamage[] = {
          return d;
      }},
     {"trailing junk", [](const std::string& g) { return g + "junk\n"; }},
+    // setFloatForKey refuses these; read back they would reach the game.
+    {"not a number", [](const std::string&) { return sealed("i count 41\nf ScaleRatio nan\n", 2); }},
+    {"infinity", [](const std::string&) { return sealed("f ScaleRatio inf\ni count 41\n", 2); }},
+    {"minus infinity", [](const std::string&) { return sealed("f ScaleRatio -inf\ni count 41\n", 2); }},
 };
 
 class SettingsDamageTest : public SettingsTest, public ::testing::WithParamInterface<DamageCase> {};
@@ -276,6 +291,60 @@ TEST_P(SettingsDamageTest, DamagedFileIsSetAsideAndTheStoreStartsEmpty) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsDamageTest, ::testing::ValuesIn(kDamage));
+
+// What the damage rows above are made with reads when its values are sound.
+TEST_F(SettingsTest, ASealedStoreOfFiniteValuesReads) {
+    spit(file_, sealed("f ScaleRatio 1.5\ni count 41\n", 2));
+    Settings::reset();
+    Settings::setPath(file_);
+    EXPECT_EQ(Settings::getIntegerForKey("count"), 41);
+    EXPECT_FLOAT_EQ(Settings::getFloatForKey("ScaleRatio"), 1.5f);
+    EXPECT_EQ(errorLines(), 0);
+}
+
+// Damage after damage: each copy under a name of its own, whatever sits
+// under the first name; past five the oldest makes room.
+TEST_F(SettingsTest, EachDamagedStoreIsKeptUnderANameOfItsOwn) {
+    fs::create_directories(file_ + ".damaged");
+    std::ofstream(file_ + ".damaged/inside") << "not ours";
+    std::vector<std::string> kept;
+    for (int i = 0; i < 7; ++i) {
+        const std::string text = "damaged store " + std::to_string(i);
+        spit(file_, text);
+        if (i == 6) {
+            // The oldest copy goes, by its time and not its name: "3" made old.
+            fs::last_write_time(file_ + ".damaged-5",
+                                fs::file_time_type::clock::now() - std::chrono::hours(5));
+        }
+        Settings::reset();
+        Log::clear();
+        Settings::setPath(file_);
+        EXPECT_EQ(Settings::keyCount(), 0);
+        ASSERT_EQ(errorLines(), 1) << i;
+        EXPECT_FALSE(fs::exists(file_)) << i;
+    }
+    EXPECT_TRUE(fs::exists(file_ + ".damaged/inside")) << "a folder under the first name is left alone";
+    std::set<std::string> copies;
+    for (int k = 2; k <= 5; ++k) copies.insert(slurp(file_ + ".damaged-" + std::to_string(k)));
+    EXPECT_EQ(copies, (std::set<std::string>{"damaged store 2", "damaged store 4", "damaged store 5",
+                                             "damaged store 6"}))
+        << "0, 1, then 3 made room";
+    EXPECT_FALSE(fs::exists(file_ + ".damaged-6"));
+}
+
+// When no name is free for a copy, the damaged store stays where it is and
+// nothing overwrites it.
+TEST_F(SettingsTest, ADamagedStoreWithNowhereToGoIsNotReplaced) {
+    fs::create_directories(file_ + ".damaged");
+    for (int k = 2; k <= 5; ++k) fs::create_directory(file_ + ".damaged-" + std::to_string(k));
+    spit(file_, "the only copy");
+    Settings::reset();
+    Settings::setPath(file_);
+    Settings::setIntegerForKey("count", 3);
+    EXPECT_FALSE(Settings::flush());
+    EXPECT_EQ(slurp(file_), "the only copy");
+    EXPECT_EQ(Settings::getIntegerForKey("count"), 3) << "the run goes on in memory";
+}
 
 // The browser keeps the store in localStorage through this hook: each flush
 // that reached the file hands over exactly the file's text, once; a flush

@@ -136,4 +136,18 @@ TEST_F(FileWriteTest, OnlyOldLeftOversOfThisFileAreCleared) {
     EXPECT_TRUE(fs::is_directory(dir_ / "store.tmp-eeeeee"));
 }
 
+// A writer killed before its rename leaves its temporary file; the next
+// replacement of the same file, whichever it is, sweeps the old ones.
+TEST_P(Writers, SweepTheLeftOversOfKilledWritersOfTheSameFile) {
+    const fs::path path = dir_ / "picture";
+    std::ofstream(dir_ / "picture.tmp-killed") << "half a picture";
+    std::ofstream(dir_ / "picture.tmp-inwork") << "another instance's, still writing";
+    fs::last_write_time(dir_ / "picture.tmp-killed",
+                        fs::file_time_type::clock::now() - std::chrono::hours(2));
+    ASSERT_TRUE(GetParam().write(path.string()));
+    EXPECT_FALSE(fs::exists(dir_ / "picture.tmp-killed"));
+    EXPECT_TRUE(fs::exists(dir_ / "picture.tmp-inwork"));
+    EXPECT_EQ(slurp(path).rfind(GetParam().magic, 0), 0u);
+}
+
 }  // namespace

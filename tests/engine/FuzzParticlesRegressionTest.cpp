@@ -3,6 +3,7 @@
 // Casting such numbers was undefined behaviour; a bad file was reported by
 // every burst made from it.
 #include <ostream>
+#include <vector>
 
 #include "RenderTestSupport.h"
 #include "engine/core/Ref.h"
@@ -15,7 +16,7 @@ namespace {
 
 std::string plistWith(const std::string& entries) {
     return "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-           "<key>duration</key><real>-1</real><key>particleLifespan</key><real>1</real>"
+           "<key>duration</key><real>1</real><key>particleLifespan</key><real>1</real>"
            "<key>startParticleSize</key><real>4</real><key>textureFileName</key><string>dot.png</string>" +
            entries + "</dict></plist>";
 }
@@ -54,7 +55,8 @@ TEST_P(FuzzParticlesRegression, OutOfRangeNumbersAreClampedOrRefused) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, FuzzParticlesRegression,
     ::testing::Values(
-        PlistCase{"HugeMaxParticles", "<key>maxParticles</key><real>1e30</real>", 100000, 1000, ""},
+        PlistCase{"HugeMaxParticles", "<key>maxParticles</key><real>1e30</real>", 2000, 400,
+                  "more than a burst may hold"},
         PlistCase{"NegativeMaxParticles", "<key>maxParticles</key><real>-1e30</real>", 0, 0, ""},
         PlistCase{"HugeEmitterType",
                   "<key>maxParticles</key><integer>10</integer><key>emitterType</key><real>1e30</real>", 10,
@@ -78,6 +80,34 @@ TEST_F(FuzzParticlesRegression, ABadFileIsReportedOnceHoweverManySystemsUseIt) {
     frame();
     EXPECT_EQ(logCount("particles: broken.plist: maxParticles should be a number"), 1);
     EXPECT_EQ(logCount("particles: cannot load absent.plist"), 1);
+}
+
+// Drumming faster than bursts end: past 64 alive at once a new burst shows
+// nothing and removes itself, with one line; once they end, bursts show again.
+TEST_F(FuzzParticlesRegression, BurstsAliveAtOnceAreBounded) {
+    solidPng("dot.png", 4, 4, {255, 255, 255, 255});
+    writeText("burst.plist", plistWith("<key>maxParticles</key><integer>10</integer>"));
+    std::vector<RefPtr<ParticleSystemQuad>> bursts;
+    for (int i = 0; i < 70; ++i) {
+        ParticleSystemQuad* p = ParticleSystemQuad::create("burst.plist");
+        p->setAutoRemoveOnFinish(true);
+        scene_->addChild(p);
+        bursts.emplace_back(p);
+    }
+    director()->advance(0.25);
+    int showing = 0;
+    for (const auto& p : bursts) showing += p->getParticleCount() > 0;
+    EXPECT_EQ(showing, 64);
+    EXPECT_EQ(logCount("bursts alive at once"), 1);
+    // Every burst lasts a second and its particles about as long.
+    director()->advance(3.0);
+    for (const auto& p : bursts) EXPECT_EQ(p->getParent(), nullptr);
+    bursts.clear();
+    ParticleSystemQuad* again = ParticleSystemQuad::create("burst.plist");
+    RefPtr<ParticleSystemQuad> keep(again);
+    scene_->addChild(again);
+    director()->advance(0.25);
+    EXPECT_GT(again->getParticleCount(), 0) << "room again once the others ended";
 }
 
 }  // namespace

@@ -103,7 +103,7 @@ public:
     std::string plist() {
         writeText("burst.plist",
                   "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict>"
-                  "<key>duration</key><real>-1</real><key>particleLifespan</key><real>1</real>"
+                  "<key>duration</key><real>10</real><key>particleLifespan</key><real>1</real>"
                   "<key>maxParticles</key><integer>20</integer><key>startParticleSize</key><real>4</real>"
                   "<key>textureFileName</key><string>dot.png</string></dict></plist>");
         return "burst.plist";

@@ -316,7 +316,7 @@ TEST_F(RenderResource, RadialEmitterStartsOnItsRadius) {
     solidPng("dot.png", 4, 4, {255, 255, 255, 255});
     ParticleSystemQuad* p = ParticleSystemQuad::create(plist(
         "ring.plist",
-        "<key>duration</key><real>-1</real><key>maxParticles</key><integer>30</integer>"
+        "<key>duration</key><real>5</real><key>maxParticles</key><integer>30</integer>"
         "<key>emitterType</key><integer>1</integer><key>angle</key><real>0</real>"
         "<key>angleVariance</key><real>180</real><key>maxRadius</key><real>50</real>"
         "<key>minRadius</key><real>50</real><key>rotatePerSecond</key><real>0</real>"
@@ -338,7 +338,7 @@ TEST_F(RenderResource, RadialEmitterStartsOnItsRadius) {
         }
     EXPECT_GT(ringPixels, 4);
     EXPECT_EQ(inner, 0);
-    EXPECT_TRUE(p->isActive()) << "duration -1 runs forever";
+    EXPECT_TRUE(p->isActive()) << "a 5 s burst still emits";
 }
 
 struct BadPlistCase {
@@ -393,7 +393,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadPlistCase{"garbage_number",
                      "<key>duration</key><real>soon</real><key>maxParticles</key><integer>10</integer>"
                      "<key>particleLifespan</key><real>0.5</real>",
-                     "particles: bad.plist: duration is not a number", false}),
+                     "particles: bad.plist: duration is not a number", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(RenderResource, WrongTypesFallBackToDefaults) {
@@ -401,7 +401,7 @@ TEST_F(RenderResource, WrongTypesFallBackToDefaults) {
     // speed is text: the default 0 keeps particles at the emitter.
     ParticleSystemQuad* p = ParticleSystemQuad::create(
         plist("slow.plist",
-              "<key>duration</key><real>-1</real><key>maxParticles</key><integer>20</integer>"
+              "<key>duration</key><real>5</real><key>maxParticles</key><integer>20</integer>"
               "<key>speed</key><string>fast</string><key>particleLifespan</key><real>2</real>"
               "<key>startParticleSize</key><real>6</real>"
               "<key>textureFileName</key><string>dot.png</string>"));

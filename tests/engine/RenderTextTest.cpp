@@ -1,6 +1,14 @@
 // Labels on real pixels: TrueType through the glyph atlas and BMFont text
 // files with their page pictures, content sizes, alignment, bad font files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
 
 #include "RenderTestSupport.h"
 #include "engine/render/Label.h"
@@ -248,6 +256,82 @@ INSTANTIATE_TEST_SUITE_P(
                     "label: font bad.fnt: page 0 picture nothere.png missing",
                     {18, 10}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// At a large size the printable set fills more than one 512 px page: the
+// atlas opens another, and glyphs from every page draw in one label.
+TEST_F(RenderText, GlyphsPastAFullAtlasPageGoOnTheNextPage) {
+    const size_t before = Texture2D::liveBytes();
+    Label* l = Label::createWithTTF("A|", kDejaVu, 96);
+    EXPECT_EQ(logCount("glyph atlas full"), 0);
+    EXPECT_GE(Texture2D::liveBytes() - before, size_t(2) * 512 * 512) << "at least two pages";
+    l->setTextColor(Color4B(255, 255, 255, 255));
+    l->setPosition(100, 75);
+    const Size s = l->getContentSize();
+    std::vector<uint8_t> px = drawAlone(l, W, H);
+    const int left = int(100 - s.width / 2);
+    // "A" (first page) fills the left of the box; "|" (a later page) its right end.
+    Coverage all = coverage(px, W, H);
+    ASSERT_GT(all.count, 0);
+    EXPECT_LT(all.minX, left + int(s.width / 3));
+    EXPECT_GT(all.maxX, left + int(s.width * 2 / 3)) << "the bar on the later page is drawn";
+}
+
+// A font swapped for a FIFO while labels load it: FreeType opening the path
+// after a check would block on the FIFO for ever. Read once through our
+// reader, it never waits. A load that makes no progress for seconds is
+// stuck: the FIFO's writing end is opened to free it, and it counts.
+TEST_F(RenderText, AFontSwappedForAFifoWhileLoadingNeverBlocksALoad) {
+    const std::string dir = dir_;
+    const std::string font = dir + "/swapped.ttf", regular = dir + "/regular.ttf", fifo = dir + "/fifo.ttf";
+    {
+        std::ifstream in(kDejaVu, std::ios::binary);
+        std::ofstream out(regular, std::ios::binary);
+        out << in.rdbuf();
+    }
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    ASSERT_EQ(::link(regular.c_str(), font.c_str()), 0);
+    std::atomic<bool> stop{false};
+    std::atomic<int> progress{0}, stuck{0};
+    std::thread swapper([&] {
+        const std::string next = dir + "/next.ttf";
+        for (bool toFifo = true; !stop; toFifo = !toFifo) {
+            ::unlink(next.c_str());
+            if (::link((toFifo ? fifo : regular).c_str(), next.c_str()) == 0)
+                ::rename(next.c_str(), font.c_str());
+            // Never stuck in one state for all the loads on a busy machine.
+            std::this_thread::yield();
+        }
+    });
+    std::thread watchdog([&] {
+        int seen = -1;
+        auto since = std::chrono::steady_clock::now();
+        while (!stop) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (progress != seen) {
+                seen = progress;
+                since = std::chrono::steady_clock::now();
+            } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(3)) {
+                const int fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+                if (fd >= 0) {
+                    ++stuck;
+                    ::close(fd);
+                    since = std::chrono::steady_clock::now();
+                }
+            }
+        }
+    });
+    int loaded = 0;
+    for (int size = 8; size < 96; ++size) {
+        Label* l = Label::createWithTTF("a", font, float(size));
+        loaded += l->getContentSize().width > 0;
+        ++progress;
+    }
+    stop = true;
+    swapper.join();
+    watchdog.join();
+    EXPECT_EQ(stuck, 0) << "loads that waited on the FIFO";
+    EXPECT_GT(loaded, 0) << "the regular file loads between swaps";
+}
 
 TEST_F(RenderText, MissingTrueTypeFontLogsAndDrawsNothing) {
     Label* l = Label::createWithTTF("Hello", "no-such-font.ttf", 24);

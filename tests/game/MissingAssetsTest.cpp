@@ -6,6 +6,7 @@
 #include <fstream>
 #include <map>
 #include <ostream>
+#include <set>
 
 #include "GameFixture.h"
 #include "Monkey.h"
@@ -24,6 +25,9 @@ struct AssetsCase {
     bool emptyFolder;  // nothing at all, else the generated assets with `damaged` spoilt
     Damage damage;
     std::vector<const char*> damaged;
+    // Named relative to the working folder (`--resources res`): every file
+    // must still be found once, and only the damaged ones reported.
+    bool relative = false;
 };
 void PrintTo(const AssetsCase& c, std::ostream* os) { *os << c.name; }
 
@@ -92,7 +96,17 @@ std::string subjectOf(const std::string& line) {
 
 TEST_P(DamagedAssets, TheGameStartsReachesEveryScreenAndReportsEachFileOnce) {
     expectErrorLine("");  // every error line is what this test counts, below
-    const std::string dir = makeResources();
+    std::string dir = makeResources();
+    const AssetsCase& c = GetParam();
+    const fs::path cwd = fs::current_path();
+    if (c.relative) {
+        fs::current_path(tempDir());
+        dir = fs::path(dir).filename().string();
+    }
+    struct Back {
+        fs::path to;
+        ~Back() { fs::current_path(to); }
+    } back{cwd};
     TextureCache::setSearchPath(dir);
     AudioEngine::setSearchPath(dir);
     launch();
@@ -117,8 +131,13 @@ TEST_P(DamagedAssets, TheGameStartsReachesEveryScreenAndReportsEachFileOnce) {
         EXPECT_EQ(n, 1) << subject;
         EXPECT_EQ(subject.find(": ?"), std::string::npos) << "an error line that names no file: " << subject;
     }
+    if (c.relative) {
+        std::set<std::string> damaged(c.damaged.begin(), c.damaged.end());
+        for (const auto& [subject, n] : reports)
+            EXPECT_EQ(damaged.count(subject.substr(subject.find(": ") + 2)), 1u)
+                << "not damaged: " << subject;
+    }
     // What the menu shows first is among them.
-    const AssetsCase& c = GetParam();
     if (c.emptyFolder || c.damage != Damage::Garbage) {
         EXPECT_EQ(reports.count("texture: bg.png"), 1u);
     }
@@ -129,7 +148,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, DamagedAssets,
                                            AssetsCase{"SomeMissing", false, Damage::Missing, kSpoilt},
                                            AssetsCase{"SomeTruncated", false, Damage::Truncated, kSpoilt},
                                            AssetsCase{"SomeGarbled", false, Damage::Garbage, kSpoilt},
-                                           AssetsCase{"SomeUnreadable", false, Damage::Unreadable, kSpoilt}),
+                                           AssetsCase{"SomeUnreadable", false, Damage::Unreadable, kSpoilt},
+                                           AssetsCase{"SomeMissingInARelativeFolder",
+                                                      false,
+                                                      Damage::Missing,
+                                                      {"bg.png", "btn_1.mp3", "StarParticles_1.plist"},
+                                                      true}),
                          caseName);
 
 }  // namespace

@@ -630,6 +630,87 @@ tests['gesture-gate'] = async () => {
 
 // The network's tests live in net.js.
 Object.assign(tests, net({ ROOT, WEB, BUILD: path.dirname(EXE) }));
+// A damaged settings store is kept under a localStorage key of its own,
+// and the next damage (another visit) keeps a second copy beside the first.
+async function damagedStoreVisit(browser, url, text) {
+  const page = await browser.newPage();
+  await page.evaluateOnNewDocument((t) => window.localStorage.setItem('wimbrel.settings', t), text);
+  await page.goto(url, { timeout: 60000 });
+  await h.waitFirstFrame(page);
+  await h.waitJournal(page, (e) => e.ev === 'log' && /kept in this browser's localStorage as/.test(e.text), 10000,
+                      'the kept line');
+  const kept = await page.evaluate(() => {
+    const out = {};
+    for (let i = 0; i < localStorage.length; i++) {
+      const k = localStorage.key(i);
+      if (k.startsWith('wimbrel.settings.damaged.')) out[k] = localStorage.getItem(k);
+    }
+    return out;
+  });
+  await page.close();
+  return kept;
+}
+tests['damaged-store-kept'] = async () => {
+  const server = await h.startServer(WEB);
+  const b = await h.launchBrowser();
+  try {
+    const first = await damagedStoreVisit(b.browser, server.url, 'wimbrel-settings 1\ni TotaleCoins 777\nno end line');
+    check(Object.values(first).length === 1 && Object.values(first)[0].includes('TotaleCoins 777'),
+          'the first damaged store is kept: ' + JSON.stringify(first));
+    const second = await damagedStoreVisit(b.browser, server.url, 'another damaged store');
+    const texts = Object.values(second);
+    check(texts.length === 2 && texts.some((t) => t.includes('TotaleCoins 777')) && texts.includes('another damaged store'),
+          'the second damage keeps its own copy beside the first: ' + JSON.stringify(second));
+  } finally {
+    await b.close();
+    await server.close();
+  }
+};
+
+// The loading screen's 70 px title font fills more than one 512 px glyph
+// page in the browser's rasteriser: every glyph still has a place.
+tests['glyph-atlas-pages'] = () => withGame(async ({ page, problems }) => {
+  await h.touch(page, ...MENU.piano);
+  await h.waitScene(page, 'LoadingScreen', 10000);
+  await sleep(1000);
+  const full = (await h.journal(page)).filter((e) => e.ev === 'log' && /glyph atlas full/.test(e.text));
+  check(full.length === 0, 'no glyph left out: ' + full.map((e) => e.text).join('; '));
+  await checkClean(page, problems);
+});
+
+// An effect that would decode to over 30 s is refused before the browser
+// decodes it, with the desktop's line. The click sound is served as a WAV
+// whose header claims 8 bytes a second: over a thousand seconds.
+tests['long-effect-refused'] = async () => {
+  const packs = JSON.parse(fs.readFileSync(path.join(WEB, 'files.json'), 'utf8')).packs;
+  const longWav = (rel, bytes) => {
+    const p = packs.find((q) => '/' + q.pack === rel);
+    if (!p) return bytes;
+    const out = Buffer.from(bytes);
+    for (const f of p.files) {
+      if (f.name !== 'btn_1.mp3') continue;
+      const w = Buffer.alloc(f.size, 0x80);
+      w.write('RIFF', 0); w.writeUInt32LE(f.size - 8, 4); w.write('WAVEfmt ', 8); w.writeUInt32LE(16, 16);
+      w.writeUInt16LE(1, 20); w.writeUInt16LE(1, 22); w.writeUInt32LE(8, 24); w.writeUInt32LE(8, 28);
+      w.writeUInt16LE(1, 32); w.writeUInt16LE(8, 34); w.write('data', 36); w.writeUInt32LE(f.size - 44, 40);
+      w.copy(out, f.offset);
+    }
+    return out;
+  };
+  await withGame(async ({ page, problems }) => {
+    for (let i = 0; i < 2; i++) {
+      await h.touch(page, ...MENU.piano);  // plays btn_1.mp3
+      await sleep(300);
+    }
+    await sleep(1000);
+    const errors = await gameErrors(page);
+    const refused = errors.filter((t) => /^audio: cannot load \/resources\/btn_1\.mp3 \(\d+ s long, over the 30 s a sound effect may last\)$/.test(t));
+    check(refused.length === 1, 'one line, the desktop\'s: ' + errors.join('; '));
+    const started = await page.evaluate(() => window.wimbrelStarts.filter((s) => s.file === 'btn_1.mp3').length);
+    check(started === 0, 'never started: ' + started);
+    check(problems.length === 0, problems.join('; '));
+  }, { serverOptions: { transform: longWav } });
+};
 
 async function main() {
   const names = argv.length ? argv : Object.keys(tests);

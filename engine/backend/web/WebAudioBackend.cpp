@@ -32,7 +32,7 @@ class WebAudioBackend : public AudioBackend {
 public:
     const char* name() const override { return "webaudio"; }
     void playMusic(const std::string& fullPath, bool loop) override {
-        if (!readable(fullPath)) {
+        if (!readable(fullPath, false)) {
             jsStopMusic(0);
             return;
         }
@@ -43,14 +43,14 @@ public:
     void setMusicVolume(float volume) override { jsMusicVolume(volume); }
     void playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain,
                     unsigned int handle) override {
-        if (!readable(fullPath)) return;
+        if (!readable(fullPath, true)) return;
         jsPlayEffect(fullPath.c_str(), loop, pitch, pan, gain, handle);
     }
     void stopEffect(unsigned int handle) override { jsStopEffect(handle); }
     void stopAll() override { jsStopAll(); }
     void setEffectsVolume(float volume) override { jsEffectsVolume(volume); }
     bool preload(const std::string& fullPath) override {
-        if (!readable(fullPath)) return false;
+        if (!readable(fullPath, true)) return false;
         jsPreload(fullPath.c_str());
         return true;
     }
@@ -59,13 +59,21 @@ public:
 private:
     // Files found once are not looked for again on every play; a missing one
     // is, since its pack may still arrive.
-    bool readable(const std::string& path) {
+    // An effect is decoded whole: one too long is refused from its headers
+    // for good, with the desktop's line. The browser's decoder says the rest.
+    bool readable(const std::string& path, bool effect) {
         if (found_.count(path)) return true;
+        if (refused_.count(path)) return false;
+        if (effect && audiofiles::effectTooLong(path)) {
+            refused_.insert(path);
+            return false;
+        }
         if (!audiofiles::existsOrLogOnce(path)) return false;
         found_.insert(path);
         return true;
     }
     std::unordered_set<std::string> found_;
+    std::unordered_set<std::string> refused_;
 };
 
 }  // namespace

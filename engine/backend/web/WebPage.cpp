@@ -6,10 +6,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <memory>
 
 #include "engine/backend/web/Web.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -33,6 +35,14 @@ EM_JS(char*, jsLoadSettings, (), {
     return p;
 });
 EM_JS(int, jsStoreSettings, (const char* text), { return Module.wimbrel.storeSettings(UTF8ToString(text)) ? 1 : 0; });
+EM_JS(char*, jsKeepDamagedSettings, (const char* text), {
+    var key = Module.wimbrel.keepDamagedSettings(UTF8ToString(text));
+    if (!key) return 0;
+    var n = lengthBytesUTF8(key) + 1;
+    var p = _malloc(n);
+    stringToUTF8(key, p, n);
+    return p;
+});
 EM_JS(void, jsMessageBox, (const char* title, const char* text), {
     Module.wimbrel.messageBox(UTF8ToString(title), UTF8ToString(text));
 });
@@ -86,6 +96,28 @@ void keepSettingsInLocalStorage(const std::string& path) {
         std::free(text);
     }
     Settings::setPath(path);
+    // A damaged store is set aside in this visit's memory only: it is kept
+    // in localStorage under a key of its own, before the fresh store
+    // overwrites the old one there.
+    Settings::keyCount();  // reads the store now
+    const size_t slash = path.find_last_of('/');
+    const std::string dir = slash == std::string::npos ? "." : path.substr(0, slash);
+    const std::string stem = path.substr(slash + 1) + ".damaged";
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(stem, 0) != 0 || !e.is_regular_file(ec)) continue;
+        std::string kept;
+        if (!readWholeFile(e.path().string(), kept, size_t(1) << 20)) continue;
+        if (char* key = jsKeepDamagedSettings(kept.c_str())) {
+            log("settings: the damaged store is kept in this browser's localStorage as %s", key);
+            std::free(key);
+            std::filesystem::remove(e.path(), ec);
+        } else {
+            logError(
+                "settings: the damaged store could not be kept in localStorage; it lasts for this visit");
+        }
+    }
     Settings::setFlushedHook([](const std::string& text) {
         static bool reported = false;
         if (!jsStoreSettings(text.c_str()) && !reported) {

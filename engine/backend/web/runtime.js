@@ -32,6 +32,32 @@ Module.wimbrel = Module.wimbrel || {};
     }
   };
 
+  // Damaged stores, each under a key of its own (the time it was found),
+  // so that a later damage never overwrites an earlier one; the oldest go
+  // past kKeptDamaged.
+  var kKeptDamaged = 5;
+  W.keepDamagedSettings = function (text) {
+    try {
+      var ls = window.localStorage;
+      var prefix = kSettingsKey + '.damaged.';
+      var key = prefix + Date.now();
+      for (var n = 2; ls.getItem(key) !== null; n++) key = prefix + Date.now() + '-' + n;
+      ls.setItem(key, text);
+      var kept = [];
+      for (var i = 0; i < ls.length; i++) {
+        var k = ls.key(i);
+        if (k && k.indexOf(prefix) === 0) kept.push(k);
+      }
+      kept.sort(function (a, b) {
+        return parseInt(a.slice(prefix.length), 10) - parseInt(b.slice(prefix.length), 10) || (a < b ? -1 : 1);
+      });
+      while (kept.length > kKeptDamaged) ls.removeItem(kept.shift());
+      return key;
+    } catch (e) {
+      return null;
+    }
+  };
+
   W.frameDrawn = function (frame) {
     window.wimbrelFirstFrame = { frame: frame, at: performance.now() };
     var cover = document.getElementById('loading');
