@@ -682,34 +682,32 @@ tests['glyph-atlas-pages'] = () => withGame(async ({ page, problems }) => {
 // decodes it, with the desktop's line. The click sound is served as a WAV
 // whose header claims 8 bytes a second: over a thousand seconds.
 tests['long-effect-refused'] = async () => {
-  const packs = JSON.parse(fs.readFileSync(path.join(WEB, 'files.json'), 'utf8')).packs;
-  const longWav = (rel, bytes) => {
-    const p = packs.find((q) => '/' + q.pack === rel);
-    if (!p) return bytes;
-    const out = Buffer.from(bytes);
-    for (const f of p.files) {
-      if (f.name !== 'btn_1.mp3') continue;
-      const w = Buffer.alloc(f.size, 0x80);
-      w.write('RIFF', 0); w.writeUInt32LE(f.size - 8, 4); w.write('WAVEfmt ', 8); w.writeUInt32LE(16, 16);
-      w.writeUInt16LE(1, 20); w.writeUInt16LE(1, 22); w.writeUInt32LE(8, 24); w.writeUInt32LE(8, 28);
-      w.writeUInt16LE(1, 32); w.writeUInt16LE(8, 34); w.write('data', 36); w.writeUInt32LE(f.size - 44, 40);
-      w.copy(out, f.offset);
-    }
-    return out;
+  // Built into the page, not changed on the way: the page's checks would refuse a pack altered in transit.
+  const longWav = (b) => {
+    const w = Buffer.alloc(b.length, 0x80);
+    w.write('RIFF', 0); w.writeUInt32LE(b.length - 8, 4); w.write('WAVEfmt ', 8); w.writeUInt32LE(16, 16);
+    w.writeUInt16LE(1, 20); w.writeUInt16LE(1, 22); w.writeUInt32LE(8, 24); w.writeUInt32LE(8, 28);
+    w.writeUInt16LE(1, 32); w.writeUInt16LE(8, 34); w.write('data', 36); w.writeUInt32LE(b.length - 44, 40);
+    return w;
   };
-  await withGame(async ({ page, problems }) => {
-    for (let i = 0; i < 2; i++) {
-      await h.touch(page, ...MENU.piano);  // plays btn_1.mp3
-      await sleep(300);
-    }
-    await sleep(1000);
-    const errors = await gameErrors(page);
-    const refused = errors.filter((t) => /^audio: cannot load \/resources\/btn_1\.mp3 \(\d+ s long, over the 30 s a sound effect may last\)$/.test(t));
-    check(refused.length === 1, 'one line, the desktop\'s: ' + errors.join('; '));
-    const started = await page.evaluate(() => window.wimbrelStarts.filter((s) => s.file === 'btn_1.mp3').length);
-    check(started === 0, 'never started: ' + started);
-    check(problems.length === 0, problems.join('; '));
-  }, { serverOptions: { transform: longWav } });
+  const built = net.buildPage({ ROOT, WEB, BUILD: path.dirname(EXE) }, (res) => net.rewrite(res, 'btn_1.mp3', longWav));
+  try {
+    await withGame(async ({ page, problems }) => {
+      for (let i = 0; i < 2; i++) {
+        await h.touch(page, ...MENU.piano);  // plays btn_1.mp3
+        await sleep(300);
+      }
+      await sleep(1000);
+      const errors = await gameErrors(page);
+      const refused = errors.filter((t) => /^audio: cannot load \/resources\/btn_1\.mp3 \(\d+ s long, over the 30 s a sound effect may last\)$/.test(t));
+      check(refused.length === 1, 'one line, the desktop\'s: ' + errors.join('; '));
+      const started = await page.evaluate(() => window.wimbrelStarts.filter((s) => s.file === 'btn_1.mp3').length);
+      check(started === 0, 'never started: ' + started);
+      check(problems.length === 0, problems.join('; '));
+    }, { root: built.dir });
+  } finally {
+    built.remove();
+  }
 };
 
 async function main() {
