@@ -411,11 +411,11 @@ std::shared_ptr<Label::Font> loadBMFont(const std::string& file) {
         return nullptr;
     }
     std::istringstream in(text);
-    // Pages sit beside the .fnt as named, so that the texture cache resolves
-    // them once: with a relative resources folder, resolving the resolved
-    // path would prefix it twice.
-    std::string dir = file.substr(0, file.find_last_of('/') + 1);
-    if (file.find('/') == std::string::npos) dir.clear();
+    // Pages sit beside the .fnt, at its density, and are loaded by that path
+    // as it stands: with a relative resources folder, resolving the resolved
+    // path again would prefix it twice.
+    std::string dir = path.substr(0, path.find_last_of('/') + 1);
+    if (path.find('/') == std::string::npos) dir.clear();
     bool sawCommon = false;
     std::map<int, std::string> pageFiles;
     std::string line;
