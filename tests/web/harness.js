@@ -134,7 +134,7 @@ const INSTRUMENT = () => {
   window.AudioContext.prototype = Ctx.prototype;
 };
 
-async function openGame(browser, url, { width = 1024, height = 768, instrument = true } = {}) {
+async function openGame(browser, url, { width = 1024, height = 768, deviceScaleFactor = 1, instrument = true } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('console', (m) => {
@@ -145,7 +145,7 @@ async function openGame(browser, url, { width = 1024, height = 768, instrument =
     // A navigation cut short by the next one is not a failure of the game.
     if (!/ERR_ABORTED/.test(r.failure() && r.failure().errorText)) problems.push('request failed: ' + r.url());
   });
-  await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: true, isLandscape: true });
+  await page.setViewport({ width, height, deviceScaleFactor, hasTouch: true, isLandscape: width > height });
   if (instrument) await page.evaluateOnNewDocument(INSTRUMENT);
   await page.goto(url, { timeout: 60000 });
   return { page, problems };
@@ -175,8 +175,11 @@ async function waitJournal(page, pred, timeout = 30000, what = 'journal event') 
 }
 
 // Design coordinates (1024 x 768, origin bottom left) to the page's pixels.
+// A page taller than wide shows the game a quarter turn clockwise: the
+// design's top left is at the page's top right.
 function pagePoint(page, x, y, id = 1) {
   const vp = page.viewport();
+  if (vp.height > vp.width) return { x: vp.width * (y / 768), y: (x / 1024) * vp.height, id };
   return { x: (x / 1024) * vp.width, y: (1 - y / 768) * vp.height, id };
 }
 

@@ -626,6 +626,9 @@ tests['gesture-gate'] = async () => {
   }
 };
 
+// Phones, lost contexts, hidden pages: tests/web/device.js.
+require('./device')(tests, { check, checkClean, answerGate, WEB });
+
 async function main() {
   const names = argv.length ? argv : Object.keys(tests);
   for (const n of names) if (!tests[n]) throw new Error(`no test ${n}; tests: ${Object.keys(tests).join(' ')}`);
