@@ -217,4 +217,141 @@ module.exports = function addDeviceTests(tests, { check, checkClean, answerGate,
     check(scenes.filter((n) => n === 'PianoMovePlayScene').length === 1, 'the screen was not built again: ' + scenes.join(' '));
     await checkClean(page, problems);
   }, PHONE);
+
+  // The frame loop held still from the page's side, so that a frame before
+  // and one after can be compared pixel for pixel; and let go again.
+  const HOLD_FRAMES = () => {
+    window.wimbrelHeld = [];
+    window.wimbrelRaf = window.requestAnimationFrame;
+    window.requestAnimationFrame = (cb) => { window.wimbrelHeld.push(cb); return 0; };
+  };
+  const RELEASE_FRAMES = () => {
+    window.requestAnimationFrame = window.wimbrelRaf;
+    window.wimbrelHeld.splice(0).forEach((cb) => window.requestAnimationFrame(cb));
+  };
+  // The context's events as the page sees them, after the game's own
+  // listeners (added before these) have answered them.
+  const LOSE = () => {
+    window.wimbrelContextEvents = [];
+    for (const t of ['webglcontextlost', 'webglcontextrestored'])
+      Module.canvas.addEventListener(t, () => setTimeout(() => window.wimbrelContextEvents.push(t)));
+    window.wimbrelLoseContext = Module.canvas.getContext('webgl').getExtension('WEBGL_lose_context');
+    window.wimbrelLoseContext.loseContext();
+  };
+  const contextEvents = (page, what, count = 1) => page.waitForFunction(
+    (what, count) => window.wimbrelContextEvents.filter((l) => l === what).length >= count,
+    { timeout: 10000, polling: 50 }, 'webgl' + what, count);
+
+  // A lost WebGL context comes back whole: the picture after equals the one
+  // before, and a screen built while it was away shows once it is back.
+  tests['context-loss'] = () => withPage(async ({ page, problems, browser }) => {
+    const shot = () => page.screenshot({ clip: { x: 0, y: 0, width: 1024, height: 768 } });
+    await sleep(1500);
+    await page.evaluate(HOLD_FRAMES);
+    await page.waitForFunction(() => window.wimbrelHeld.length > 0, { timeout: 10000 });
+    const before = await shot();
+    await page.evaluate(LOSE);
+    await contextEvents(page, 'contextlost');
+    const lost = await blackShare(browser, await shot());
+    check(lost > 0.99, `the loss blanks the canvas (${(lost * 100).toFixed(1)} % black)`);
+    await page.evaluate(() => window.wimbrelLoseContext.restoreContext());
+    await contextEvents(page, 'contextrestored');
+    const d = await difference(browser, before, await shot());
+    console.log(`  mean difference, the frame after the restore to the one before: ${d.mean}`);
+    check(!d.error && d.mean === 0, 'the restored frame equals the last one before the loss: ' + JSON.stringify(d));
+    await page.evaluate(RELEASE_FRAMES);
+
+    // Lost again, a screen is opened (touches and sounds go on) and its
+    // pictures load while the context is away.
+    await page.evaluate(() => window.wimbrelLoseContext.loseContext());
+    await contextEvents(page, 'contextlost', 2);
+    await tapFor(page, ...MENU.piano, scene('PianoMovePlayScene'), 'piano while the context is lost', 30000);
+    await h.waitGameTime(page, 1.0);
+    await tapFor(page, 489.08, 108.59, effect('1_4.mp3'), 'a key sounds while the context is lost');
+    await page.evaluate(() => window.wimbrelLoseContext.restoreContext());
+    await contextEvents(page, 'contextrestored', 2);
+    await h.waitGameTime(page, 0.5);
+    const black = await blackShare(browser, await shot());
+    check(black < 0.01, `the screen built during the loss shows (${(black * 100).toFixed(1)} % black)`);
+    await checkClean(page, problems);
+  });
+
+  // A hidden page is silent: its audio context waits while another tab is
+  // in front (two tabs never play at once) and runs when it is shown; the
+  // track itself stays asked for, as the game's hooks leave it.
+  tests['hidden-page'] = () => withPage(async ({ page, problems, browser, server }) => {
+    const state = (p) => p.evaluate(() => Module.wimbrelAudio.ctx.state);
+    const waitState = (p, want) => p.waitForFunction((want) => Module.wimbrelAudio.ctx.state === want,
+                                                     { timeout: 10000, polling: 50 }, want);
+    await h.touch(page, 900, 100);
+    await waitState(page, 'running');
+    const second = await h.openGame(browser, server.url);
+    await h.waitFirstFrame(second.page);
+    await second.page.bringToFront();
+    await page.waitForFunction(() => document.hidden, { timeout: 10000 });
+    await waitState(page, 'suspended');
+    await h.touch(second.page, 900, 100);
+    await waitState(second.page, 'running');
+    check(await page.evaluate(() => Module.wimbrelAudio.musicPlaying()), 'the hidden page\'s track is still asked for');
+    await page.bringToFront();
+    await page.waitForFunction(() => !document.hidden, { timeout: 10000 });
+    await waitState(page, 'running');
+    await waitState(second.page, 'suspended');
+    check((await state(page)) === 'running', 'shown again, it plays');
+    await checkClean(page, problems);
+    check(second.problems.length === 0, second.problems.join('; '));
+  });
+
+  // Sound the system stopped (a call, another app's audio) comes back on the
+  // next touch or key, however long after the first.
+  const RESUMERS = [
+    ['a touch', (page) => h.touch(page, 900, 100)],
+    ['a key', async (page) => { await page.keyboard.down('q'); await page.keyboard.up('q'); }],
+    ['a second touch, later', (page) => h.touch(page, 900, 100)],
+  ];
+  tests['sound-comes-back'] = () => withPage(async ({ page, problems }) => {
+    await h.touch(page, 900, 100);
+    await page.waitForFunction(() => Module.wimbrelAudio.ctx.state === 'running', { timeout: 10000 });
+    for (const [what, act] of RESUMERS) {
+      await page.evaluate(() => Module.wimbrelAudio.ctx.suspend());
+      await page.waitForFunction(() => Module.wimbrelAudio.ctx.state === 'suspended', { timeout: 10000 });
+      await sleep(300);
+      check((await page.evaluate(() => Module.wimbrelAudio.ctx.state)) === 'suspended', `${what}: stays stopped untouched`);
+      await act(page);
+      await page.waitForFunction(() => Module.wimbrelAudio.ctx.state === 'running', { timeout: 10000 })
+        .catch(() => { throw new Error(`check failed: ${what} resumes the stopped sound`); });
+    }
+    await checkClean(page, problems);
+  });
+
+  // The canvas has a name for screen readers; the code uses WebAssembly's
+  // own exceptions (no JavaScript round trip per call that may throw), and
+  // a parser's exception is still caught: a damaged particle file is one
+  // line and the game goes on.
+  tests['canvas-and-code'] = () => withPage(async ({ page, problems }) => {
+    const a11y = await page.evaluate(() => ({ role: Module.canvas.getAttribute('role'), label: Module.canvas.getAttribute('aria-label') }));
+    check(a11y.role === 'img' && /Wimbrel/.test(a11y.label || ''), 'the canvas is an image with a name: ' + JSON.stringify(a11y));
+    const code = await page.evaluate(async () => {
+      const bytes = new Uint8Array(await (await fetch('wimbrel.wasm')).arrayBuffer());
+      const sections = [];
+      for (let i = 8; i < bytes.length;) {
+        const id = bytes[i++];
+        let size = 0, shift = 0, b;
+        do { b = bytes[i++]; size |= (b & 0x7f) << shift; shift += 7; } while (b & 0x80);
+        sections.push(id);
+        i += size;
+      }
+      const mod = await WebAssembly.compile(bytes);
+      const invokes = WebAssembly.Module.imports(mod).filter((m) => /^invoke_/.test(m.name)).length;
+      return { tags: sections.includes(13), invokes };
+    });
+    check(code.tags && code.invokes === 0, 'WebAssembly exceptions, not emulated ones: ' + JSON.stringify(code));
+    await page.evaluate(() => Module.FS.writeFile('/resources/RightSel.plist', '<<plist>'));
+    await tapFor(page, ...MENU.piano, scene('LoadingScreen'), 'piano with a damaged particle file');
+    await sleep(500);
+    const errors = (await h.journal(page)).filter((e) => e.ev === 'log' && e.level === 'error').map((e) => e.text);
+    check(errors.length === 1 && /^particles: cannot load RightSel\.plist/.test(errors[0]), 'one line for it: ' + errors.join('; '));
+    check(problems.length === 0, problems.join('; '));
+  });
 };
+

@@ -2,7 +2,8 @@
 # run one at a time: each drives a whole browser in real time.
 find_program(NODE node REQUIRED)
 set(WEB_TEST_DIR ${PROJECT_SOURCE_DIR}/tests/web)
-foreach(t first-frame piano-key parents-gate song-and-board settings-reload offline random-touches many-voices page-guards background resize bad-input damaged-files gesture-gate)
+foreach(t first-frame piano-key parents-gate song-and-board settings-reload offline random-touches many-voices page-guards background resize bad-input damaged-files gesture-gate
+          upright-phone phone-turns context-loss hidden-page sound-comes-back canvas-and-code)
   add_test(NAME web.${t}
            COMMAND ${NODE} ${WEB_TEST_DIR}/run.js --web ${WIMBREL_WEB_DIR} --exe $<TARGET_FILE:wimbrel> ${t})
   set_tests_properties(web.${t} PROPERTIES LABELS web RUN_SERIAL TRUE TIMEOUT 600

@@ -223,6 +223,9 @@ private:
         auto* v = static_cast<WebGLView*>(self);
         emscripten_webgl_make_context_current(v->context_);
         Renderer::restoreContext();
+        // The same picture at once, not at the next frame, which may be a
+        // step further on (or never come, at a still frame).
+        Director::getInstance()->drawScene();
         jsLifecycle("context restored");
         return EM_TRUE;
     }
