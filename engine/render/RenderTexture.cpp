@@ -54,9 +54,10 @@ struct SavedTarget {
 
 namespace {
 
+// Never destroyed: targets held by other statics die after it at exit.
 std::vector<RenderTexture*>& liveTargets() {
-    static std::vector<RenderTexture*> all;
-    return all;
+    static auto* all = new std::vector<RenderTexture*>;
+    return *all;
 }
 
 }  // namespace

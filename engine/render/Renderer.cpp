@@ -39,9 +39,10 @@ bool gContext = false;
 uint64_t gGeneration = 0;
 bool gKeepCopies = false;
 
+// Never destroyed: a renderer held by another static dies after it at exit.
 std::vector<Renderer*>& liveRenderers() {
-    static std::vector<Renderer*> all;
-    return all;
+    static auto* all = new std::vector<Renderer*>;
+    return *all;
 }
 
 // 16-bit indices: 4 vertices per quad, so at most 16383 quads per draw call.

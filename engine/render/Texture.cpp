@@ -24,9 +24,10 @@ namespace {
 size_t gLiveBytes = 0;
 
 // Textures of their own (not packed into a page), for a lost context.
+// Never destroyed: textures held by other statics die after it at exit.
 std::unordered_set<Texture2D*>& ownTextures() {
-    static std::unordered_set<Texture2D*> all;
-    return all;
+    static auto* all = new std::unordered_set<Texture2D*>;
+    return *all;
 }
 
 std::string& searchPathRef() {

@@ -175,23 +175,22 @@ Module.wimbrelAudio = (function () {
     var events = ['touchstart', 'touchend', 'pointerdown', 'pointerup', 'mousedown', 'keydown'];
     function kick() {
       if (A.ctx.state === 'closed' || document.hidden) return;
+      // The first gesture always asks, whatever the state reads.
       if (A.ctx.state === 'running' && A.resumeRequests > 0) return;
       A.resumeRequests++;
       var p = A.ctx.resume();
       if (p && p.catch) p.catch(function () {});
     }
     events.forEach(function (t) { window.addEventListener(t, kick, true); });
-    A.hiddenSuspends = 0;
-    A.suspendedForHidden = false;
+    var suspendedForHidden = false;
     document.addEventListener('visibilitychange', function () {
       if (document.hidden) {
         if (A.ctx.state === 'closed') return;
-        A.hiddenSuspends++;
-        A.suspendedForHidden = true;
+        suspendedForHidden = true;
         var p = A.ctx.suspend();
         if (p && p.catch) p.catch(function () {});
-      } else if (A.suspendedForHidden) {
-        A.suspendedForHidden = false;
+      } else if (suspendedForHidden) {
+        suspendedForHidden = false;
         // No gesture here: where the browser wants one, the next touch asks.
         var q = A.ctx.resume();
         if (q && q.catch) q.catch(function () {});
