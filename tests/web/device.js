@@ -184,8 +184,10 @@ module.exports = function addDeviceTests(tests, { check, checkClean, answerGate,
     await sleep(800);
     await tapFor(page, 74, 695, scene('MainScreen'), 'home');
     await sleep(1500);
-    // The parents' gate: held, asked, answered on its keypad.
+    // The parents' gate: held, asked, answered on its keypad; its panel's
+    // music switch.
     await answerGate(page);
+    await tapFor(page, squeezed(444), 421.008, (e) => e.ev === 'music-volume' && e.value === 0, 'the music switch');
     await checkClean(page, problems);
   }, PHONE);
 
@@ -298,6 +300,12 @@ module.exports = function addDeviceTests(tests, { check, checkClean, answerGate,
     await waitState(page, 'running');
     await waitState(second.page, 'suspended');
     check((await state(page)) === 'running', 'shown again, it plays');
+    // The music switched off in the tab in front: the game is silent, the
+    // other tab waiting.
+    await answerGate(page);
+    await tapFor(page, squeezed(444), 421.008, (e) => e.ev === 'music-volume' && e.value === 0, 'the music switch');
+    const heard = await page.evaluate(() => Module.wimbrelAudio.musicVolume);
+    check(heard === 0 && (await state(second.page)) === 'suspended', `music off here (${heard}), the other tab silent`);
     await checkClean(page, problems);
     check(second.problems.length === 0, second.problems.join('; '));
   });
