@@ -32,7 +32,8 @@ endforeach()
 list(APPEND WIMBREL_WARNINGS -Wno-error)
 
 # Exceptions on: the skeleton and particle readers catch their parsers' errors.
-set(WEB_FLAGS -fexceptions)
+# WebAssembly's own exceptions rather than emulated ones: smaller, faster code.
+set(WEB_FLAGS -fwasm-exceptions)
 add_compile_options(${WEB_FLAGS})
 add_link_options(${WEB_FLAGS})
 

@@ -3,8 +3,10 @@
 #include <GLES2/gl2.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "engine/core/Director.h"
 #include "engine/core/Journal.h"
@@ -50,6 +52,16 @@ struct SavedTarget {
 
 }  // namespace
 
+namespace {
+
+// Never destroyed: targets held by other statics die after it at exit.
+std::vector<RenderTexture*>& liveTargets() {
+    static auto* all = new std::vector<RenderTexture*>;
+    return *all;
+}
+
+}  // namespace
+
 RenderTexture* RenderTexture::create(int widthPx, int heightPx) {
     auto* r = new RenderTexture();
     r->init();
@@ -58,26 +70,39 @@ RenderTexture* RenderTexture::create(int widthPx, int heightPx) {
     r->texture_ = Texture2D::createEmpty(r->w_, r->h_);
     r->texture_->retain();
     r->setContentSize(Size(float(r->w_), float(r->h_)));
-    if (Renderer::contextAvailable() && r->texture_->getName()) {
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glGenFramebuffers(1, &r->fbo_);
-        r->generation_ = Renderer::contextGeneration();
-        glBindFramebuffer(GL_FRAMEBUFFER, r->fbo_);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, r->texture_->getName(),
-                               0);
-        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-            logError("render texture: %dx%d framebuffer incomplete", r->w_, r->h_);
-            glDeleteFramebuffers(1, &r->fbo_);
-            r->fbo_ = 0;
-        }
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    }
+    r->attach();
+    liveTargets().push_back(r);
     r->autorelease();
     return r;
 }
 
+// A framebuffer with the texture as its colour.
+bool RenderTexture::attach() {
+    fbo_ = 0;
+    if (!Renderer::contextAvailable() || !texture_->getName()) return false;
+    GLint previous = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
+    glGenFramebuffers(1, &fbo_);
+    generation_ = Renderer::contextGeneration();
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture_->getName(), 0);
+    const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!ok) {
+        logError("render texture: %dx%d framebuffer incomplete", w_, h_);
+        glDeleteFramebuffers(1, &fbo_);
+        fbo_ = 0;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    return ok;
+}
+
+void RenderTexture::remakeAfterContextLoss() {
+    for (RenderTexture* r : liveTargets()) r->attach();
+}
+
 RenderTexture::~RenderTexture() {
+    auto& all = liveTargets();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (fbo_ && Renderer::contextAvailable() && generation_ == Renderer::contextGeneration())
         glDeleteFramebuffers(1, &fbo_);
     if (texture_) texture_->release();

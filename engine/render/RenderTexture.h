@@ -38,8 +38,13 @@ public:
     uint32_t framebuffer() const { return fbo_; }
     int pixelsWide() const { return w_; }
     int pixelsHigh() const { return h_; }
+    // After a lost context (Renderer::restoreContext, its texture made
+    // again): a new framebuffer on it. Its pixels are drawn again when used.
+    static void remakeAfterContextLoss();
 
 private:
+    bool attach();
+
     Texture2D* texture_ = nullptr;
     uint32_t fbo_ = 0;
     int w_ = 0, h_ = 0;

@@ -9,6 +9,8 @@
 #include <cstring>
 
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
+#include "engine/render/RenderTexture.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureAtlas.h"
 
@@ -35,6 +37,13 @@ namespace {
 
 bool gContext = false;
 uint64_t gGeneration = 0;
+bool gKeepCopies = false;
+
+// Never destroyed: a renderer held by another static dies after it at exit.
+std::vector<Renderer*>& liveRenderers() {
+    static auto* all = new std::vector<Renderer*>;
+    return *all;
+}
 
 // 16-bit indices: 4 vertices per quad, so at most 16383 quads per draw call.
 constexpr size_t kMaxQuadsPerDraw = 16383;
@@ -362,9 +371,11 @@ struct Renderer::Impl {
     }
 };
 
-Renderer::Renderer() : impl_(std::make_unique<Impl>()) {}
+Renderer::Renderer() : impl_(std::make_unique<Impl>()) { liveRenderers().push_back(this); }
 
 Renderer::~Renderer() {
+    auto& all = liveRenderers();
+    all.erase(std::remove(all.begin(), all.end(), this), all.end());
     if (impl_->gl && gContext) {
         for (auto& p : impl_->programs)
             if (p.id) glDeleteProgram(p.id);
@@ -380,6 +391,27 @@ void Renderer::setContextAvailable(bool on) {
     gContext = on;
 }
 uint64_t Renderer::contextGeneration() { return gGeneration; }
+
+void Renderer::setKeepTexelCopies(bool on) { gKeepCopies = on; }
+bool Renderer::keepsTexelCopies() { return gKeepCopies; }
+
+void Renderer::restoreContext() {
+    gContext = false;
+    setContextAvailable(true);  // a new generation: no old name is deleted or drawn with
+    for (Renderer* r : liveRenderers()) r->remakeGL();
+    Texture2D::remakeAfterContextLoss();  // before the render targets, which attach them
+    TextureAtlas::remakeAfterContextLoss();
+    RenderTexture::remakeAfterContextLoss();
+    markRedraw();
+}
+
+void Renderer::remakeGL() {
+    if (!impl_->gl) return;  // never made: initGL makes it when asked
+    impl_->gl = false;
+    for (auto& p : impl_->programs) p = Program{};
+    impl_->vbo = impl_->ibo = impl_->white = 0;
+    initGL();
+}
 
 bool Renderer::initGL() {
     if (impl_->gl) return true;

@@ -104,7 +104,19 @@ public:
     // Counts contexts made; GL names from an older one must not be touched.
     static uint64_t contextGeneration();
 
+    // A context that was lost (a browser under memory pressure) and is back:
+    // every GL name made before is gone. Makes the renderers' shaders and
+    // buffers, every texture, atlas page and render target's framebuffer
+    // again, in a new generation, and fills the textures from their copies.
+    static void restoreContext();
+    // Whether textures keep a CPU copy of their texels, for restoreContext
+    // (off on the desktop, whose contexts are not lost). Set it before the
+    // first texture is made.
+    static void setKeepTexelCopies(bool on);
+    static bool keepsTexelCopies();
+
 private:
+    void remakeGL();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     int drawCalls_ = 0, quads_ = 0;

@@ -8,6 +8,7 @@
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/Log.h"
@@ -22,6 +23,13 @@ namespace engine {
 namespace {
 
 size_t gLiveBytes = 0;
+
+// Textures of their own (not packed into a page), for a lost context.
+// Never destroyed: textures held by other statics die after it at exit.
+std::unordered_set<Texture2D*>& ownTextures() {
+    static auto* all = new std::unordered_set<Texture2D*>;
+    return *all;
+}
 
 std::string& searchPathRef() {
     static std::string p;
@@ -114,7 +122,10 @@ Texture2D* Texture2D::createWithImage(const Image& img) {
         t->keepTexels(std::move(alpha), opaque);
         t->name_ = makeGLTexture(t->w_, t->h_, GL_RGBA, px.data());
         t->generation_ = Renderer::contextGeneration();
+        if (Renderer::keepsTexelCopies()) t->copy_ = std::move(px);
     }
+    t->format_ = GL_RGBA;
+    ownTextures().insert(t);
     t->accounted_ = t->bytes();
     gLiveBytes += t->accounted_;
     t->autorelease();
@@ -130,6 +141,8 @@ Texture2D* Texture2D::createEmpty(int w, int h) {
         t->name_ = makeGLTexture(t->w_, t->h_, GL_RGBA, zero.data());
         t->generation_ = Renderer::contextGeneration();
     }
+    t->format_ = GL_RGBA;
+    ownTextures().insert(t);
     t->accounted_ = t->bytes();
     gLiveBytes += t->accounted_;
     t->autorelease();
@@ -145,7 +158,15 @@ Texture2D* Texture2D::createAlpha(int w, int h, const uint8_t* data) {
         if (!data) zero.assign(size_t(t->w_) * size_t(t->h_), 0);
         t->name_ = makeGLTexture(t->w_, t->h_, GL_ALPHA, data ? data : zero.data());
         t->generation_ = Renderer::contextGeneration();
+        if (Renderer::keepsTexelCopies()) {
+            if (data)
+                t->copy_.assign(data, data + size_t(t->w_) * size_t(t->h_));
+            else
+                t->copy_ = std::move(zero);
+        }
     }
+    t->format_ = GL_ALPHA;
+    ownTextures().insert(t);
     t->accounted_ = size_t(t->w_) * size_t(t->h_);
     gLiveBytes += t->accounted_;
     t->autorelease();
@@ -153,7 +174,15 @@ Texture2D* Texture2D::createAlpha(int w, int h, const uint8_t* data) {
 }
 
 void Texture2D::updateAlpha(int x, int y, int w, int h, const uint8_t* data) {
-    if (!name_ || !data || w <= 0 || h <= 0 || !Renderer::contextAvailable()) return;
+    if (!data || w <= 0 || h <= 0 || x < 0 || y < 0 || x + w > w_ || y + h > h_) return;
+    // The copy first: it is what comes back after a lost context, also for
+    // what was written while the context was away.
+    if (!copy_.empty()) {
+        for (int row = 0; row < h; ++row)
+            std::copy_n(data + size_t(row) * size_t(w), size_t(w),
+                        copy_.begin() + long(size_t(y + row) * size_t(w_) + size_t(x)));
+    }
+    if (!name_ || !Renderer::contextAvailable()) return;
     if (generation_ != Renderer::contextGeneration()) return;
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
@@ -162,6 +191,7 @@ void Texture2D::updateAlpha(int x, int y, int w, int h, const uint8_t* data) {
 }
 
 Texture2D::~Texture2D() {
+    ownTextures().erase(this);
     if (job_) TextureAtlas::forget(this);  // a worker still decoding drops its result
     if (page_) {
         page_->removeMember(this);
@@ -207,6 +237,23 @@ void Texture2D::keepTexels(std::vector<uint8_t> alpha, bool opaque) {
 void Texture2D::countBytes(long long delta) { gLiveBytes = size_t((long long)gLiveBytes + delta); }
 
 size_t Texture2D::liveBytes() { return gLiveBytes; }
+
+void Texture2D::remakeAfterContextLoss() {
+    if (!Renderer::contextAvailable()) return;
+    for (Texture2D* t : ownTextures()) {
+        if (t->page_ || t->w_ <= 0 || t->h_ <= 0) continue;
+        const size_t texel = t->format_ == GL_ALPHA ? 1 : 4;
+        const size_t need = size_t(t->w_) * size_t(t->h_) * texel;
+        std::vector<uint8_t> zero;
+        const uint8_t* data = t->copy_.data();
+        if (t->copy_.size() != need) {
+            zero.assign(need, 0);
+            data = zero.data();
+        }
+        t->name_ = makeGLTexture(t->w_, t->h_, t->format_, data);
+        t->generation_ = Renderer::contextGeneration();
+    }
+}
 
 // ---------------------------------------------------------------------------
 

@@ -76,6 +76,10 @@ public:
     void updateAlpha(int x, int y, int w, int h, const uint8_t* data);
     // Bytes of texture memory alive in the process.
     static size_t liveBytes();
+    // Makes the GL texture of every texture of its own again after a lost
+    // context (Renderer::restoreContext), from its copy of the texels or,
+    // without one (render targets), cleared.
+    static void remakeAfterContextLoss();
 
 private:
     friend class AtlasPage;
@@ -97,6 +101,10 @@ private:
     bool knowsTexels_ = false, opaque_ = false, solid_ = false;
     std::vector<uint8_t> alpha_;
     std::shared_ptr<PictureJob> job_;  // decoding on a worker, until settled
+    // What a texture of its own was filled with, kept only while
+    // Renderer::keepsTexelCopies(), and its GL format.
+    std::vector<uint8_t> copy_;
+    uint32_t format_ = 0;
 };
 
 // Keyed by file name (as passed by the game). The cache holds one reference.

@@ -600,6 +600,7 @@ void AtlasPage::upload() {
             continue;
         }
         glTexSubImage2D(GL_TEXTURE_2D, 0, b.x, b.y, b.w, b.h, GL_RGBA, GL_UNSIGNED_BYTE, b.rgba.data());
+        if (Renderer::keepsTexelCopies()) keepCopy(b);
         std::vector<uint8_t>().swap(b.rgba);
         markRedraw();
     }
@@ -608,6 +609,15 @@ void AtlasPage::upload() {
     waitingArea_ = 0;
     accounted_ -= waiting;
     Texture2D::countBytes(-static_cast<long long>(waiting));
+}
+
+void AtlasPage::keepCopy(const Block& b) {
+    const size_t stride = size_t(texW_) * 4;
+    if (copy_.size() != stride * size_t(texH_)) copy_.assign(stride * size_t(texH_), 0);
+    if (b.x + b.w > texW_ || b.y + b.h > texH_) return;
+    for (int row = 0; row < b.h; ++row)
+        std::copy_n(&b.rgba[size_t(row) * size_t(b.w) * 4], size_t(b.w) * 4,
+                    &copy_[size_t(b.y + row) * stride + size_t(b.x) * 4]);
 }
 
 bool AtlasPage::readBlock(const Texture2D* t, std::vector<uint8_t>& out) const {
@@ -859,6 +869,16 @@ void TextureAtlas::setEnabled(bool on) {
 }
 
 bool TextureAtlas::isEnabled() { return gEnabled; }
+
+void TextureAtlas::remakeAfterContextLoss() {
+    if (!Renderer::contextAvailable()) return;
+    for (AtlasPage* p : registry()) {
+        p->generation_ = Renderer::contextGeneration();
+        if (!p->name_) continue;  // never uploaded: the next draw lays it out as ever
+        const bool copied = p->copy_.size() == size_t(p->texW_) * size_t(p->texH_) * 4;
+        p->name_ = makeGLTexture(p->texW_, p->texH_, GL_RGBA, copied ? p->copy_.data() : nullptr);
+    }
+}
 
 size_t TextureAtlas::pageCount() { return registry().size(); }
 

@@ -85,6 +85,8 @@ private:
     void layOut(std::vector<Block>* spill);
     // Makes the GL texture if there is none and uploads what waits.
     void upload();
+    // Copies an uploaded block into copy_.
+    void keepCopy(const Block& b);
     // A member's texels with their border, from the waiting blocks or GL.
     bool readBlock(const Texture2D* t, std::vector<uint8_t>& out) const;
     void addMember(Texture2D* t);
@@ -102,6 +104,8 @@ private:
     std::vector<Segment> skyline_;
     std::vector<Block> waiting_;
     std::vector<Texture2D*> members_;  // not retained: each member retains the page
+    // The uploaded texels, kept only while Renderer::keepsTexelCopies().
+    std::vector<uint8_t> copy_;
 };
 
 // A picture handed to a worker thread for decoding (TextureAtlas::packFile).
@@ -143,6 +147,10 @@ public:
     static constexpr size_t kDecodeBudget = size_t(64) << 20;
     static size_t decodeBytesPeak();
     static void setDecodeBudget(size_t bytes);
+
+    // After a lost context (Renderer::restoreContext): every page's texture
+    // made again from its copy, in the new generation.
+    static void remakeAfterContextLoss();
 
     // Pages alive in the process, open one included.
     static size_t pageCount();

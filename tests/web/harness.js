@@ -139,7 +139,7 @@ const TEST_HOOKS = () => {
   window.wimbrelTestHooks = true;
 };
 
-async function openGame(browser, url, { width = 1024, height = 768, instrument = true, testHooks = true } = {}) {
+async function openGame(browser, url, { width = 1024, height = 768, deviceScaleFactor = 1, instrument = true, testHooks = true } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('console', (m) => {
@@ -150,7 +150,7 @@ async function openGame(browser, url, { width = 1024, height = 768, instrument =
     // A navigation cut short by the next one is not a failure of the game.
     if (!/ERR_ABORTED/.test(r.failure() && r.failure().errorText)) problems.push('request failed: ' + r.url());
   });
-  await page.setViewport({ width, height, deviceScaleFactor: 1, hasTouch: true, isLandscape: true });
+  await page.setViewport({ width, height, deviceScaleFactor, hasTouch: true, isLandscape: width > height });
   if (instrument) await page.evaluateOnNewDocument(INSTRUMENT);
   if (testHooks) await page.evaluateOnNewDocument(TEST_HOOKS);
   await page.goto(url, { timeout: 60000 });
@@ -181,8 +181,11 @@ async function waitJournal(page, pred, timeout = 30000, what = 'journal event') 
 }
 
 // Design coordinates (1024 x 768, origin bottom left) to the page's pixels.
+// A page taller than wide shows the game a quarter turn clockwise: the
+// design's top left is at the page's top right.
 function pagePoint(page, x, y, id = 1) {
   const vp = page.viewport();
+  if (vp.height > vp.width) return { x: vp.width * (y / 768), y: (x / 1024) * vp.height, id };
   return { x: (x / 1024) * vp.width, y: (1 - y / 768) * vp.height, id };
 }
 

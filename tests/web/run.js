@@ -709,6 +709,8 @@ tests['long-effect-refused'] = async () => {
     built.remove();
   }
 };
+// Phones, lost contexts, hidden pages: tests/web/device.js.
+require('./device')(tests, { check, checkClean, answerGate, WEB });
 
 async function main() {
   const names = argv.length ? argv : Object.keys(tests);

@@ -2,7 +2,9 @@
 // it is. The canvas holds device pixels (CSS size times the device pixel
 // ratio) and follows the window. Touches keep their own ids from 1, the
 // mouse is finger 0, keys go to the engine's key hook; the page going out
-// of sight is the app going to the background.
+// of sight is the app going to the background. On a page taller than wide
+// the page turns the canvas a quarter turn, so the frame stays landscape;
+// touches are turned back here. A lost context is made again whole.
 #include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -75,6 +77,23 @@ EM_JS(void, jsShowNoWebGL, (), {
     if (window.wimbrelShowNoWebGL) window.wimbrelShowNoWebGL();
 });
 
+// The canvas's own CSS box, before any turn the page gives it, and the turn:
+// 1 a quarter turn clockwise, -1 anticlockwise, 0 none.
+EM_JS(int, jsCanvasBox, (double* w, double* h), {
+    var c = Module.canvas;
+    var r = c.getBoundingClientRect();
+    var turn = 0;
+    var t = getComputedStyle(c).transform;
+    if (t && t !== 'none' && window.DOMMatrix) {
+        var m = new DOMMatrix(t);
+        if (Math.abs(m.a) < 0.5) turn = m.b > 0 ? 1 : -1;
+    }
+    HEAPF64[w >> 3] = turn ? r.height : r.width;
+    HEAPF64[h >> 3] = turn ? r.width : r.height;
+    Module.wimbrel.turn = turn;
+    return turn;
+});
+
 // clang-format on
 
 // A printable key by its character, F1-F12, Escape; the rest Unknown.
@@ -100,6 +119,8 @@ public:
     }
 
     bool init(std::string& why) {
+        // A lost context is given its textures back from these copies.
+        Renderer::setKeepTexelCopies(true);
         EmscriptenWebGLContextAttributes attrs;
         emscripten_webgl_init_context_attributes(&attrs);
         attrs.majorVersion = 1;
@@ -119,6 +140,9 @@ public:
         emscripten_webgl_make_context_current(context_);
         Renderer::setContextAvailable(true);
         updateFrame();
+
+        emscripten_set_webglcontextlost_callback(kCanvas, this, EM_FALSE, onContextLost);
+        emscripten_set_webglcontextrestored_callback(kCanvas, this, EM_FALSE, onContextRestored);
 
         emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, EM_FALSE, onResize);
         emscripten_set_touchstart_callback(kCanvas, this, EM_TRUE, onTouch);
@@ -160,7 +184,7 @@ private:
     // The canvas's CSS box times the device pixel ratio, in whole pixels.
     void updateFrame() {
         double cssW = 0, cssH = 0;
-        emscripten_get_element_css_size(kCanvas, &cssW, &cssH);
+        turn_ = jsCanvasBox(&cssW, &cssH);
         const double dpr = emscripten_get_device_pixel_ratio();
         const int w = std::max(1, int(std::lround(cssW * dpr)));
         const int h = std::max(1, int(std::lround(cssH * dpr)));
@@ -172,9 +196,38 @@ private:
         if (w != int(frame_.width) || h != int(frame_.height)) GLView::setFrameSize(Size(float(w), float(h)));
     }
 
-    // CSS pixels on the canvas to frame pixels.
+    // CSS pixels on the page, from the canvas's top left as shown, to frame
+    // pixels: turned back first when the page shows it turned.
     Vec2 toFrame(double x, double y) const {
-        return {float(x * frame_.width / cssW_), float(y * frame_.height / cssH_)};
+        double u = x, v = y;
+        if (turn_ > 0) {  // its top left at the screen's top right
+            u = y;
+            v = cssH_ - x;
+        } else if (turn_ < 0) {  // its top left at the screen's bottom left
+            u = cssW_ - y;
+            v = x;
+        }
+        return {float(u * frame_.width / cssW_), float(v * frame_.height / cssH_)};
+    }
+
+    // The browser took the context (memory pressure, a switch of apps).
+    // Asking for it back prevents the default; until it returns frames go
+    // on, drawing nothing, and touches and sounds still work.
+    static EM_BOOL onContextLost(int, const void*, void*) {
+        Renderer::setContextAvailable(false);
+        jsLifecycle("context lost");
+        return EM_TRUE;
+    }
+
+    static EM_BOOL onContextRestored(int, const void*, void* self) {
+        auto* v = static_cast<WebGLView*>(self);
+        emscripten_webgl_make_context_current(v->context_);
+        Renderer::restoreContext();
+        // The same picture at once, not at the next frame, which may be a
+        // step further on (or never come, at a still frame).
+        Director::getInstance()->drawScene();
+        jsLifecycle("context restored");
+        return EM_TRUE;
     }
 
     static EM_BOOL onResize(int, const EmscriptenUiEvent*, void* self) {
@@ -287,6 +340,7 @@ private:
 
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     double cssW_ = 1, cssH_ = 1;
+    int turn_ = 0;
     bool fullscreen_ = false, hidden_ = false, mouseDown_ = false;
     Vec2 lastMouse_;
     std::map<long, int> fingers_;

@@ -192,23 +192,36 @@ Module.wimbrelAudio = (function () {
     musicBus.connect(limiter);
     effectsBus.connect(limiter);
     // Browsers let sound start only after a gesture: every touch, click or
-    // key asks the context to run until it does (a touchstart alone does
-    // not count as a gesture on every browser; its touchend does). The
-    // track asked for at launch has been waiting on it since.
+    // key asks the context to run while it does not (a touchstart alone
+    // does not count as a gesture on every browser; its touchend does). The
+    // track asked for at launch has been waiting on it since. The system may
+    // stop the sound later (a call, another app), so the page keeps asking.
+    // A hidden page is silent: the context waits, and runs again when the
+    // page is shown (the game's own background hooks do not stop its sound).
     var events = ['touchstart', 'touchend', 'pointerdown', 'pointerup', 'mousedown', 'keydown'];
-    function stop() {
-      events.forEach(function (t) { window.removeEventListener(t, kick, true); });
-    }
     function kick() {
+      if (A.ctx.state === 'closed' || document.hidden) return;
+      // The first gesture always asks, whatever the state reads.
+      if (A.ctx.state === 'running' && A.resumeRequests > 0) return;
       A.resumeRequests++;
       var p = A.ctx.resume();
       if (p && p.catch) p.catch(function () {});
-      if (A.ctx.state === 'running') stop();
     }
-    A.ctx.addEventListener('statechange', function () {
-      if (A.ctx.state === 'running' && A.resumeRequests > 0) stop();
-    });
     events.forEach(function (t) { window.addEventListener(t, kick, true); });
+    var suspendedForHidden = false;
+    document.addEventListener('visibilitychange', function () {
+      if (document.hidden) {
+        if (A.ctx.state === 'closed') return;
+        suspendedForHidden = true;
+        var p = A.ctx.suspend();
+        if (p && p.catch) p.catch(function () {});
+      } else if (suspendedForHidden) {
+        suspendedForHidden = false;
+        // No gesture here: where the browser wants one, the next touch asks.
+        var q = A.ctx.resume();
+        if (q && q.catch) q.catch(function () {});
+      }
+    });
     return true;
   };
 
