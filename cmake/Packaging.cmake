@@ -20,21 +20,31 @@ install(FILES ${WIMBREL_ICON} DESTINATION share/icons/hicolor/256x256/apps)
 
 # The package's copyright file carries the notices of what the generated
 # resources are made with: flite, whose voice reads every spoken clip (a
-# build-time tool: only its output ships), and the DejaVu font.
-set(WIMBREL_COPYRIGHT_PARTS /usr/share/doc/flite1-dev/copyright /usr/share/doc/fonts-dejavu-core/copyright)
+# build-time tool: only its output ships), the Fluid (R3) SoundFont, whose
+# recorded instruments play every note and tune, and the DejaVu font.
+set(WIMBREL_COPYRIGHT_PARTS /usr/share/doc/flite1-dev/copyright /usr/share/doc/fluid-soundfont-gm/copyright
+                            /usr/share/doc/fonts-dejavu-core/copyright)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${WIMBREL_COPYRIGHT_PARTS})
 file(READ /usr/share/doc/flite1-dev/copyright FLITE_COPYRIGHT)
+file(READ /usr/share/doc/fluid-soundfont-gm/copyright FLUID_COPYRIGHT)
 file(READ /usr/share/doc/fonts-dejavu-core/copyright DEJAVU_COPYRIGHT)
 file(WRITE ${CMAKE_BINARY_DIR}/copyright
 "Wimbrel: a music and early-learning game for small children.
 
 The spoken clips in /usr/share/wimbrel/resources were made with CMU Flite
-(its cmu_us_rms voice) when the package was built. Flite's notice follows.
+(its cmu_us_rms and cmu_us_awb voices) when the package was built, and the
+instrument notes and tunes were rendered from the Fluid (R3) General MIDI
+SoundFont. Their notices follow.
 
 ----------------------------------------------------------------------------
 CMU Flite (Debian's flite1-dev copyright file)
 ----------------------------------------------------------------------------
 ${FLITE_COPYRIGHT}
+
+----------------------------------------------------------------------------
+Fluid (R3) SoundFont (Debian's fluid-soundfont-gm copyright file)
+----------------------------------------------------------------------------
+${FLUID_COPYRIGHT}
 
 ----------------------------------------------------------------------------
 DejaVu fonts (ARLRDBD.TTF is DejaVu Sans Bold; Debian's fonts-dejavu-core

@@ -53,7 +53,7 @@ exe="$root/usr/games/wimbrel"
 res="$root/usr/share/wimbrel/resources"
 [ -x "$exe" ] || fail "wimbrel is not executable"
 # The notices of the tools the resources were made with.
-for notice in "Carnegie Mellon University" "Bitstream"; do
+for notice in "Carnegie Mellon University" "Frank Wen" "Bitstream"; do
     grep -q "$notice" "$root/usr/share/doc/wimbrel/copyright" || fail "the copyright file lacks \"$notice\""
 done
 # Every file the game names, and nothing else.
