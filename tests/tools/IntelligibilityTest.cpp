@@ -139,12 +139,11 @@ size_t wordsMatched(const std::vector<std::string>& ref, const std::vector<std::
 
 // The least share of clips heard right, per group and overall, and of the
 // words heard by open recognition (docs/assets.md has the figures): letters
-// 24 of 26, every number, 31 of 33 animals. Open recognition hears awb's "for"
-// as "four" in most letter words, so its words sit lower than rms alone gave.
+// 24 of 26, every number, 32 of 33 animals.
 const std::map<std::string, double> kTargets = {
-    {"letters", 0.92}, {"letter words", 0.96}, {"numbers", 1.0}, {"animals", 0.93}, {"prompts", 0.90},
+    {"letters", 0.92}, {"letter words", 0.96}, {"numbers", 1.0}, {"animals", 0.95}, {"prompts", 0.90},
 };
-constexpr double kAllTarget = 0.96, kOpenWordsTarget = 0.53;
+constexpr double kAllTarget = 0.96, kOpenWordsTarget = 0.60;
 
 TEST(Intelligibility, EveryGroupIsHeardAsWhatItSays) {
     const std::vector<Clip> clips = spokenClips();

@@ -936,9 +936,10 @@ void addSpokenClips(std::vector<Asset>& out) {
         const std::string lower(1, char('a' + i - 1));
         said(fmt("Alpha_%d.mp3", i), "letters", lower, letter, 1.2, letterBoard,
              "Says the letter's name: \"" + letter + "\"");
-        said(fmt("Alpha_%d_1.mp3", i), "letter words", lower + " for " + kLetterWords[i - 1],
-             letter + ", for " + kLetterWords[i - 1], 1.2, letterBoard,
-             "Says \"" + letter + " for " + kLetterWords[i - 1] + "\"");
+        // "A is for apple": with a pause before it, a bare "for" is heard as "four".
+        said(fmt("Alpha_%d_1.mp3", i), "letter words", lower + " is for " + kLetterWords[i - 1],
+             letter + " is for " + kLetterWords[i - 1], 1.2, letterBoard,
+             "Says \"" + letter + " is for " + kLetterWords[i - 1] + "\"");
     }
     for (int n = 1; n <= 20; ++n)
         said(fmt("no_%d.mp3", n), "numbers", kNumberWords[n], std::to_string(n), 1.2, {},
@@ -951,13 +952,15 @@ void addSpokenClips(std::vector<Asset>& out) {
                                            : "check";
         said(fmt("g6_tap_%d.mp3", k), "numbers", word, word, 0);
     }
-    // Animal names, as the picture's tag reads.
+    // Animal names, as the picture's tag reads, after "the": the question
+    // then reads "Can you please find the cow", and rms said alone loses the
+    // first stop of a name (cow and pig were heard as rhino and parrot).
     std::set<std::string> done;
     for (const auto* list : {&farmAnimals(), &forestAnimals()})
         for (const Animal& a : *list) {
             if (!done.insert(a.nameClip).second) continue;
             const std::string name = wordsOf(a.label);
-            said(a.nameClip, "animals", name, name, 1.1);
+            said(a.nameClip, "animals", "the " + name, "the " + name, 1.1);
         }
     const char* praise[6][2] = {{"Awesome.mp3", "Awesome!"},
                                 {"Congratulations.mp3", "Congratulations!"},
