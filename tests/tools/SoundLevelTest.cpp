@@ -71,6 +71,27 @@ TEST(SoundLevels, LufsFollowsTheStandardsCalibrationAndGates) {
     EXPECT_EQ(assetgen::lufs(std::vector<float>(44100, 0.f)), -120);
 }
 
+// The loudest 400 ms window: a steady tone reads as its integrated loudness;
+// a 100 ms strike as its energy spread over the window, whatever its tail
+// does to the integrated figure (a tail 15 dB down passes the gate and pulls
+// that figure toward the tail).
+TEST(SoundLevels, MomentaryMaximumReadsTheStrikeNotTheTail) {
+    EXPECT_NEAR(assetgen::maxMomentaryLufs(tone(997, 1, 2)), -3.01, 0.05);
+    const double strike = -3.01 + 10 * std::log10(0.1 / 0.4);
+    EXPECT_NEAR(assetgen::maxMomentaryLufs(tone(997, 1, 0.1)), strike, 0.1);
+    std::vector<float> struck = tone(997, 1, 0.1);
+    struck.resize(struck.size() * 10, 0.f);
+    EXPECT_NEAR(assetgen::maxMomentaryLufs(struck), strike, 0.1);
+    const double tailPower = std::pow(10.0, -15 / 10.0);
+    std::vector<float> ringing = tone(997, 1, 0.1);
+    const std::vector<float> tail = tone(997, std::sqrt(tailPower), 0.9);
+    ringing.insert(ringing.end(), tail.begin(), tail.end());
+    EXPECT_NEAR(assetgen::maxMomentaryLufs(ringing), -3.01 + 10 * std::log10((0.1 + 0.3 * tailPower) / 0.4),
+                0.1);
+    EXPECT_LT(assetgen::lufs(ringing), assetgen::maxMomentaryLufs(ringing) - 4);
+    EXPECT_EQ(assetgen::maxMomentaryLufs(std::vector<float>(44100, 0.f)), -120);
+}
+
 // Onset and decay on fixtures with known answers.
 TEST(SoundLevels, OnsetAndDecayReadTheirFixtures) {
     // 10 ms of silence, a -50 dB whisper (under the onset gate), then the note.

@@ -89,16 +89,22 @@ Stage highpass(int rate) {
     return {1, -2, 1, 2 * (k * k - 1) / a0, (1 - k / q + k * k) / a0};
 }
 
-}  // namespace
-
-double lufs(const Pcm& p, int rate) {
+// The K-weighted squares, padded with silence to one block at least.
+std::vector<double> weightedSquares(const Pcm& p, int rate, size_t block) {
     Stage s = shelf(rate), h = highpass(rate);
-    const size_t block = size_t(rate * 4 / 10), hop = block / 4;
     std::vector<double> sq(std::max(p.size(), block), 0.0);
     for (size_t i = 0; i < sq.size(); ++i) {
         const double y = h.run(s.run(i < p.size() ? p[i] : 0.0));
         sq[i] = y * y;
     }
+    return sq;
+}
+
+}  // namespace
+
+double lufs(const Pcm& p, int rate) {
+    const size_t block = size_t(rate * 4 / 10), hop = block / 4;
+    const std::vector<double> sq = weightedSquares(p, rate, block);
     std::vector<double> blocks;
     for (size_t at = 0; at + block <= sq.size(); at += hop) {
         double sum = 0;
@@ -116,6 +122,21 @@ double lufs(const Pcm& p, int rate) {
     const double ungated = meanAbove(-70);
     if (ungated <= 0) return -120;
     return loud(meanAbove(loud(ungated) - 10));
+}
+
+double maxMomentaryLufs(const Pcm& p, int rate) {
+    const size_t block = size_t(rate * 4 / 10), hop = size_t(rate / 100);
+    const std::vector<double> sq = weightedSquares(p, rate, block);
+    double sum = 0;
+    for (size_t i = 0; i < block; ++i) sum += sq[i];
+    double best = sum;
+    for (size_t at = hop; at + block <= sq.size(); at += hop) {
+        for (size_t i = at - hop; i < at; ++i) sum -= sq[i];
+        for (size_t i = at + block - hop; i < at + block; ++i) sum += sq[i];
+        best = std::max(best, sum);
+    }
+    if (best <= 0) return -120;
+    return -0.691 + 10 * std::log10(best / double(block));
 }
 
 double onsetSeconds(const Pcm& p, int rate) {

@@ -27,6 +27,12 @@ double toDb(double amplitude);
 // block are measured as one block with silence after them.
 double lufs(const Pcm& p, int rate = kRate);
 
+// The loudest 400 ms window (BS.1770's momentary loudness, 10 ms steps). A
+// single struck note is heard by its attack; the integrated figure also counts
+// whichever of its tail blocks pass the gate, so it can jump by LU between
+// notes that sound alike.
+double maxMomentaryLufs(const Pcm& p, int rate = kRate);
+
 // Seconds to the first sample at or above -40 dB of the clip's peak.
 double onsetSeconds(const Pcm& p, int rate = kRate);
 

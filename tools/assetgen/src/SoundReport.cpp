@@ -29,7 +29,7 @@ std::string groupOf(const Asset& a) {
 }
 
 struct Figures {
-    double loudness = 0, lufs = 0, peak = 0, onsetMs = 0, decayMs = 0;
+    double loudness = 0, lufs = 0, momentary = 0, peak = 0, onsetMs = 0, decayMs = 0;
 };
 
 struct Range {
@@ -63,7 +63,8 @@ int soundReport(const std::string& dir) {
             ++missing;
             continue;
         }
-        const Figures fig{loudnessDb(d.pcm, d.rate), lufs(d.pcm, d.rate), toDb(peakOf(d.pcm)),
+        const Figures fig{loudnessDb(d.pcm, d.rate),          lufs(d.pcm, d.rate),
+                          maxMomentaryLufs(d.pcm, d.rate),    toDb(peakOf(d.pcm)),
                           1000 * onsetSeconds(d.pcm, d.rate), 1000 * decaySeconds(d.pcm, d.rate)};
         byName[a.name] = fig;
         const std::string g = groupOf(a);
@@ -71,19 +72,22 @@ int soundReport(const std::string& dir) {
         auto& r = groups[g];
         r["loudness"].add(fig.loudness);
         r["lufs"].add(fig.lufs);
+        r["momentary"].add(fig.momentary);
         r["peak"].add(fig.peak);
         r["onset"].add(fig.onsetMs);
         r["decay"].add(fig.decayMs);
     }
     std::printf(
-        "| group | files | loudness dBFS | LUFS | highest peak dBFS | latest onset ms | decay to -20 dB ms, "
-        "median (range) |\n|---|---|---|---|---|---|---|\n");
+        "| group | files | loudness dBFS | LUFS | max momentary LUFS | highest peak dBFS | latest onset ms | "
+        "decay to -20 dB ms, median (range) |\n|---|---|---|---|---|---|---|---|\n");
     for (const std::string& g : order) {
         auto& r = groups[g];
-        std::printf("| %s | %zu | %.1f .. %.1f | %.1f .. %.1f | %+.2f | %.1f | %.0f (%.0f .. %.0f) |\n",
-                    g.c_str(), r["loudness"].all.size(), r["loudness"].lo, r["loudness"].hi, r["lufs"].lo,
-                    r["lufs"].hi, r["peak"].hi, r["onset"].hi, r["decay"].median(), r["decay"].lo,
-                    r["decay"].hi);
+        std::printf(
+            "| %s | %zu | %.1f .. %.1f | %.1f .. %.1f | %.1f .. %.1f | %+.2f | %.1f | %.0f (%.0f .. %.0f) "
+            "|\n",
+            g.c_str(), r["loudness"].all.size(), r["loudness"].lo, r["loudness"].hi, r["lufs"].lo,
+            r["lufs"].hi, r["momentary"].lo, r["momentary"].hi, r["peak"].hi, r["onset"].hi,
+            r["decay"].median(), r["decay"].lo, r["decay"].hi);
     }
     // The mix: how far the quietest voice stands over the music under it, and
     // how far apart each call and the name said after it are.
