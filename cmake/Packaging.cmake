@@ -98,18 +98,18 @@ wimbrel_notice(
   LICENSE flite
   TEXT /usr/share/doc/flite1-dev/copyright
   COMMENT "The spoken clips (letters, numbers, animal names, words of praise) are
- read by CMU Flite's cmu_us_rms voice. Flite is a build tool only: its output
+ read by CMU Flite's cmu_us_rms voice, the letters board's by its
+ cmu_us_awb voice. Flite is a build tool only: its output
  ships.")
-# The sampled instrument notes, when the build has the General MIDI SoundFont.
-if(EXISTS /usr/share/sounds/sf2/FluidR3_GM.sf2 AND EXISTS /usr/share/doc/fluid-soundfont-gm/copyright)
-  wimbrel_notice(
-    FILES ${_res}/*.mp3
-    COPYRIGHT "2000-2002, 2008 Frank Wen" "2008 Toby Smithe"
-    LICENSE fluid-soundfont
-    TEXT /usr/share/doc/fluid-soundfont-gm/copyright
-    COMMENT "The instrument notes are rendered from FluidR3_GM.sf2
+# The sampled instrument notes: the generator renders every note and tune
+# from this SoundFont (the build stops without it).
+wimbrel_notice(
+  FILES ${_res}/*.mp3
+  COPYRIGHT "2000-2002, 2008 Frank Wen" "2008 Toby Smithe"
+  LICENSE fluid-soundfont
+  TEXT /usr/share/doc/fluid-soundfont-gm/copyright
+  COMMENT "The instrument notes, tunes and music are rendered from FluidR3_GM.sf2
  (fluid-soundfont-gm).")
-endif()
 
 set(_stanzas "")
 foreach(_group IN LISTS WIMBREL_NOTICE_GROUPS)

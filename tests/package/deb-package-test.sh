@@ -83,7 +83,7 @@ res="$root/usr/share/wimbrel/resources"
 # made with, in DEP-5 form (every Files paragraph with a Copyright and a
 # License, every licence it names given in full).
 copyright="$root/usr/share/doc/wimbrel/copyright"
-for notice in "Permission is hereby granted, free of charge" "Carnegie Mellon University" "Bitstream"; do
+for notice in "Permission is hereby granted, free of charge" "Carnegie Mellon University" "Frank Wen" "Bitstream"; do
     grep -q "$notice" "$copyright" || fail "the copyright file lacks \"$notice\""
 done
 /usr/bin/python3 - "$copyright" <<'PY' || fail "the copyright file is not DEP-5"

@@ -71,7 +71,12 @@ class Recogniser {
 public:
     Recogniser() {
         config_ = cmd_ln_init(nullptr, ps_args(), TRUE, "-hmm", (kModel + "/en-us/en-us").c_str(), "-dict",
-                              (kModel + "/en-us/cmudict-en-us.dict").c_str(), "-logfn", "/dev/null", nullptr);
+                              (kModel + "/en-us/cmudict-en-us.dict").c_str(), "-logfn", "/dev/null",
+                              // The front end's noise estimate (for noise
+                              // removal and for finding the speech) carries
+                              // from one utterance into the next: both off,
+                              // so no clip is heard through the ones before.
+                              "-remove_noise", "no", "-remove_silence", "no", nullptr);
         if (config_) ps_ = ps_init(config_);
     }
     ~Recogniser() {
@@ -96,15 +101,9 @@ public:
     bool addOpen(const std::string& name) {
         return ps_set_lm_file(ps_, name.c_str(), (kModel + "/en-us/en-us.lm.bin").c_str()) == 0;
     }
-    // The best hypothesis. The decoder carries a little state from one
-    // utterance into the next, so a fixed one goes first: every clip is then
-    // heard from the same state, whatever was heard before it.
+    // The best hypothesis, each clip a whole utterance.
     std::string hear(const std::string& search, const std::vector<int16_t>& pcm, int* score = nullptr) {
         ps_set_search(ps_, search.c_str());
-        static const std::vector<int16_t> reset = resetUtterance();
-        ps_start_utt(ps_);
-        ps_process_raw(ps_, reset.data(), reset.size(), FALSE, TRUE);
-        ps_end_utt(ps_);
         ps_start_utt(ps_);
         ps_process_raw(ps_, pcm.data(), pcm.size(), FALSE, TRUE);
         ps_end_utt(ps_);
@@ -115,16 +114,6 @@ public:
     }
 
 private:
-    // Half a second of a gliding buzz between two silences.
-    static std::vector<int16_t> resetUtterance() {
-        std::vector<int16_t> v(16000, 0);
-        double phase = 0;
-        for (size_t i = 3200; i < 11200; ++i) {
-            phase += 2 * M_PI * (120 + 0.01 * double(i - 3200)) / 16000;
-            v[i] = int16_t(6000 * std::sin(phase) + 3000 * std::sin(3 * phase));
-        }
-        return v;
-    }
     cmd_ln_t* config_ = nullptr;
     ps_decoder_t* ps_ = nullptr;
 };
@@ -149,12 +138,12 @@ size_t wordsMatched(const std::vector<std::string>& ref, const std::vector<std::
 }
 
 // The least share of clips heard right, per group and overall, and of the
-// words heard by open recognition. Each sits about one clip below what the
-// clips reach (docs/assets.md has the figures).
+// words heard by open recognition (docs/assets.md has the figures): letters
+// 24 of 26, every number, 32 of 33 animals.
 const std::map<std::string, double> kTargets = {
-    {"letters", 0.65}, {"letter words", 0.96}, {"numbers", 1.0}, {"animals", 0.95}, {"prompts", 0.90},
+    {"letters", 0.92}, {"letter words", 0.96}, {"numbers", 1.0}, {"animals", 0.95}, {"prompts", 0.90},
 };
-constexpr double kAllTarget = 0.92, kOpenWordsTarget = 0.55;
+constexpr double kAllTarget = 0.96, kOpenWordsTarget = 0.60;
 
 TEST(Intelligibility, EveryGroupIsHeardAsWhatItSays) {
     const std::vector<Clip> clips = spokenClips();
@@ -206,32 +195,43 @@ TEST(Intelligibility, EveryGroupIsHeardAsWhatItSays) {
     EXPECT_GE(open, kOpenWordsTarget);
 }
 
-// The score may not depend on the order the clips are heard in: the same clip
-// gives the same hypothesis and score fresh and after other clips.
+// The score may not depend on the order the clips are heard in: a group heard
+// forwards and backwards by one decoder each, and a clip by a fresh decoder,
+// give every clip the same hypothesis and score.
 TEST(Intelligibility, RecognitionDoesNotDependOnWhatCameBefore) {
-    const std::vector<Clip> clips = spokenClips();
-    ASSERT_GE(clips.size(), 3u);
+    std::vector<Clip> clips;
+    for (const Clip& c : spokenClips())
+        if (c.group == "letters") clips.push_back(c);
+    ASSERT_EQ(clips.size(), 26u);
     std::vector<std::string> phrases;
-    for (const Clip& c : clips) phrases.push_back(c.heard);
-    const auto first = recogniserInput(clips.front().file), last = recogniserInput(clips.back().file),
-               middle = recogniserInput(clips[clips.size() / 2].file);
-    int fresh = 0, after = 0;
-    std::string heardFresh, heardAfter;
-    {
-        Recogniser rec;
-        ASSERT_TRUE(rec.ok() && rec.addGrammar("all", phrases) && rec.addOpen("open"));
-        heardFresh = rec.hear("all", last, &fresh);
+    std::vector<std::vector<int16_t>> pcm;
+    for (const Clip& c : clips) {
+        phrases.push_back(c.heard);
+        pcm.push_back(recogniserInput(c.file));
     }
-    {
+    auto hearAll = [&](bool backwards) {
         Recogniser rec;
-        ASSERT_TRUE(rec.ok() && rec.addGrammar("all", phrases) && rec.addOpen("open"));
-        rec.hear("all", first);
-        rec.hear("open", middle);
-        heardAfter = rec.hear("all", last, &after);
+        EXPECT_TRUE(rec.ok() && rec.addGrammar("letters", phrases) && rec.addOpen("open"));
+        std::vector<std::pair<std::string, int>> out(pcm.size());
+        for (size_t k = 0; k < pcm.size(); ++k) {
+            const size_t i = backwards ? pcm.size() - 1 - k : k;
+            out[i].first = rec.hear("letters", pcm[i], &out[i].second);
+            rec.hear("open", pcm[i]);  // the other search in between, as the big test does
+        }
+        return out;
+    };
+    const auto forwards = hearAll(false), backwards = hearAll(true);
+    for (size_t i = 0; i < clips.size(); ++i) {
+        SCOPED_TRACE(clips[i].file);
+        EXPECT_FALSE(forwards[i].first.empty());
+        EXPECT_EQ(forwards[i], backwards[i]);
     }
-    EXPECT_EQ(heardFresh, heardAfter);
-    EXPECT_EQ(fresh, after);
-    EXPECT_FALSE(heardFresh.empty());
+    Recogniser fresh;
+    ASSERT_TRUE(fresh.ok() && fresh.addGrammar("letters", phrases));
+    const size_t last = clips.size() - 1;
+    int score = 0;
+    EXPECT_EQ(fresh.hear("letters", pcm[last], &score), forwards[last].first);
+    EXPECT_EQ(score, forwards[last].second);
 }
 
 }  // namespace

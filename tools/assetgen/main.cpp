@@ -19,6 +19,7 @@ void usage() {
         "       assetgen --list               print the files it writes (2x/ and 3x/ too)\n"
         "       assetgen --describe           print each name, its size or slot, and what it shows or says\n"
         "       assetgen --contact-sheet FILE draw every picture, labelled, into FILE (PNG)\n"
+        "       assetgen --sound-report DIR   loudness, peak, onset and decay of the sounds in DIR\n"
         "options: --only TEXT   only files whose name contains TEXT\n"
         "         --prune       with --out: delete files in DIR that the manifest does not list\n"
         "         --threads N   worker threads (default: all cores)\n");
@@ -27,7 +28,7 @@ void usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string out, sheet, only;
+    std::string out, sheet, only, report;
     bool list = false, describe = false, prune = false;
     unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     for (int i = 1; i < argc; ++i) {
@@ -47,6 +48,8 @@ int main(int argc, char** argv) {
             describe = true;
         else if (arg == "--contact-sheet")
             sheet = value();
+        else if (arg == "--sound-report")
+            report = value();
         else if (arg == "--prune")
             prune = true;
         else if (arg == "--only")
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
+    if (!report.empty()) return assetgen::soundReport(report) == 0 ? 0 : 1;
     if (out.empty() && sheet.empty() && !list && !describe) {
         usage();
         return 2;

@@ -19,6 +19,10 @@ int pruneUnlisted(const std::string& dir);
 // Draws every picture (or those matching `filter`), scaled into labelled cells.
 bool writeContactSheet(const std::string& file, const std::string& filter = "");
 
+// Prints the sound figures of the files in `dir` (loudness, peak, onset,
+// decay per group, the mix, the folder's size). Returns how many did not decode.
+int soundReport(const std::string& dir);
+
 // Writes `data` to `path` through a temporary file, so a reader never sees half a file.
 bool writeFileAtomically(const std::string& path, const std::string& data);
 

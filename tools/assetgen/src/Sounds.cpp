@@ -13,7 +13,9 @@
 #include "Animals.h"
 #include "Canvas.h"
 #include "Manifest.h"
+#include "Measure.h"
 #include "Mp3.h"
+#include "Sampler.h"
 #include "Speech.h"
 #include "Synth.h"
 
@@ -23,20 +25,36 @@ namespace {
 // Bit rates: speech needs little, music and notes a bit more.
 constexpr int kSpeechKbps = 56, kEffectKbps = 64, kNoteKbps = 80, kMusicKbps = 96;
 
-// Loudness of each group (dBFS, loudnessDb). Notes, drums, calls and clicks
-// sit together with the spoken clips; a tune stays 6.5 dB under the notes a
-// child plays over it.
-constexpr double kNotesDb = -15, kDrumsDb = -15, kTunesDb = -21.5, kCallsDb = -15, kClicksDb = -15;
+// Loudness of each group (dBFS by loudnessDb; the drums in LUFS). Notes and
+// clicks are what a child plays; a tune stays 6.5 dB under the notes played
+// over it; the background music stays well under the voices that speak over
+// it on the boards; a call is as loud as the name said after it.
+constexpr double kNotesDb = -15, kDrumsLufs = -18, kTunesDb = -21.5, kBackgroundDb = -28,
+                 kCallsDb = kSpeechLoudnessDb, kClicksDb = -15;
+// Where the limiter rounds peaks off, under the decoded ceiling below.
+constexpr float kCeiling = 0.89f;
+// The highest sample a decoded file may hold: -0.5 dBFS, with a little margin.
+const float kMaxDecodedPeak = float(std::pow(10.0, -0.6 / 20));
 
 std::function<Pcm()> leveled(double db, std::function<Pcm()> make) {
     return [db, make = std::move(make)] {
         Pcm p = make();
-        setLoudness(p, db);
+        setLoudness(p, db, kCeiling);
         return p;
     };
 }
 
-double midiHz(double m) { return 440.0 * std::pow(2.0, (m - 69) / 12.0); }
+// The encoder's ringing can lift a peak past the source's: decode the file as
+// the game does and lower it until no decoded sample comes near full scale.
+std::string encodedWithHeadroom(Pcm p, int kbps) {
+    for (int round = 0;; ++round) {
+        std::string mp3 = encodeMp3(p, kbps);
+        const float peak = peakOf(decodeMp3Float(mp3).pcm);
+        if (mp3.empty() || peak <= kMaxDecodedPeak || round == 6) return mp3;
+        const float gain = kMaxDecodedPeak / peak * 0.995f;
+        for (float& v : p) v *= gain;
+    }
+}
 // C4 to C5, the eight keys of one major scale.
 const int kScale[8] = {60, 62, 64, 65, 67, 69, 71, 72};
 const char* kNoteNames[8] = {"C4", "D4", "E4", "F4", "G4", "A4", "B4", "C5"};
@@ -47,7 +65,7 @@ Asset sound(std::string name, std::string what, int kbps, std::function<Pcm()> m
     a.description = std::move(what);
     a.kind = AssetKind::Sound;
     a.slotSeconds = slot;
-    a.make = [make = std::move(make), kbps] { return encodeMp3(make(), kbps); };
+    a.make = [make = std::move(make), kbps] { return encodedWithHeadroom(make(), kbps); };
     return a;
 }
 
@@ -64,225 +82,73 @@ Pcm sequence(const std::vector<std::pair<double, Pcm>>& parts) {
 
 // Instruments --------------------------------------------------------------------------
 
-// Struck strings: slightly stretched partials, each fading faster than the one below,
-// two strings a hair apart for the slow beating of a real piano.
-Pcm pianoTone(double f, double duration, double brightness = 1) {
-    Pcm out = silence(duration);
-    const double B = 0.00035;
-    for (int k = 1; k <= 10; ++k) {
-        const double fk = k * f * std::sqrt(1 + B * k * k);
-        if (fk > 16000) break;
-        const double a = std::pow(k, -1.25) * (k <= 2 ? 1.0 : brightness);
-        const double fast = 0.22 / (1 + 0.4 * (k - 1)), slow = 2.2 / (1 + 0.3 * (k - 1));
-        for (int s = 0; s < 2; ++s) {
-            const double fs = fk * (s == 0 ? 1.0 : 1.0007);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const double t = double(i) / kRate;
-                const double env = 0.55 * std::exp(-t / fast) + 0.45 * std::exp(-t / slow);
-                out[i] += float(0.5 * a * env * std::sin(2 * M_PI * fs * t + k * 0.7 + s));
-            }
-        }
-    }
-    // The hammer's felt: a short soft thump.
-    Noise n(uint32_t(f * 10));
-    Biquad lp = Biquad::lowpass(2500);
-    for (int i = 0; i < samples(0.012); ++i)
-        out[size_t(i)] += float(0.12 * lp.process(n.next()) * (1 - i / double(samples(0.012))));
-    fadeIn(out, 0.002);
-    fadeOut(out, 0.3);
-    normalize(out, 0.8f);
-    return out;
+// A key or bar as the child plays it: the recorded note from its first sound,
+// ending on a fade.
+Pcm keyNote(int program, int key, double hold, double length, double fade) {
+    Pcm p = sampledNote(program, key, 100, hold, length + 0.05);
+    trimToOnset(p, 0.0003, fade);
+    p.resize(std::min(p.size(), size_t(samples(length))));
+    fadeOut(p, fade);
+    return p;
 }
 
-// A tuned wooden bar: fundamental, a partial tuned two octaves up, a faint high one.
-Pcm malletTone(double f, double duration, double softness = 0) {
-    Pcm out = silence(duration);
-    const double ratio[3] = {1.0, 4.0, 9.9}, amp[3] = {1.0, 0.45 * (1 - softness), 0.15 * (1 - softness)};
-    const double decay[3] = {0.55, 0.1, 0.035};
-    for (int k = 0; k < 3; ++k) {
-        if (f * ratio[k] > 16000) continue;
-        for (size_t i = 0; i < out.size(); ++i) {
-            const double t = double(i) / kRate;
-            out[i] += float(amp[k] * std::exp(-t / decay[k]) * std::sin(2 * M_PI * f * ratio[k] * t));
-        }
-    }
-    Noise n(uint32_t(f * 3));
-    Biquad bp = Biquad::bandpass(3000, 1.2);
-    for (int i = 0; i < samples(0.004); ++i)
-        out[size_t(i)] += float(0.5 * (1 - softness) * bp.process(n.next()));
-    fadeIn(out, 0.001);
-    fadeOut(out, 0.2);
-    normalize(out, 0.8f);
-    return out;
-}
-
-// Drums --------------------------------------------------------------------------------
-
-Pcm membrane(double f0, double drop, double decay, double duration, double noiseAmt, double noiseHz,
-             uint32_t seed) {
-    Pcm out = silence(duration);
-    Noise n(seed);
-    Biquad bp = Biquad::bandpass(noiseHz, 0.8);
-    double phase = 0;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const double t = double(i) / kRate;
-        const double f = f0 * (1 - drop + drop * std::exp(-t / 0.05));
-        phase += 2 * M_PI * f / kRate;
-        const double tone = std::sin(phase) * std::exp(-t / decay);
-        const double hiss = noiseAmt * bp.process(n.next()) * std::exp(-t / (decay * 0.5));
-        out[i] = float(tone + hiss);
-    }
-    fadeIn(out, 0.0008);
-    fadeOut(out, 0.05);
-    normalize(out, 0.85f);
-    return out;
-}
-
-Pcm metal(double decay, double duration, double lowHz, uint32_t seed) {
-    // Inharmonic square waves, like the classic drum machines' cymbals, plus noise.
-    const double freqs[6] = {205.3, 304.4, 369.6, 522.7, 540.0, 800.0};
-    Pcm out = silence(duration);
-    Noise n(seed);
-    Biquad hp = Biquad::highpass(lowHz), hp2 = Biquad::highpass(lowHz);
-    for (size_t i = 0; i < out.size(); ++i) {
-        const double t = double(i) / kRate;
-        double s = 0;
-        for (double f : freqs) s += std::sin(2 * M_PI * f * 2.1 * t) > 0 ? 1 : -1;
-        const double x = 0.15 * s + 0.8 * n.next();
-        out[i] = float(hp2.process(hp.process(float(x))) * std::exp(-t / decay));
-    }
-    fadeIn(out, 0.0005);
-    fadeOut(out, 0.05);
-    normalize(out, 0.75f);
-    return out;
-}
+// The drum kit's keys, in the order of the drums on the screen.
+struct DrumPart {
+    const char* name;
+    int key;
+    double length;  // seconds, the last fifth a fade
+};
+const DrumPart kDrums[10] = {
+    {"hi-hat", gm::kClosedHiHat, 0.3},    {"high tom", gm::kHighTom, 0.7},
+    {"middle tom", gm::kHighMidTom, 0.8}, {"crash cymbal", gm::kCrash, 2.2},
+    {"snare drum", gm::kSnare, 0.45},     {"bass drum", gm::kBassDrum, 0.7},
+    {"low tom", gm::kLowTom, 0.9},        {"floor tom", gm::kLowFloorTom, 1.1},
+    {"small bongo", gm::kHighBongo, 0.4}, {"big bongo", gm::kLowBongo, 0.45},
+};
 
 Pcm drum(int n) {
-    switch (n) {
-        case 1:
-            return metal(0.06, 0.3, 7000, 11);  // hi-hat
-        case 2:
-            return membrane(240, 0.3, 0.22, 0.7, 0.25, 1800, 12);  // high tom
-        case 3:
-            return membrane(185, 0.3, 0.26, 0.8, 0.25, 1500, 13);  // middle tom
-        case 4:
-            return metal(0.7, 2.2, 3500, 14);  // crash
-        case 5: {                              // snare
-            Pcm body = membrane(190, 0.2, 0.08, 0.45, 0.0, 1000, 15);
-            Pcm wires = noiseBurst(0.45, Curve{{0, 0}, {0.002, 1}, {0.05, 0.5}, {0.45, 0}}, 1500, 9000, 16);
-            mixInto(body, wires, 0, 1.4f);
-            normalize(body, 0.85f);
-            return body;
-        }
-        case 6:
-            return membrane(120, 0.62, 0.3, 0.7, 0.4, 3000, 17);  // bass drum
-        case 7:
-            return membrane(140, 0.3, 0.32, 0.9, 0.2, 1200, 18);  // low tom
-        case 8:
-            return membrane(100, 0.3, 0.4, 1.1, 0.2, 1000, 19);  // floor tom
-        case 9:
-            return membrane(430, 0.15, 0.11, 0.4, 0.35, 4000, 20);  // small bongo
-        default:
-            return membrane(310, 0.15, 0.13, 0.45, 0.35, 3500, 21);  // big bongo
-    }
+    const DrumPart& d = kDrums[n - 1];
+    Pcm p = drumHit(d.key, 100, d.length + 0.05);
+    trimToOnset(p, 0.0003, d.length / 5);
+    p.resize(std::min(p.size(), size_t(samples(d.length))));
+    fadeOut(p, d.length / 5);
+    return p;
 }
-
-const char* kDrumNames[10] = {"hi-hat",    "high tom", "middle tom", "crash cymbal", "snare drum",
-                              "bass drum", "low tom",  "floor tom",  "small bongo",  "big bongo"};
 
 // Loops --------------------------------------------------------------------------------
 
 enum class Timbre { MusicBox, Marimba, Flute, Organ, Pluck, Bass, Pad };
 
-Pcm instrument(Timbre t, double f, double dur, uint32_t seed) {
+struct TimbreSound {
+    int program, velocity;
+    double ring;  // seconds rendered after the release
+};
+TimbreSound soundOf(Timbre t) {
     switch (t) {
-        case Timbre::MusicBox: {
-            Pcm out = silence(dur + 1.2);
-            const double ratio[4] = {1, 2, 3, 5.4}, amp[4] = {1, 0.3, 0.1, 0.06},
-                         decay[4] = {0.9, 0.45, 0.25, 0.12};
-            for (int k = 0; k < 4; ++k)
-                for (size_t i = 0; i < out.size(); ++i) {
-                    const double tt = double(i) / kRate;
-                    out[i] +=
-                        float(amp[k] * std::exp(-tt / decay[k]) * std::sin(2 * M_PI * f * ratio[k] * tt));
-                }
-            fadeIn(out, 0.002);
-            fadeOut(out, 0.1);
-            return out;
-        }
+        case Timbre::MusicBox:
+            return {gm::kMusicBox, 90, 1.2};
         case Timbre::Marimba:
-            return malletTone(f, dur + 0.8, 0.4);
-        case Timbre::Flute: {
-            Pcm out = silence(dur + 0.12);
-            Noise n(seed);
-            Biquad bp = Biquad::bandpass(f * 2, 2);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const double tt = double(i) / kRate;
-                const double vib = tt > 0.15 ? 0.006 * std::sin(2 * M_PI * 5 * tt) : 0;
-                const double env =
-                    std::min(1.0, tt / 0.05) * (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.12) : 1.0);
-                out[i] = float(env * (std::sin(2 * M_PI * f * (1 + vib) * tt) +
-                                      0.18 * std::sin(4 * M_PI * f * tt) + 0.25 * bp.process(n.next())));
-            }
-            return out;
-        }
-        case Timbre::Organ: {
-            Pcm out = silence(dur + 0.06);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const double tt = double(i) / kRate;
-                const double env = std::min(1.0, tt / 0.01) *
-                                   (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.06) : 1.0) *
-                                   (0.8 + 0.2 * std::exp(-tt / 0.2));
-                out[i] = float(env * (std::sin(2 * M_PI * f * tt) + 0.45 * std::sin(6 * M_PI * f * tt) +
-                                      0.2 * std::sin(10 * M_PI * f * tt)));
-            }
-            return out;
-        }
-        case Timbre::Pluck: {
-            // Karplus-Strong string with a seeded excitation.
-            const int period = std::max(2, int(kRate / f + 0.5));
-            std::vector<float> ring(static_cast<size_t>(period));
-            Noise n(seed);
-            for (float& v : ring) v = n.next();
-            Pcm out = silence(dur + 1.0);
-            size_t k = 0;
-            for (size_t i = 0; i < out.size(); ++i) {
-                const float a = ring[k], b = ring[(k + 1) % ring.size()];
-                out[i] = a;
-                ring[k] = 0.4985f * (a + b);
-                k = (k + 1) % ring.size();
-            }
-            Biquad lp = Biquad::lowpass(3500);
-            for (float& v : out) v = lp.process(v);
-            fadeOut(out, 0.2);
-            return out;
-        }
-        case Timbre::Bass: {
-            Pcm out = silence(dur + 0.2);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const double tt = double(i) / kRate;
-                const double env = std::min(1.0, tt / 0.006) * std::exp(-tt / 0.7) *
-                                   (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.2) : 1.0);
-                out[i] = float(env * (std::sin(2 * M_PI * f * tt) + 0.3 * std::sin(4 * M_PI * f * tt)));
-            }
-            return out;
-        }
-        case Timbre::Pad: {
-            Pcm out = silence(dur + 0.8);
-            Biquad lp = Biquad::lowpass(1400);
-            for (size_t i = 0; i < out.size(); ++i) {
-                const double tt = double(i) / kRate;
-                const double env =
-                    std::min(1.0, tt / 0.6) * (tt > dur ? std::max(0.0, 1 - (tt - dur) / 0.8) : 1.0);
-                double s = 0;
-                for (double d : {0.996, 1.0, 1.004})
-                    s += std::sin(2 * M_PI * f * d * tt) + 0.3 * std::sin(4 * M_PI * f * d * tt);
-                out[i] = float(env * lp.process(float(s / 3)));
-            }
-            return out;
-        }
+            return {gm::kMarimba, 90, 0.8};
+        case Timbre::Flute:
+            return {gm::kFlute, 85, 0.3};
+        case Timbre::Organ:
+            return {gm::kDrawbarOrgan, 80, 0.2};
+        case Timbre::Pluck:
+            return {gm::kNylonGuitar, 80, 1.0};
+        case Timbre::Bass:
+            return {gm::kAcousticBass, 90, 0.4};
+        case Timbre::Pad:
+            return {gm::kWarmPad, 70, 0.8};
     }
-    return {};
+    return {gm::kGrandPiano, 80, 0.5};
+}
+
+// One note of a tune: `dur` seconds held, then its own release.
+Pcm instrument(Timbre t, int key, double dur) {
+    const TimbreSound s = soundOf(t);
+    Pcm p = sampledNote(s.program, key, s.velocity, dur, dur + s.ring);
+    fadeOut(p, std::min(0.1, s.ring / 2));
+    return p;
 }
 
 struct TunePlan {
@@ -307,6 +173,11 @@ Pcm renderLoop(const TunePlan& t) {
     const double beat = 60.0 / t.bpm;
     const double length = t.bars * t.beatsPerBar * beat;
     Pcm loop = silence(length);
+    Pcm hat;
+    if (t.hats) {
+        hat = drumHit(gm::kClosedHiHat, 60, 0.15);
+        fadeOut(hat, 0.05);
+    }
     Rng rng(t.seed);
     const std::vector<std::vector<double>> patterns4 = {{1, 1, 1, 1},     {1, 1, 2}, {0.5, 0.5, 1, 1, 1},
                                                         {1, 0.5, 0.5, 2}, {2, 1, 1}, {1.5, 0.5, 1, 1}};
@@ -352,33 +223,30 @@ Pcm renderLoop(const TunePlan& t) {
         }
         double at = barStart;
         for (size_t i = 0; i < rhythm.size(); ++i) {
-            const double f = midiHz(degreeToMidi(t.root, notes[i]));
-            mixInto(loop, instrument(t.lead, f, rhythm[i] * beat * 0.9, t.seed + uint32_t(bar * 16 + i)),
-                    samples(at), 0.55f, true);
+            // A flute and an organ slur their notes (sampled ones fall silent
+            // at once when released); struck ones are let go a little early.
+            const bool slurred = t.lead == Timbre::Flute || t.lead == Timbre::Organ;
+            const double held = rhythm[i] * beat * (slurred ? 1.0 : 0.9);
+            mixInto(loop, instrument(t.lead, degreeToMidi(t.root, notes[i]), held), samples(at), 0.55f, true);
             at += rhythm[i] * beat;
         }
         // Bass on the first beat (and the middle of a 4/4 bar), chords on the others.
-        const double bassHz = midiHz(degreeToMidi(t.root - 24, chord));
-        mixInto(loop, instrument(Timbre::Bass, bassHz, beat * 1.8, 1), samples(barStart), 0.5f, true);
+        mixInto(loop, instrument(Timbre::Bass, degreeToMidi(t.root - 24, chord), beat * 1.8),
+                samples(barStart), 0.5f, true);
         if (t.beatsPerBar == 4)
-            mixInto(loop,
-                    instrument(Timbre::Bass, midiHz(degreeToMidi(t.root - 24, chord + 4)), beat * 1.8, 1),
+            mixInto(loop, instrument(Timbre::Bass, degreeToMidi(t.root - 24, chord + 4), beat * 1.8),
                     samples(barStart + 2 * beat), 0.4f, true);
         for (int b = (t.accompaniment == Timbre::Pad ? 0 : 1); b < t.beatsPerBar;
              b += (t.accompaniment == Timbre::Pad ? t.beatsPerBar : (t.beatsPerBar == 4 ? 2 : 1))) {
             const double dur = t.accompaniment == Timbre::Pad ? t.beatsPerBar * beat : beat * 0.8;
             for (int c : {chord, chord + 2, chord + 4}) {
-                const double f = midiHz(degreeToMidi(t.root - 12, c));
-                mixInto(loop, instrument(t.accompaniment, f, dur, uint32_t(c + 7 * b + 31 * bar)),
+                mixInto(loop, instrument(t.accompaniment, degreeToMidi(t.root - 12, c), dur),
                         samples(barStart + b * beat), 0.16f, true);
             }
         }
         if (t.hats)
-            for (int b = 0; b < t.beatsPerBar; ++b) {
-                const Pcm tick =
-                    noiseBurst(0.05, Curve{{0, 0.3}, {0.05, 0}}, 6000, 12000, uint32_t(bar * 8 + b + 1));
-                mixInto(loop, tick, samples(barStart + (b + 0.5) * beat), 0.35f, true);
-            }
+            for (int b = 0; b < t.beatsPerBar; ++b)
+                mixInto(loop, hat, samples(barStart + (b + 0.5) * beat), 0.35f, true);
     }
     normalize(loop, t.peak);
     return loop;
@@ -415,12 +283,10 @@ Pcm winJingle() {
     Pcm out = silence(2.8);
     const int arp[4] = {72, 76, 79, 84};
     for (int i = 0; i < 4; ++i)
-        mixInto(out, instrument(Timbre::MusicBox, midiHz(arp[i]), 0.3, 1), samples(i * 0.11), 0.5f);
-    for (int m : {72, 76, 79, 84})
-        mixInto(out, instrument(Timbre::MusicBox, midiHz(m), 1.5, 1), samples(0.5), 0.35f);
+        mixInto(out, instrument(Timbre::MusicBox, arp[i], 0.3), samples(i * 0.11), 0.5f);
+    for (int m : {72, 76, 79, 84}) mixInto(out, instrument(Timbre::MusicBox, m, 1.5), samples(0.5), 0.35f);
     for (int i = 0; i < 8; ++i)
-        mixInto(out, instrument(Timbre::MusicBox, midiHz(degreeToMidi(96, i)), 0.1, 1),
-                samples(0.62 + i * 0.07), 0.15f);
+        mixInto(out, instrument(Timbre::MusicBox, degreeToMidi(96, i), 0.1), samples(0.62 + i * 0.07), 0.15f);
     fadeOut(out, 0.6);
     normalize(out, 0.8f);
     return out;
@@ -964,22 +830,28 @@ Pcm fitted(Pcm p, double slot) {
 
 void addSounds(std::vector<Asset>& out) {
     for (int k = 1; k <= 8; ++k) {
-        const double f = midiHz(kScale[k - 1]);
-        out.push_back(sound(fmt("1_%d.mp3", k),
-                            std::string("Piano key ") + std::to_string(k) + ": a piano note " +
-                                kNoteNames[k - 1] + ", ringing out over 2 s",
-                            kNoteKbps, leveled(kNotesDb, [f] { return pianoTone(f, 2.2); })));
+        const int key = kScale[k - 1];
+        out.push_back(sound(
+            fmt("1_%d.mp3", k),
+            std::string("Piano key ") + std::to_string(k) + ": a grand piano's " + kNoteNames[k - 1] +
+                ", ringing out over 2 s",
+            kNoteKbps, leveled(kNotesDb, [key] { return keyNote(gm::kGrandPiano, key, 1.9, 2.2, 0.3); })));
     }
     for (int k = 1; k <= 8; ++k) {
-        const double f = midiHz(kScale[k - 1]);
-        out.push_back(
-            sound(fmt("2_%d.mp3", k),
-                  std::string("Xylophone bar ") + std::to_string(k) + ": a mallet note " + kNoteNames[k - 1],
-                  kNoteKbps, leveled(kNotesDb, [f] { return malletTone(f, 1.3); })));
+        const int key = kScale[k - 1];
+        out.push_back(sound(
+            fmt("2_%d.mp3", k),
+            std::string("Xylophone bar ") + std::to_string(k) + ": a xylophone's " + kNoteNames[k - 1],
+            kNoteKbps, leveled(kNotesDb, [key] { return keyNote(gm::kXylophone, key, 0.3, 1.0, 0.2); })));
     }
+    // Drums by perceived loudness (LUFS): a hi-hat and a bass drum with the
+    // same RMS do not sound equally loud.
     for (int n = 1; n <= 10; ++n)
-        out.push_back(sound(fmt("3_%d.mp3", n), fmt("Drum %d: ", n) + kDrumNames[n - 1], kNoteKbps,
-                            leveled(kDrumsDb, [n] { return drum(n); })));
+        out.push_back(sound(fmt("3_%d.mp3", n), fmt("Drum %d: ", n) + kDrums[n - 1].name, kNoteKbps, [n] {
+            Pcm p = drum(n);
+            setLoudness(p, kDrumsLufs, kCeiling, lufs);
+            return p;
+        }));
     for (int k = 2; k <= 6; ++k) {
         const TunePlan& t = kTunes[k - 2];
         const double len = t.bars * t.beatsPerBar * 60.0 / t.bpm;
@@ -991,7 +863,7 @@ void addSounds(std::vector<Asset>& out) {
     }
     out.push_back(sound(
         "bg.mp3", "Background music, a gentle seamless 26.7 s loop: soft pads and a music box, C major",
-        kMusicKbps, leveled(kTunesDb, [] {
+        kMusicKbps, leveled(kBackgroundDb, [] {
             return renderLoop(
                 {72, 4, 8, 72, {0, 5, 3, 4, 0, 5, 3, 4}, Timbre::MusicBox, Timbre::Pad, false, 1, 0.45f});
         })));
@@ -1058,14 +930,16 @@ void addSpokenClips(std::vector<Asset>& out) {
         a.speechGroup = std::move(group);
         out.push_back(std::move(a));
     };
+    const SpeechStyle letterBoard{.speaker = Speaker::Awb};
     for (int i = 1; i <= 26; ++i) {
         const std::string letter(1, char('A' + i - 1));
         const std::string lower(1, char('a' + i - 1));
-        said(fmt("Alpha_%d.mp3", i), "letters", lower, letter, 1.2, {},
+        said(fmt("Alpha_%d.mp3", i), "letters", lower, letter, 1.2, letterBoard,
              "Says the letter's name: \"" + letter + "\"");
-        said(fmt("Alpha_%d_1.mp3", i), "letter words", lower + " for " + kLetterWords[i - 1],
-             letter + ", for " + kLetterWords[i - 1], 1.2, {},
-             "Says \"" + letter + " for " + kLetterWords[i - 1] + "\"");
+        // "A is for apple": with a pause before it, a bare "for" is heard as "four".
+        said(fmt("Alpha_%d_1.mp3", i), "letter words", lower + " is for " + kLetterWords[i - 1],
+             letter + " is for " + kLetterWords[i - 1], 1.2, letterBoard,
+             "Says \"" + letter + " is for " + kLetterWords[i - 1] + "\"");
     }
     for (int n = 1; n <= 20; ++n)
         said(fmt("no_%d.mp3", n), "numbers", kNumberWords[n], std::to_string(n), 1.2, {},
@@ -1078,13 +952,15 @@ void addSpokenClips(std::vector<Asset>& out) {
                                            : "check";
         said(fmt("g6_tap_%d.mp3", k), "numbers", word, word, 0);
     }
-    // Animal names, as the picture's tag reads.
+    // Animal names, as the picture's tag reads, after "the": the question
+    // then reads "Can you please find the cow", and rms said alone loses the
+    // first stop of a name (cow and pig were heard as rhino and parrot).
     std::set<std::string> done;
     for (const auto* list : {&farmAnimals(), &forestAnimals()})
         for (const Animal& a : *list) {
             if (!done.insert(a.nameClip).second) continue;
             const std::string name = wordsOf(a.label);
-            said(a.nameClip, "animals", name, name, 1.1);
+            said(a.nameClip, "animals", "the " + name, "the " + name, 1.1);
         }
     const char* praise[6][2] = {{"Awesome.mp3", "Awesome!"},
                                 {"Congratulations.mp3", "Congratulations!"},

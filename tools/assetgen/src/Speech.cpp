@@ -22,7 +22,7 @@ constexpr int kVoiceRate = 16000;
 }
 
 // One utterance from the speaker program, run with an empty environment.
-std::vector<int16_t> utter(const std::string& text, double stretch) {
+std::vector<int16_t> utter(const std::string& text, double stretch, Speaker speaker) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) fail("no pipe for the speaker");
     posix_spawn_file_actions_t actions;
@@ -31,7 +31,9 @@ std::vector<int16_t> utter(const std::string& text, double stretch) {
     char stretchArg[32];
     std::snprintf(stretchArg, sizeof stretchArg, "%.4f", stretch);
     const std::string program = ASSETGEN_SPEAKER;
-    char* argv[] = {const_cast<char*>(program.c_str()), stretchArg, const_cast<char*>(text.c_str()), nullptr};
+    char voice[] = "rms", awb[] = "awb";
+    char* argv[] = {const_cast<char*>(program.c_str()), speaker == Speaker::Awb ? awb : voice, stretchArg,
+                    const_cast<char*>(text.c_str()), nullptr};
     char* envp[] = {nullptr};
     pid_t pid = 0;
     const int err = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv, envp);
@@ -84,17 +86,10 @@ Pcm resample(const std::vector<int16_t>& in) {
     return out;
 }
 
-Pcm reading(const std::string& text, double stretch) {
-    Pcm p = resample(utter(text, stretch));
+Pcm reading(const std::string& text, double stretch, Speaker speaker) {
+    Pcm p = resample(utter(text, stretch, speaker));
     trimSilence(p, 0.01f, 0.03);
     return p;
-}
-
-void toSpeechLevel(Pcm& p) {
-    const double level = speechLevelDb(p);
-    if (!std::isfinite(level)) return;
-    const float gain = float(std::pow(10.0, (kSpeechLevelDb - level) / 20));
-    for (float& v : p) v *= gain;
 }
 
 }  // namespace
@@ -121,7 +116,7 @@ Pcm speak(const std::string& text, double maxSeconds, SpeechStyle style) {
     Pcm p;
     double stretch = std::max(1.0, style.slowest);
     for (;;) {
-        p = reading(text, stretch);
+        p = reading(text, stretch, style.speaker);
         if (maxSeconds <= 0 || seconds(p) <= maxSeconds || stretch <= 1.0) break;
         stretch = std::max(1.0, stretch - 0.05);
     }
@@ -129,10 +124,10 @@ Pcm speak(const std::string& text, double maxSeconds, SpeechStyle style) {
     // time stretch of the unhurried reading was heard no better.)
     for (int attempt = 0; attempt < 8 && maxSeconds > 0 && seconds(p) > maxSeconds; ++attempt) {
         stretch *= maxSeconds / seconds(p) * 0.99;
-        p = reading(text, stretch);
+        p = reading(text, stretch, style.speaker);
     }
     if (maxSeconds > 0 && seconds(p) > maxSeconds) fail("\"" + text + "\" does not fit its slot");
-    toSpeechLevel(p);
+    setLoudness(p, kSpeechLoudnessDb, 0.89f);
     return p;
 }
 

@@ -138,7 +138,7 @@ double loudnessDb(const std::vector<float>& p, int rate) {
     return 10 * std::log10(std::max(gated, 1e-12));
 }
 
-void setLoudness(Pcm& p, double db, float ceiling) {
+void setLoudness(Pcm& p, double db, float ceiling, double (*measure)(const std::vector<float>&, int)) {
     const float knee = ceiling * 0.75f;
     auto limit = [&](float x) {
         const float a = std::fabs(x);
@@ -148,10 +148,10 @@ void setLoudness(Pcm& p, double db, float ceiling) {
     };
     const Pcm original = p;
     // The limiter takes a little loudness back; a few rounds find the gain.
-    double gain = std::pow(10.0, (db - loudnessDb(original)) / 20);
+    double gain = std::pow(10.0, (db - measure(original, kRate)) / 20);
     for (int round = 0; round < 6; ++round) {
         for (size_t i = 0; i < p.size(); ++i) p[i] = limit(float(original[i] * gain));
-        const double miss = db - loudnessDb(p);
+        const double miss = db - measure(p, kRate);
         if (std::fabs(miss) < 0.05) break;
         gain *= std::pow(10.0, miss / 20);
     }

@@ -66,9 +66,11 @@ double seconds(const Pcm& p);
 // blocks under -60 dBFS and those 10 dB under the mean of the rest, so pauses
 // and fading tails do not make a short call seem quieter than a long tune.
 double loudnessDb(const std::vector<float>& p, int rate = kRate);
-// Scales a clip to a loudness. Peaks that would pass `ceiling` are rounded off
-// by a soft limiter (memoryless, so a seamless loop stays seamless).
-void setLoudness(Pcm& p, double db, float ceiling = 0.98f);
+// Scales a clip to a loudness, by `measure` (loudnessDb unless told). Peaks
+// that would pass `ceiling` are rounded off by a soft limiter (memoryless, so
+// a seamless loop stays seamless).
+void setLoudness(Pcm& p, double db, float ceiling = 0.98f,
+                 double (*measure)(const std::vector<float>&, int) = loudnessDb);
 
 // A voice-like source shaped by formants: used for animal calls.
 struct Voice {
