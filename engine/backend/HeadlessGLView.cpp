@@ -139,6 +139,8 @@ public:
 
     // Nothing is shown; finishing keeps frame timings honest and the pixels ready.
     void swapBuffers() override { glFlush(); }
+    // The framebuffer object is the screen: it keeps what was drawn.
+    int bufferAge() override { return fbo_ ? 1 : 0; }
 
 private:
     static std::string hex(EGLint v) {

@@ -202,14 +202,14 @@ private:
                 if (minimised_) d->enterForeground();
                 minimised_ = false;
                 updateFrame();
-                markRedraw();
+                markPixelsChanged();
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
             case SDL_WINDOWEVENT_RESIZED:
                 updateFrame();
                 break;
             case SDL_WINDOWEVENT_EXPOSED:
-                markRedraw();  // the window system may have lost what was shown
+                markPixelsChanged();  // the window system may have lost what was shown
                 break;
             case SDL_WINDOWEVENT_CLOSE:
                 d->requestQuit();

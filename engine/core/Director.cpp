@@ -244,16 +244,22 @@ void Director::mainLoop(bool drawThisFrame) {
     if (statsOn_) stats_.updateMs = frameTime.ms();
 
     const bool draw = drawThisFrame && drawFrames_ && (!skipUnchanged_ || redrawPending());
-    stats_.presented = false;
+    stats_.presented = stats_.wholeFrame = false;
+    stats_.damageBoxes = 0;
+    stats_.drawnArea = 0;
     if (renderer_) {
         renderer_->resetFrameStats();
         if (draw) {
             // Cleared first: whatever the drawing itself marks shows next frame.
             clearRedraw();
-            const PassTimes pass = drawRunningScene(statsOn_);
+            const PassTimes pass = drawRunningScene(statsOn_, !damageOn_);
             const Stopwatch swapTime(statsOn_);
-            view_->swapBuffers();
-            stats_.presented = true;
+            // Nothing on screen differs from what the target holds.
+            if (pass.drawn) view_->swapBuffers();
+            stats_.presented = pass.drawn;
+            stats_.wholeFrame = pass.whole;
+            stats_.damageBoxes = pass.boxes;
+            stats_.drawnArea = pass.area;
             if (statsOn_) {
                 stats_.visitMs = pass.visitMs;
                 // GL time counts the clear too: it waits for the previous frame.
@@ -313,22 +319,34 @@ void Director::beginScreenPass() {
     renderer_->setProjection(win.width, win.height);
 }
 
-Director::PassTimes Director::drawRunningScene(bool timed) {
+Director::PassTimes Director::drawRunningScene(bool timed, bool whole) {
     PassTimes times;
     Stopwatch stage(timed);
     beginScreenPass();
-    renderer_->clear(Color4F(0.f, 0.f, 0.f, 1.f));
+    // The age is read before anything is drawn: drawing may change it.
+    const int age = view_->bufferAge();
     times.clearMs = stage.lap();
     if (running_) running_->visit(*renderer_, AffineTransform::identity(), 255);
     times.visitMs = stage.lap();
-    renderer_->render();
+    const Size f = view_->getFrameSize();
+    const Renderer::ScreenPass screen =
+        renderer_->renderScreen(int(f.width), int(f.height), age, Color4F(0.f, 0.f, 0.f, 1.f), whole);
+    times.drawn = screen.drawn;
+    times.whole = screen.whole;
+    times.boxes = screen.boxes;
+    times.area = screen.area;
     times.flushMs = stage.lap();
     return times;
 }
 
+void Director::setDamageDrawing(bool on) {
+    damageOn_ = on;
+    markRedraw();
+}
+
 void Director::drawScene() {
     if (!renderer_ || !running_ || !view_) return;
-    drawRunningScene(false);
+    drawRunningScene(false, true);
 }
 
 void Director::advance(double seconds) {

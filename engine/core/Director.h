@@ -37,6 +37,11 @@ struct FrameStats {
     // The scene was drawn and presented; false on a frame that would have
     // shown the same picture as the last one, and on frames without drawing.
     bool presented = false;
+    // Of a presented frame: drawn whole, or only in `damageBoxes` boxes that
+    // cover `drawnArea` of the frame (0-1).
+    bool wholeFrame = false;
+    int damageBoxes = 0;
+    double drawnArea = 0;
     size_t textureBytes = 0;
 };
 
@@ -119,6 +124,11 @@ public:
     // marked it, see Redraw.h) is not drawn or presented, unless this is off
     // (frame statistics time every frame's drawing).
     void setSkipUnchangedFrames(bool on) { skipUnchanged_ = on; }
+    // Where the view keeps its framebuffer between frames (bufferAge), a
+    // frame redraws only the boxes where its picture changed, unless this is
+    // off (every frame whole, as a comparison).
+    void setDamageDrawing(bool on);
+    bool drawsDamage() const { return damageOn_; }
     // Draws the running scene into the screen now, without advancing time:
     // a screenshot of a run whose frames are not drawn. No-op without GL.
     void drawScene();
@@ -151,8 +161,11 @@ private:
     // stages are timed when `timed`.
     struct PassTimes {
         double clearMs = 0, visitMs = 0, flushMs = 0;
+        bool drawn = false, whole = false;
+        int boxes = 0;
+        double area = 0;
     };
-    PassTimes drawRunningScene(bool timed);
+    PassTimes drawRunningScene(bool timed, bool whole);
 
     std::unique_ptr<GLView> view_;
     std::unique_ptr<Scheduler> scheduler_;
@@ -174,6 +187,7 @@ private:
     std::chrono::steady_clock::time_point buildStart_;
     bool drawFrames_ = true;
     bool skipUnchanged_ = true;
+    bool damageOn_ = true;
     bool frameOpen_ = false;  // the next frame was opened by touches that came early
     FrameStats stats_;
     struct QueuedTouch {

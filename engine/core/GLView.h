@@ -21,6 +21,10 @@ public:
     virtual void makeCurrent() = 0;
     virtual void bindDefaultFramebuffer() = 0;
     virtual void swapBuffers() = 0;
+    // How many frames ago the default framebuffer's contents were drawn, as
+    // they are now, before this frame draws: 1 for a target kept between
+    // frames, 0 when unknown or undefined (the frame must be drawn whole).
+    virtual int bufferAge() { return 0; }
     // Pumps window events into the director (touches, lifecycle); returns
     // false once the window was closed. Headless views return true.
     virtual bool pollEvents() { return true; }

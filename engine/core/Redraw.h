@@ -9,9 +9,18 @@ namespace engine {
 
 namespace detail {
 inline bool gRedraw = true;
-}
+inline unsigned long long gPixelsEpoch = 0;
+}  // namespace detail
 
 inline void markRedraw() { detail::gRedraw = true; }
+// A texture's texels changed, or what the screen showed may be gone (an
+// exposed window): pictures drawn by the same quads no longer look the same,
+// so the next frame is drawn whole rather than only where quads moved.
+inline void markPixelsChanged() {
+    ++detail::gPixelsEpoch;
+    detail::gRedraw = true;
+}
+inline unsigned long long pixelsEpoch() { return detail::gPixelsEpoch; }
 inline bool redrawPending() { return detail::gRedraw; }
 inline void clearRedraw() { detail::gRedraw = false; }
 

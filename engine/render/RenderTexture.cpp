@@ -155,7 +155,7 @@ void RenderTexture::end() {
     if (!renderer || group_ < 0) return;
     renderer->popGroup();
     group_ = -1;
-    markRedraw();  // its pixels change when the queue runs
+    markPixelsChanged();  // its pixels change when the queue runs
 }
 
 void RenderTexture::setVirtualViewport(const Vec2& rtBegin, const Rect& fullRect,

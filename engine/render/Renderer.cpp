@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -189,13 +190,25 @@ struct BatchKey {
 // agree on where batches break: in z order (stable), quads join the open
 // batch while they share its source, blend and shader; a custom command or
 // a nested group ends it. Group g runs between pass.begin(g) and pass.end(g).
-template <class Pass>
-void walk(const std::vector<Group>& gs, size_t gi, Pass& pass) {
+std::vector<const RenderCommand*> sortedCommands(const Group& g) {
     std::vector<const RenderCommand*> order;
-    order.reserve(gs[gi].cmds.size());
-    for (const auto& c : gs[gi].cmds) order.push_back(&c);
+    order.reserve(g.cmds.size());
+    for (const auto& c : g.cmds) order.push_back(&c);
     std::stable_sort(order.begin(), order.end(),
                      [](const RenderCommand* a, const RenderCommand* b) { return a->globalZ < b->globalZ; });
+    return order;
+}
+
+template <class Pass>
+void walkOrder(const std::vector<Group>& gs, const std::vector<const RenderCommand*>& order, Pass& pass);
+
+template <class Pass>
+void walk(const std::vector<Group>& gs, size_t gi, Pass& pass) {
+    walkOrder(gs, sortedCommands(gs[gi]), pass);
+}
+
+template <class Pass>
+void walkOrder(const std::vector<Group>& gs, const std::vector<const RenderCommand*>& order, Pass& pass) {
     for (const RenderCommand* c : order) {
         switch (c->type) {
             case CommandType::Quads:
@@ -225,6 +238,115 @@ void walk(const std::vector<Group>& gs, size_t gi, Pass& pass) {
     pass.close();
 }
 
+// A box of framebuffer pixels, half-open; empty when x0 >= x1 or y0 >= y1.
+struct PixelBox {
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool empty() const { return x0 >= x1 || y0 >= y1; }
+    long long area() const { return empty() ? 0 : (long long)(x1 - x0) * (y1 - y0); }
+    bool meets(const PixelBox& o) const { return x0 < o.x1 && o.x0 < x1 && y0 < o.y1 && o.y0 < y1; }
+    PixelBox joined(const PixelBox& o) const {
+        if (empty()) return o;
+        if (o.empty()) return *this;
+        return {std::min(x0, o.x0), std::min(y0, o.y0), std::max(x1, o.x1), std::max(y1, o.y1)};
+    }
+};
+
+// One top-level command of a screen frame: what it draws and where.
+struct ScreenItem {
+    uint64_t hash = 0;
+    PixelBox box;
+    bool operator==(const ScreenItem& o) const {
+        return hash == o.hash && box.x0 == o.box.x0 && box.y0 == o.box.y0 && box.x1 == o.box.x1 &&
+               box.y1 == o.box.y1;
+    }
+};
+
+uint64_t mixHash(uint64_t h, uint64_t v) {
+    h ^= v;
+    h *= 0x100000001b3ULL;
+    h ^= h >> 29;
+    return h;
+}
+
+// Everything a quad command's pixels depend on besides the target's state
+// and the texels: the texture, blend, shader and every vertex.
+uint64_t hashCommand(const RenderCommand& c) {
+    uint64_t h = 0xcbf29ce484222325ULL;
+    h = mixHash(h, uint64_t(reinterpret_cast<uintptr_t>(c.texture)));
+    h = mixHash(h, (uint64_t(c.blend.src) << 32) | c.blend.dst);
+    h = mixHash(h, uint64_t(c.shader));
+    h = mixHash(h, c.quads.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(c.quads.data());
+    const size_t n = c.quads.size() * sizeof(Quad);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t w;
+        std::memcpy(&w, bytes + i, 8);
+        h = mixHash(h, w);
+    }
+    for (; i < n; ++i) h = mixHash(h, bytes[i]);
+    return h;
+}
+
+// The pixels a command can touch: its vertices' bounds, one pixel wider for
+// rounding, clipped to the frame. A vertex that is not a number may touch any.
+PixelBox boxOf(const RenderCommand& c, float sx, float sy, int w, int h) {
+    float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const Quad& q : c.quads)
+        for (const V2F_C4B_T2F* p : {&q.bl, &q.br, &q.tl, &q.tr}) {
+            const float x = p->pos.x * sx, y = p->pos.y * sy;
+            if (!std::isfinite(x) || !std::isfinite(y)) return {0, 0, w, h};
+            x0 = std::min(x0, x);
+            y0 = std::min(y0, y);
+            x1 = std::max(x1, x);
+            y1 = std::max(y1, y);
+        }
+    auto clampTo = [](float v, int hi) { return int(std::max(0.f, std::min(float(hi), v))); };
+    return {clampTo(std::floor(x0) - 1.f, w), clampTo(std::floor(y0) - 1.f, h),
+            clampTo(std::ceil(x1) + 1.f, w), clampTo(std::ceil(y1) + 1.f, h)};
+}
+
+// Fewer, larger boxes: overlapping ones join, and then the pair whose join
+// adds least area until at most `most` are left (each box is one pass).
+void mergeBoxes(std::vector<PixelBox>& boxes, size_t most) {
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const PixelBox& b) { return b.empty(); }),
+                boxes.end());
+    if (boxes.size() > 64) {
+        PixelBox all;
+        for (const PixelBox& b : boxes) all = all.joined(b);
+        boxes.assign(1, all);
+        return;
+    }
+    for (bool joined = true; joined;) {
+        joined = false;
+        for (size_t i = 0; i < boxes.size() && !joined; ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j)
+                if (boxes[i].meets(boxes[j])) {
+                    boxes[i] = boxes[i].joined(boxes[j]);
+                    boxes.erase(boxes.begin() + long(j));
+                    joined = true;
+                    break;
+                }
+        if (!joined && boxes.size() > most) {
+            size_t bi = 0, bj = 1;
+            long long best = -1;
+            for (size_t i = 0; i < boxes.size(); ++i)
+                for (size_t j = i + 1; j < boxes.size(); ++j) {
+                    const long long extra =
+                        boxes[i].joined(boxes[j]).area() - boxes[i].area() - boxes[j].area();
+                    if (best < 0 || extra < best) {
+                        best = extra;
+                        bi = i;
+                        bj = j;
+                    }
+                }
+            boxes[bi] = boxes[bi].joined(boxes[bj]);
+            boxes.erase(boxes.begin() + long(bj));
+            joined = true;
+        }
+    }
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -239,7 +361,20 @@ struct Renderer::Impl {
     Program programs[2];
     GLuint vbo = 0, ibo = 0, white = 0;
     Mat4 projection = ortho(1024.f, 768.f);
+    float projectionW = 1024.f, projectionH = 768.f;
+
+    // What the screen target holds: the last screen frame's commands and,
+    // newest first, the boxes each recent frame changed (for targets that
+    // hold an older frame).
+    bool screenKnown = false;
+    std::vector<ScreenItem> screenItems;
+    std::vector<std::vector<PixelBox>> screenChanges;
+    int screenW = 0, screenH = 0;
+    float screenProjW = 0, screenProjH = 0;
+    unsigned long long screenEpoch = 0;
+    uint64_t screenGeneration = 0;  // a new context's framebuffer holds nothing known
     std::vector<Mat4> projectionStack;
+    std::vector<Size> projectionSizes;
 
     // The batch being collected while executing.
     std::vector<Quad> batch;
@@ -247,6 +382,13 @@ struct Renderer::Impl {
     Texture2D* batchTexture = nullptr;
 
     Group& current() { return groups[size_t(stack.back())]; }
+
+    // Keeps executed commands' quad storage for the next frame's.
+    void recycle(std::vector<Group>& gs) {
+        for (auto& g : gs)
+            for (auto& c : g.cmds)
+                if (c.quads.capacity() && spareQuads.size() < 256) spareQuads.push_back(std::move(c.quads));
+    }
 
     std::vector<Quad> takeQuadStorage() {
         if (spareQuads.empty()) return {};
@@ -402,7 +544,7 @@ void Renderer::restoreContext() {
     Texture2D::remakeAfterContextLoss();  // before the render targets, which attach them
     TextureAtlas::remakeAfterContextLoss();
     RenderTexture::remakeAfterContextLoss();
-    markRedraw();
+    markPixelsChanged();
 }
 
 void Renderer::remakeGL() {
@@ -521,6 +663,9 @@ void Renderer::render() {
     // Take the queue out: commands queued by custom callbacks go to the next call.
     // Pictures loaded since the last pass reach GL now, in one upload per page.
     if (impl_->gl) TextureAtlas::prepareForDraw();
+    // Drawn outside a screen frame, perhaps onto the screen's target.
+    for (const auto& c : impl_->groups[0].cmds)
+        if (c.type != CommandType::Group) impl_->screenKnown = false;
     std::vector<Group> gs;
     gs.swap(impl_->groups);
     impl_->groups.emplace_back();
@@ -529,10 +674,148 @@ void Renderer::render() {
     walk(gs, 0, pass);
     impl_->executing = false;
     if (impl_->gl) glBindBuffer(GL_ARRAY_BUFFER, 0);
-    for (auto& g : gs)
-        for (auto& c : g.cmds)
-            if (c.quads.capacity() && impl_->spareQuads.size() < 256)
-                impl_->spareQuads.push_back(std::move(c.quads));
+    impl_->recycle(gs);
+}
+
+void Renderer::forgetScreen() { impl_->screenKnown = false; }
+
+Renderer::ScreenPass Renderer::renderScreen(int w, int h, int age, const Color4F& background, bool whole) {
+    ScreenPass out;
+    Impl& r = *impl_;
+    if (r.executing || w <= 0 || h <= 0) {
+        clear(background);
+        render();
+        out.drawn = out.whole = true;
+        out.area = 1;
+        r.screenKnown = false;
+        return out;
+    }
+    if (r.stack.size() > 1) {
+        reportAssert("Renderer::renderScreen", "render target group still open; closing it");
+        r.stack.resize(1);
+    }
+    if (r.gl) TextureAtlas::prepareForDraw();  // may change texels, so before the epoch is read
+
+    std::vector<Group> gs;
+    gs.swap(r.groups);
+    r.groups.emplace_back();
+    const std::vector<const RenderCommand*> order = sortedCommands(gs[0]);
+    const float sx = r.projectionW != 0.f ? float(w) / r.projectionW : 1.f;
+    const float sy = r.projectionH != 0.f ? float(h) / r.projectionH : 1.f;
+    std::vector<ScreenItem> items;
+    std::vector<const RenderCommand*> drawn;  // the commands items describe, in order
+    items.reserve(order.size());
+    drawn.reserve(order.size());
+    bool placeable = true;
+    for (const RenderCommand* c : order) {
+        if (c->type != CommandType::Quads) {
+            placeable = false;
+            continue;
+        }
+        if (c->quads.empty()) continue;
+        items.push_back({hashCommand(*c), boxOf(*c, sx, sy, w, h)});
+        drawn.push_back(c);
+    }
+
+    const bool sameTarget = r.screenKnown && age >= 1 && size_t(age) <= r.screenChanges.size() + 1 &&
+                            w == r.screenW && h == r.screenH && r.projectionW == r.screenProjW &&
+                            r.projectionH == r.screenProjH && pixelsEpoch() == r.screenEpoch &&
+                            gGeneration == r.screenGeneration;
+    std::vector<PixelBox> boxes;
+    if (!whole && placeable && sameTarget) {
+        // Where the two frames' command lists differ: the common ends drop
+        // out, then the middles compare one to one when they are as long.
+        const std::vector<ScreenItem>& old = r.screenItems;
+        size_t head = 0;
+        while (head < old.size() && head < items.size() && old[head] == items[head]) ++head;
+        size_t tail = 0;
+        while (tail < old.size() - head && tail < items.size() - head &&
+               old[old.size() - 1 - tail] == items[items.size() - 1 - tail])
+            ++tail;
+        const size_t oldMid = old.size() - head - tail, newMid = items.size() - head - tail;
+        if (oldMid == newMid) {
+            for (size_t i = head; i < head + newMid; ++i)
+                if (!(old[i] == items[i])) {
+                    boxes.push_back(old[i].box);
+                    boxes.push_back(items[i].box);
+                }
+        } else {
+            for (size_t i = head; i < head + oldMid; ++i) boxes.push_back(old[i].box);
+            for (size_t i = head; i < head + newMid; ++i) boxes.push_back(items[i].box);
+        }
+        std::vector<PixelBox> changed = boxes;
+        mergeBoxes(changed, 8);
+        // The target holds an older frame: what changed since then too.
+        for (int a = 1; a < age; ++a)
+            boxes.insert(boxes.end(), r.screenChanges[size_t(a - 1)].begin(),
+                         r.screenChanges[size_t(a - 1)].end());
+        mergeBoxes(boxes, 4);
+        long long area = 0;
+        for (const PixelBox& b : boxes) area += b.area();
+        out.area = double(area) / (double(w) * double(h));
+        // Past about half the frame, one whole pass costs less than the boxes'
+        // several passes over every command.
+        if (out.area > 0.5) {
+            whole = true;
+        } else {
+            r.screenItems = std::move(items);
+            if (!boxes.empty()) {
+                r.screenChanges.insert(r.screenChanges.begin(), std::move(changed));
+                if (r.screenChanges.size() > 3) r.screenChanges.pop_back();
+            }
+        }
+    } else {
+        whole = true;
+    }
+
+    r.executing = true;
+    if (whole) {
+        if (r.gl) {
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(background.r, background.g, background.b, background.a);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
+        Impl::DrawPass pass{r, drawCalls_, quads_};
+        walkOrder(gs, order, pass);
+        out.drawn = out.whole = true;
+        out.boxes = 0;
+        out.area = 1;
+        r.screenItems = std::move(items);
+        r.screenChanges.insert(r.screenChanges.begin(), std::vector<PixelBox>{PixelBox{0, 0, w, h}});
+        if (r.screenChanges.size() > 3) r.screenChanges.pop_back();
+    } else if (!boxes.empty()) {
+        if (r.gl) {
+            glEnable(GL_SCISSOR_TEST);
+            glClearColor(background.r, background.g, background.b, background.a);
+        }
+        std::vector<const RenderCommand*> inBox;
+        for (const PixelBox& b : boxes) {
+            if (r.gl) {
+                glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            // A command outside the box writes none of its pixels.
+            inBox.clear();
+            for (size_t i = 0; i < drawn.size(); ++i)
+                if (r.screenItems[i].box.meets(b)) inBox.push_back(drawn[i]);
+            Impl::DrawPass pass{r, drawCalls_, quads_};
+            walkOrder(gs, inBox, pass);
+        }
+        if (r.gl) glDisable(GL_SCISSOR_TEST);
+        out.drawn = true;
+        out.boxes = int(boxes.size());
+    }
+    r.executing = false;
+    if (r.gl) glBindBuffer(GL_ARRAY_BUFFER, 0);
+    r.screenKnown = true;
+    r.screenW = w;
+    r.screenH = h;
+    r.screenProjW = r.projectionW;
+    r.screenProjH = r.projectionH;
+    r.screenEpoch = pixelsEpoch();
+    r.screenGeneration = gGeneration;
+    r.recycle(gs);
+    return out;
 }
 
 void Renderer::clear(const Color4F& c) {
@@ -541,12 +824,22 @@ void Renderer::clear(const Color4F& c) {
     glClear(GL_COLOR_BUFFER_BIT);
 }
 
-void Renderer::setProjection(float width, float height) { impl_->projection = ortho(width, height); }
-void Renderer::pushProjection() { impl_->projectionStack.push_back(impl_->projection); }
+void Renderer::setProjection(float width, float height) {
+    impl_->projection = ortho(width, height);
+    impl_->projectionW = width;
+    impl_->projectionH = height;
+}
+void Renderer::pushProjection() {
+    impl_->projectionStack.push_back(impl_->projection);
+    impl_->projectionSizes.push_back({impl_->projectionW, impl_->projectionH});
+}
 void Renderer::popProjection() {
     if (impl_->projectionStack.empty()) return;
     impl_->projection = impl_->projectionStack.back();
     impl_->projectionStack.pop_back();
+    impl_->projectionW = impl_->projectionSizes.back().width;
+    impl_->projectionH = impl_->projectionSizes.back().height;
+    impl_->projectionSizes.pop_back();
 }
 
 size_t Renderer::queuedCommands() const {

@@ -77,6 +77,23 @@ public:
     // Executes and empties the queue. Commands queued while it runs (by a
     // custom command) wait for the next call.
     void render();
+
+    // What renderScreen drew.
+    struct ScreenPass {
+        bool drawn = false;  // anything at all (nothing changed: nothing drawn)
+        bool whole = false;  // the whole frame, not only boxes
+        int boxes = 0;
+        double area = 0;  // drawn pixels over the frame's
+    };
+    // Executes the queue as the frame for a screen-sized target of w x h
+    // pixels whose contents are those of the frame drawn `age` frames ago
+    // (0: unknown). Only the boxes where the queue differs from those frames
+    // are cleared to `background` and drawn again (scissored), unless `whole`
+    // is asked for, the contents are unknown, a command cannot be placed
+    // (custom or nested), texels changed or the boxes cover most of the frame.
+    ScreenPass renderScreen(int w, int h, int age, const Color4F& background, bool whole);
+    // Forgets what the screen target holds: its next frame is drawn whole.
+    void forgetScreen();
     // Clears the framebuffer bound now (immediately, not queued).
     void clear(const Color4F& c);
     // The projection used for the current target (design units -> clip space).

@@ -107,7 +107,7 @@ uint32_t makeGLTexture(int w, int h, uint32_t format, const void* data) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), w, h, 0, format, GL_UNSIGNED_BYTE, data);
-    markRedraw();
+    markPixelsChanged();
     return name;
 }
 
@@ -187,7 +187,7 @@ void Texture2D::updateAlpha(int x, int y, int w, int h, const uint8_t* data) {
     glBindTexture(GL_TEXTURE_2D, name_);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, w, h, GL_ALPHA, GL_UNSIGNED_BYTE, data);
-    markRedraw();
+    markPixelsChanged();
 }
 
 Texture2D::~Texture2D() {

@@ -602,7 +602,7 @@ void AtlasPage::upload() {
         glTexSubImage2D(GL_TEXTURE_2D, 0, b.x, b.y, b.w, b.h, GL_RGBA, GL_UNSIGNED_BYTE, b.rgba.data());
         if (Renderer::keepsTexelCopies()) keepCopy(b);
         std::vector<uint8_t>().swap(b.rgba);
-        markRedraw();
+        markPixelsChanged();
     }
     waiting_.clear();
     waiting_.shrink_to_fit();
