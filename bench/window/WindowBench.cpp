@@ -75,6 +75,12 @@ PianoMovePlayScene* WindowGame::openFreePlayPiano() {
     return static_cast<PianoMovePlayScene*>(screen("PianoMovePlayScene"));
 }
 
+bool WindowGame::open(const char* typeName, const std::function<Scene*()>& create) {
+    Director::getInstance()->replaceScene(create());
+    runFor(10.0, [&] { return screen(typeName) != nullptr; });
+    return screen(typeName) != nullptr;
+}
+
 Vec2 WindowGame::rootPoint(Node* node) const {
     Director* d = Director::getInstance();
     Rect box = node->getBoundingBox();

@@ -12,7 +12,8 @@
 class PianoMovePlayScene;
 namespace engine {
 class Node;
-}
+class Scene;
+}  // namespace engine
 
 class WindowGame {
 public:
@@ -27,6 +28,9 @@ public:
     engine::Node* screen(const char* typeName) const;
     // Replaces the menu with free play on the piano and waits until it is shown.
     PianoMovePlayScene* openFreePlayPiano();
+    // Replaces the running screen with `create`'s and waits until the layer
+    // named typeName is shown; false if it never is.
+    bool open(const char* typeName, const std::function<engine::Scene*()>& create);
     // Where the centre of `node` lies on the X screen (root window pixels).
     engine::Vec2 rootPoint(engine::Node* node) const;
 

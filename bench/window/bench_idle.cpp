@@ -1,12 +1,19 @@
 // What the game costs when nobody touches it, in the real window: start to
 // menu, resident memory at the menu, and the CPU (all threads, llvmpipe's
-// included) while the menu and then free play on the piano sit untouched.
+// included) while the menu, the song list, a play-along and free play on the
+// piano sit untouched. Each screen is measured drawn by changed boxes and
+// drawn whole every frame (as before boxes), in turns, in this one process.
 //
 //   xvfb-run -s "-screen 0 1024x768x24" bench_idle [--seconds S] [--window WxH]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include "GameGlobals.h"
+#include "MainScreen.h"
+#include "PianoSelectedPlayScene.h"
+#include "SelectSongScreen.h"
+#include "SongBook.h"
 #include "Stats.h"
 #include "WindowBench.h"
 #include "engine/backend/MixerAudioBackend.h"
@@ -23,6 +30,45 @@ double cpuPercent(WindowGame& game, double seconds, uint64_t* frames) {
     game.runFor(seconds);
     *frames = Director::getInstance()->frameCount() - f0;
     return 100.0 * (processCpuSeconds() - c0) / (engine::monotonicSeconds() - t0);
+}
+
+struct Drawn {
+    double percent = 0;
+    uint64_t frames = 0, presented = 0, whole = 0;
+    double area = 0;  // mean drawn share of a presented frame
+};
+
+// The screen's CPU drawn one way: `seconds` split in two halves around the
+// other way's, so drift in the machine's load falls on both alike.
+Drawn measure(WindowGame& game, double seconds, bool damage) {
+    Director* d = Director::getInstance();
+    d->setDamageDrawing(damage);
+    game.runFor(0.5);  // the switch's own whole frame, and the target settling
+    Drawn out;
+    d->setFrameHook([&](const FrameStats& s) {
+        if (!s.presented) return;
+        ++out.presented;
+        out.whole += s.wholeFrame ? 1 : 0;
+        out.area += s.drawnArea;
+    });
+    out.percent = cpuPercent(game, seconds, &out.frames);
+    d->setFrameHook(nullptr);
+    if (out.presented) out.area /= double(out.presented);
+    return out;
+}
+
+void report(const char* name, WindowGame& game, double seconds) {
+    Drawn whole1 = measure(game, seconds / 2, false);
+    const Drawn boxes = measure(game, seconds, true);
+    const Drawn whole2 = measure(game, seconds / 2, false);
+    const double whole = (whole1.percent + whole2.percent) / 2;
+    std::printf(
+        "  %-12s whole %6.1f %%  boxes %6.1f %%  ratio %.2f  (boxes: %llu of %llu frames presented, "
+        "%llu whole, %.1f %% of the frame drawn)\n",
+        name, whole, boxes.percent, whole > 0 ? boxes.percent / whole : 0.0,
+        (unsigned long long)boxes.presented, (unsigned long long)boxes.frames,
+        (unsigned long long)boxes.whole, 100.0 * boxes.area);
+    std::fflush(stdout);
 }
 
 }  // namespace
@@ -52,19 +98,32 @@ int main(int argc, char** argv) {
     const double toMenu = secondsSinceProcessStart();
     game.runFor(3.0);
     const double memory = double(FrameStatsCollector::residentBytes()) / 1048576.0;
-    uint64_t menuFrames = 0, pianoFrames = 0;
-    const double menu = cpuPercent(game, seconds, &menuFrames);
+    std::printf("bench_idle: window %dx%d, %.0f s each way\n", int(window.width), int(window.height),
+                seconds);
+    std::printf("  start to menu %.2f s, resident memory at the menu %.1f MiB\n", toMenu, memory);
+    std::printf("  CPU, %% of a core, drawn whole every frame and drawn by changed boxes:\n");
+    report("menu", game, seconds);
+    if (!game.open("SelectSongScreen", [] { return SelectSongScreen::createScene(); })) {
+        std::fprintf(stderr, "bench_idle: the song list did not open\n");
+        return 1;
+    }
+    game.runFor(3.0);
+    report("song list", game, seconds);
+    if (!game.open("PianoSelectedPlayScene", [] {
+            WhichRams = 1;
+            TotalTap = SongNoteCount(1);
+            return PianoSelectedPlayScene::createScene();
+        })) {
+        std::fprintf(stderr, "bench_idle: the play-along did not open\n");
+        return 1;
+    }
+    game.runFor(3.0);
+    report("play-along", game, seconds);
     if (!game.openFreePlayPiano()) {
         std::fprintf(stderr, "bench_idle: free play did not open\n");
         return 1;
     }
     game.runFor(3.0);
-    const double piano = cpuPercent(game, seconds, &pianoFrames);
-    std::printf("bench_idle: window %dx%d, %.0f s each\n", int(window.width), int(window.height), seconds);
-    std::printf("  start to menu %.2f s, resident memory at the menu %.1f MiB\n", toMenu, memory);
-    std::printf("  CPU idle on the menu %.1f %% of a core (%llu frames)\n", menu,
-                (unsigned long long)menuFrames);
-    std::printf("  CPU idle in free play, piano %.1f %% of a core (%llu frames)\n", piano,
-                (unsigned long long)pianoFrames);
+    report("piano (still)", game, seconds);
     return 0;
 }

@@ -1,10 +1,16 @@
 // A resizable SDL2 window with an OpenGL ES 2 context. Window events become
 // the director's touches and lifecycle calls: the mouse is finger 0, each
 // real finger gets an id of its own from 1.
+// No Xlib through EGL's headers: only the handles are needed here.
+#define EGL_NO_X11
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
@@ -104,11 +110,42 @@ public:
     void makeCurrent() override { SDL_GL_MakeCurrent(window_, context_); }
 
     void bindDefaultFramebuffer() override {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, keptTarget() ? kept_.fbo : 0);
         glViewport(0, 0, GLsizei(frame_.width), GLsizei(frame_.height));
     }
 
-    void swapBuffers() override { SDL_GL_SwapWindow(window_); }
+    void swapBuffers() override {
+        if (kept_.fbo && kept_.inUse) composite();
+        SDL_GL_SwapWindow(window_);
+    }
+
+    // SDL makes the context with EGL or GLX; either may report how old the
+    // back buffer's contents are. Without the extension the contents after a
+    // swap are undefined, and every frame is drawn whole.
+    int bufferAge() override {
+        if (!ageChecked_) findBufferAge();
+        if (kept_.inUse) {
+            const bool fresh = kept_.fresh;
+            kept_.fresh = false;
+            return fresh ? 0 : 1;
+        }
+        if (eglAge_) {
+            EGLint age = 0;
+            EGLDisplay d = eglGetCurrentDisplay();
+            EGLSurface surf = eglGetCurrentSurface(EGL_DRAW);
+            if (d == EGL_NO_DISPLAY || surf == EGL_NO_SURFACE) return 0;
+            return eglQuerySurface(d, surf, EGL_BUFFER_AGE_EXT, &age) ? int(age) : 0;
+        }
+        if (glx_.query) {
+            void* dpy = glx_.display();
+            const unsigned long drawable = glx_.drawable();
+            if (!dpy || !drawable) return 0;
+            unsigned int age = 0;
+            glx_.query(dpy, drawable, 0x20F4 /* GLX_BACK_BUFFER_AGE_EXT */, &age);
+            return int(age);
+        }
+        return 0;
+    }
     bool isWindowed() const override { return true; }
     bool isFullscreen() const override { return fullscreen_; }
 
@@ -137,6 +174,158 @@ public:
     }
 
 private:
+    struct Glx {
+        void* (*display)() = nullptr;
+        unsigned long (*drawable)() = nullptr;
+        void (*query)(void*, unsigned long, int, unsigned int*) = nullptr;
+        const char* (*extensions)(void*, int) = nullptr;
+    };
+
+    // Without a buffer age the frames are drawn into a target of our own,
+    // which keeps its pixels, and copied whole onto the back buffer to show.
+    struct KeptTarget {
+        GLuint fbo = 0, texture = 0, program = 0, vbo = 0;
+        int w = 0, h = 0;
+        uint64_t generation = 0;
+        bool inUse = false, fresh = true, failed = false;
+    };
+
+    bool keptTarget() {
+        if (!ageChecked_) findBufferAge();
+        const Director* d = Director::existingInstance();
+        kept_.inUse = !eglAge_ && !glx_.query && !kept_.failed && d && d->drawsDamage();
+        if (!kept_.inUse) return false;
+        const int w = int(frame_.width), h = int(frame_.height);
+        if (kept_.fbo && kept_.w == w && kept_.h == h && kept_.generation == Renderer::contextGeneration())
+            return true;
+        makeKeptTarget(w, h);
+        return kept_.inUse;
+    }
+
+    void makeKeptTarget(int w, int h) {
+        if (kept_.generation == Renderer::contextGeneration()) {
+            if (kept_.fbo) glDeleteFramebuffers(1, &kept_.fbo);
+            if (kept_.texture) glDeleteTextures(1, &kept_.texture);
+        }
+        if (!kept_.program || kept_.generation != Renderer::contextGeneration()) {
+            kept_.program = blitProgram();
+            glGenBuffers(1, &kept_.vbo);
+            const float corners[] = {-1.f, -1.f, 1.f, -1.f, -1.f, 1.f, 1.f, 1.f};
+            glBindBuffer(GL_ARRAY_BUFFER, kept_.vbo);
+            glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+        }
+        kept_.generation = Renderer::contextGeneration();
+        kept_.w = w;
+        kept_.h = h;
+        kept_.fresh = true;
+        glGenTextures(1, &kept_.texture);
+        glBindTexture(GL_TEXTURE_2D, kept_.texture);
+        // Nearest at pixel centres: the copy is exact.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glGenFramebuffers(1, &kept_.fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, kept_.fbo);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, kept_.texture, 0);
+        if (!kept_.program || glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            logWarning("window: no target of its own; every frame is drawn whole");
+            glBindFramebuffer(GL_FRAMEBUFFER, 0);
+            glDeleteFramebuffers(1, &kept_.fbo);
+            glDeleteTextures(1, &kept_.texture);
+            kept_.fbo = kept_.texture = 0;
+            kept_.failed = true;
+            kept_.inUse = false;
+        }
+    }
+
+    static GLuint blitProgram() {
+        const char* vs =
+            "attribute vec2 a_position;\nvarying mediump vec2 v_uv;\n"
+            "void main() { v_uv = a_position * 0.5 + 0.5; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
+        const char* fs =
+            "precision mediump float;\nvarying mediump vec2 v_uv;\nuniform sampler2D u_texture;\n"
+            "void main() { gl_FragColor = texture2D(u_texture, v_uv); }\n";
+        GLuint p = glCreateProgram();
+        for (auto [type, src] :
+             {std::pair<GLenum, const char*>{GL_VERTEX_SHADER, vs}, {GL_FRAGMENT_SHADER, fs}}) {
+            GLuint sh = glCreateShader(type);
+            glShaderSource(sh, 1, &src, nullptr);
+            glCompileShader(sh);
+            glAttachShader(p, sh);
+            glDeleteShader(sh);
+        }
+        glBindAttribLocation(p, 0, "a_position");
+        glLinkProgram(p);
+        GLint ok = 0;
+        glGetProgramiv(p, GL_LINK_STATUS, &ok);
+        if (!ok) {
+            glDeleteProgram(p);
+            return 0;
+        }
+        glUseProgram(p);
+        glUniform1i(glGetUniformLocation(p, "u_texture"), 0);
+        return p;
+    }
+
+    // One full-screen quad, without blending: the kept pixels as they are.
+    void composite() {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, GLsizei(frame_.width), GLsizei(frame_.height));
+        glDisable(GL_BLEND);
+        glDisable(GL_SCISSOR_TEST);
+        glUseProgram(kept_.program);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, kept_.texture);
+        glBindBuffer(GL_ARRAY_BUFFER, kept_.vbo);
+        glDisableVertexAttribArray(1);
+        glDisableVertexAttribArray(2);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, nullptr);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glEnable(GL_BLEND);
+    }
+
+    static bool listed(const char* list, const char* name) {
+        if (!list) return false;
+        const size_t n = std::strlen(name);
+        for (const char* p = list; (p = std::strstr(p, name)) != nullptr; p += n)
+            if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == 0)) return true;
+        return false;
+    }
+
+    void findBufferAge() {
+        ageChecked_ = true;
+        EGLDisplay d = eglGetCurrentContext() != EGL_NO_CONTEXT ? eglGetCurrentDisplay() : EGL_NO_DISPLAY;
+        if (d != EGL_NO_DISPLAY) {
+            eglAge_ = listed(eglQueryString(d, EGL_EXTENSIONS), "EGL_EXT_buffer_age");
+            logAt(LogLevel::Info, "window: EGL, %s", eglAge_ ? "buffer age known" : "no buffer age");
+            return;
+        }
+        // SDL loaded GLX already; only looked up, never loaded here.
+        for (const char* lib : {"libGLX.so.0", "libGL.so.1"}) {
+            void* h = dlopen(lib, RTLD_LAZY | RTLD_NOLOAD);
+            if (!h) continue;
+            Glx g;
+            g.display = reinterpret_cast<void* (*)()>(dlsym(h, "glXGetCurrentDisplay"));
+            g.drawable = reinterpret_cast<unsigned long (*)()>(dlsym(h, "glXGetCurrentDrawable"));
+            g.query = reinterpret_cast<void (*)(void*, unsigned long, int, unsigned int*)>(
+                dlsym(h, "glXQueryDrawable"));
+            g.extensions =
+                reinterpret_cast<const char* (*)(void*, int)>(dlsym(h, "glXQueryExtensionsString"));
+            dlclose(h);  // still loaded by SDL
+            if (!g.display || !g.drawable || !g.query || !g.extensions || !g.display()) continue;
+            const bool age = listed(g.extensions(g.display(), 0), "GLX_EXT_buffer_age");
+            logAt(LogLevel::Info, "window: GLX, %s", age ? "buffer age known" : "no buffer age");
+            if (age) glx_ = g;
+            return;
+        }
+        logAt(LogLevel::Info, "window: no buffer age");
+    }
+
     void handle(const SDL_Event& e) {
         Director* d = Director::getInstance();
         switch (e.type) {
@@ -314,6 +503,9 @@ private:
     SDL_GLContext context_ = nullptr;
     bool ownsVideo_ = false;
     bool fullscreen_ = false;
+    bool ageChecked_ = false, eglAge_ = false;
+    Glx glx_;
+    KeptTarget kept_;
     bool minimised_ = false;
     bool mouseDown_ = false;
     bool closed_ = false;
