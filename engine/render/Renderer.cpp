@@ -268,39 +268,38 @@ uint64_t mixHash(uint64_t h, uint64_t v) {
     return h;
 }
 
-// Everything a quad command's pixels depend on besides the target's state
-// and the texels: the texture, blend, shader and every vertex.
-uint64_t hashCommand(const RenderCommand& c) {
+// Everything a quad's pixels depend on besides the target's state and the
+// texels: the command's texture, blend and shader, and the quad's vertices.
+uint64_t hashCommandState(const RenderCommand& c) {
     uint64_t h = 0xcbf29ce484222325ULL;
     h = mixHash(h, uint64_t(reinterpret_cast<uintptr_t>(c.texture)));
     h = mixHash(h, (uint64_t(c.blend.src) << 32) | c.blend.dst);
-    h = mixHash(h, uint64_t(c.shader));
-    h = mixHash(h, c.quads.size());
-    const auto* bytes = reinterpret_cast<const unsigned char*>(c.quads.data());
-    const size_t n = c.quads.size() * sizeof(Quad);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
+    return mixHash(h, uint64_t(c.shader));
+}
+
+uint64_t hashQuad(uint64_t h, const Quad& q) {
+    static_assert(sizeof(Quad) % 8 == 0, "hashed in words");
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&q);
+    for (size_t i = 0; i < sizeof(Quad); i += 8) {
         uint64_t w;
         std::memcpy(&w, bytes + i, 8);
         h = mixHash(h, w);
     }
-    for (; i < n; ++i) h = mixHash(h, bytes[i]);
     return h;
 }
 
-// The pixels a command can touch: its vertices' bounds, one pixel wider for
+// The pixels a quad can touch: its vertices' bounds, one pixel wider for
 // rounding, clipped to the frame. A vertex that is not a number may touch any.
-PixelBox boxOf(const RenderCommand& c, float sx, float sy, int w, int h) {
+PixelBox boxOf(const Quad& q, float sx, float sy, int w, int h) {
     float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (const Quad& q : c.quads)
-        for (const V2F_C4B_T2F* p : {&q.bl, &q.br, &q.tl, &q.tr}) {
-            const float x = p->pos.x * sx, y = p->pos.y * sy;
-            if (!std::isfinite(x) || !std::isfinite(y)) return {0, 0, w, h};
-            x0 = std::min(x0, x);
-            y0 = std::min(y0, y);
-            x1 = std::max(x1, x);
-            y1 = std::max(y1, y);
-        }
+    for (const V2F_C4B_T2F* p : {&q.bl, &q.br, &q.tl, &q.tr}) {
+        const float x = p->pos.x * sx, y = p->pos.y * sy;
+        if (!std::isfinite(x) || !std::isfinite(y)) return {0, 0, w, h};
+        x0 = std::min(x0, x);
+        y0 = std::min(y0, y);
+        x1 = std::max(x1, x);
+        y1 = std::max(y1, y);
+    }
     auto clampTo = [](float v, int hi) { return int(std::max(0.f, std::min(float(hi), v))); };
     return {clampTo(std::floor(x0) - 1.f, w), clampTo(std::floor(y0) - 1.f, h),
             clampTo(std::ceil(x1) + 1.f, w), clampTo(std::ceil(y1) + 1.f, h)};
@@ -703,7 +702,9 @@ Renderer::ScreenPass Renderer::renderScreen(int w, int h, int age, const Color4F
     const float sx = r.projectionW != 0.f ? float(w) / r.projectionW : 1.f;
     const float sy = r.projectionH != 0.f ? float(h) / r.projectionH : 1.f;
     std::vector<ScreenItem> items;
-    std::vector<const RenderCommand*> drawn;  // the commands items describe, in order
+    // One item a quad: a command may hold many sprites' quads, of which few move.
+    std::vector<const RenderCommand*> drawn;  // quad commands, in order
+    std::vector<PixelBox> drawnBoxes;         // and the pixels each can touch
     items.reserve(order.size());
     drawn.reserve(order.size());
     bool placeable = true;
@@ -713,8 +714,14 @@ Renderer::ScreenPass Renderer::renderScreen(int w, int h, int age, const Color4F
             continue;
         }
         if (c->quads.empty()) continue;
-        items.push_back({hashCommand(*c), boxOf(*c, sx, sy, w, h)});
+        const uint64_t state = hashCommandState(*c);
+        PixelBox all;
+        for (const Quad& q : c->quads) {
+            items.push_back({hashQuad(state, q), boxOf(q, sx, sy, w, h)});
+            all = all.joined(items.back().box);
+        }
         drawn.push_back(c);
+        drawnBoxes.push_back(all);
     }
 
     const bool sameTarget = r.screenKnown && age >= 1 && size_t(age) <= r.screenChanges.size() + 1 &&
@@ -723,25 +730,42 @@ Renderer::ScreenPass Renderer::renderScreen(int w, int h, int age, const Color4F
                             gGeneration == r.screenGeneration;
     std::vector<PixelBox> boxes;
     if (!whole && placeable && sameTarget) {
-        // Where the two frames' command lists differ: the common ends drop
-        // out, then the middles compare one to one when they are as long.
+        // Where the two frames' command lists differ: both are walked in
+        // step; at a mismatch, a command found again a few places on in the
+        // other list means the ones skipped over came or went. What both
+        // keep, in the same order, draws the same pixels; the boxes of all
+        // else are redrawn.
         const std::vector<ScreenItem>& old = r.screenItems;
-        size_t head = 0;
-        while (head < old.size() && head < items.size() && old[head] == items[head]) ++head;
-        size_t tail = 0;
-        while (tail < old.size() - head && tail < items.size() - head &&
-               old[old.size() - 1 - tail] == items[items.size() - 1 - tail])
-            ++tail;
-        const size_t oldMid = old.size() - head - tail, newMid = items.size() - head - tail;
-        if (oldMid == newMid) {
-            for (size_t i = head; i < head + newMid; ++i)
-                if (!(old[i] == items[i])) {
-                    boxes.push_back(old[i].box);
-                    boxes.push_back(items[i].box);
+        constexpr size_t kLookAhead = 16;
+        size_t i = 0, j = 0;
+        while (i < old.size() || j < items.size()) {
+            if (i < old.size() && j < items.size() && old[i] == items[j]) {
+                ++i;
+                ++j;
+                continue;
+            }
+            size_t skipOld = kLookAhead + 1, skipNew = kLookAhead + 1;
+            for (size_t k = 1; k <= kLookAhead && j < items.size() && i + k < old.size(); ++k)
+                if (old[i + k] == items[j]) {
+                    skipOld = k;
+                    break;
                 }
-        } else {
-            for (size_t i = head; i < head + oldMid; ++i) boxes.push_back(old[i].box);
-            for (size_t i = head; i < head + newMid; ++i) boxes.push_back(items[i].box);
+            for (size_t k = 1; k <= kLookAhead && i < old.size() && j + k < items.size(); ++k)
+                if (items[j + k] == old[i]) {
+                    skipNew = k;
+                    break;
+                }
+            if (skipOld <= kLookAhead && skipOld <= skipNew) {
+                for (size_t k = 0; k < skipOld; ++k) boxes.push_back(old[i + k].box);
+                i += skipOld;
+            } else if (skipNew <= kLookAhead) {
+                for (size_t k = 0; k < skipNew; ++k) boxes.push_back(items[j + k].box);
+                j += skipNew;
+            } else {
+                // Changed in place (or no match near): both boxes.
+                if (i < old.size()) boxes.push_back(old[i++].box);
+                if (j < items.size()) boxes.push_back(items[j++].box);
+            }
         }
         std::vector<PixelBox> changed = boxes;
         mergeBoxes(changed, 8);
@@ -749,7 +773,7 @@ Renderer::ScreenPass Renderer::renderScreen(int w, int h, int age, const Color4F
         for (int a = 1; a < age; ++a)
             boxes.insert(boxes.end(), r.screenChanges[size_t(a - 1)].begin(),
                          r.screenChanges[size_t(a - 1)].end());
-        mergeBoxes(boxes, 4);
+        mergeBoxes(boxes, 8);
         long long area = 0;
         for (const PixelBox& b : boxes) area += b.area();
         out.area = double(area) / (double(w) * double(h));
@@ -797,7 +821,7 @@ Renderer::ScreenPass Renderer::renderScreen(int w, int h, int age, const Color4F
             // A command outside the box writes none of its pixels.
             inBox.clear();
             for (size_t i = 0; i < drawn.size(); ++i)
-                if (r.screenItems[i].box.meets(b)) inBox.push_back(drawn[i]);
+                if (drawnBoxes[i].meets(b)) inBox.push_back(drawn[i]);
             Impl::DrawPass pass{r, drawCalls_, quads_};
             walkOrder(gs, inBox, pass);
         }
