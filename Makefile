@@ -8,7 +8,7 @@ WERROR ?= OFF
 WEB_BUILD ?= build-web
 WEB_PORT ?= 8080
 
-.PHONY: web serve test-web deps configure build play test test-normal test-asan test-fuzz test-reproducible soak bench bench-latency bench-idle gallery deb android-check clean
+.PHONY: web serve test-web deps configure build play test test-normal test-asan test-fuzz test-reproducible soak bench bench-latency bench-idle bench-underruns gallery deb android-check clean
 
 deps:
 	@bash scripts/install-deps
@@ -82,11 +82,16 @@ bench: build
 LATENCY_PRESSES ?= 500
 IDLE_RUNS ?= 5
 IDLE_SECONDS ?= 10
+UNDERRUN_SECONDS ?= 10
 bench-latency: build
 	@bash scripts/bench-window latency $(BUILD) $(LATENCY_PRESSES)
 
 bench-idle: build
 	@bash scripts/bench-window idle $(BUILD) $(IDLE_RUNS) $(IDLE_SECONDS)
+
+# The mixer's underruns while the window draws hard (see docs/performance.md).
+bench-underruns: build
+	@bash scripts/bench-window underruns $(BUILD) $(UNDERRUN_SECONDS)
 
 # The README's pictures of every screen, made headless into docs/gallery/.
 gallery: build
