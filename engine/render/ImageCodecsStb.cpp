@@ -29,6 +29,8 @@ namespace engine {
 
 namespace {
 
+const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
 uint32_t be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
@@ -37,7 +39,6 @@ uint32_t be32(const uint8_t* p) {
 // hold no pixels, and stb_image copies an empty one into a buffer it has
 // not made yet (a null pointer: undefined behaviour).
 std::vector<uint8_t> withoutEmptyIdat(const uint8_t* data, size_t size) {
-    static const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return {};
     std::vector<uint8_t> out;
     size_t pos = 8, copied = 0;
@@ -55,11 +56,29 @@ std::vector<uint8_t> withoutEmptyIdat(const uint8_t* data, size_t size) {
     return out;
 }
 
+// Whether every chunk up to IEND lies within the file. stb_image grows its
+// IDAT buffer to a chunk's claimed length before it reads the chunk, so a
+// cut-short or damaged length would cost gigabytes before the read fails.
+bool pngChunksFit(const uint8_t* data, size_t size) {
+    size_t pos = 8;
+    while (pos + 12 <= size) {
+        const uint32_t len = be32(data + pos);
+        if (len > size - pos - 12) return false;
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0) return true;
+        pos += 12 + size_t(len);
+    }
+    return false;
+}
+
 bool decodeWithStb(const uint8_t* data, size_t size, Image& out, std::string* error) {
     out.width = out.height = 0;
     out.rgba.clear();
     if (!data || size == 0 || size > size_t(0x7fffffff)) {
         if (error) *error = "no data";
+        return false;
+    }
+    if (size >= 8 && std::memcmp(data, kSignature, 8) == 0 && !pngChunksFit(data, size)) {
+        if (error) *error = "damaged PNG: a chunk runs past the end of the file";
         return false;
     }
     const std::vector<uint8_t> trimmed = withoutEmptyIdat(data, size);
