@@ -139,7 +139,10 @@ const TEST_HOOKS = () => {
   window.wimbrelTestHooks = true;
 };
 
-async function openGame(browser, url, { width = 1024, height = 768, deviceScaleFactor = 1, instrument = true, testHooks = true } = {}) {
+// A page with the game, and the problems it meets. `expectFailed`: the URLs
+// of requests a test breaks on purpose, left out of the problems.
+async function openGame(browser, url, { width = 1024, height = 768, deviceScaleFactor = 1, instrument = true, testHooks = true,
+                                        expectFailed = null } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('console', (m) => {
@@ -147,8 +150,10 @@ async function openGame(browser, url, { width = 1024, height = 768, deviceScaleF
   });
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
   page.on('requestfailed', (r) => {
+    const why = r.failure() && r.failure().errorText;
     // A navigation cut short by the next one is not a failure of the game.
-    if (!/ERR_ABORTED/.test(r.failure() && r.failure().errorText)) problems.push('request failed: ' + r.url());
+    if (/ERR_ABORTED/.test(why) || (expectFailed && expectFailed.test(r.url()))) return;
+    problems.push('request failed: ' + r.url() + ' ' + why);
   });
   await page.setViewport({ width, height, deviceScaleFactor, hasTouch: true, isLandscape: width > height });
   if (instrument) await page.evaluateOnNewDocument(INSTRUMENT);
