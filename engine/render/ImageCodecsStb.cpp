@@ -70,6 +70,40 @@ bool pngChunksFit(const uint8_t* data, size_t size) {
     return false;
 }
 
+// Whether every Huffman table of a JPEG holds at most 256 codes, as the
+// format allows: stb_image writes a table's code lengths into a 257-byte
+// array without counting them.
+bool jpegTablesFit(const uint8_t* data, size_t size) {
+    size_t pos = 2;
+    while (pos + 4 <= size) {
+        if (data[pos] != 0xff) {
+            // Entropy-coded data after a scan: on to the next marker.
+            ++pos;
+            continue;
+        }
+        const uint8_t marker = data[pos + 1];
+        if (marker == 0x00 || marker == 0xff || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
+            pos += marker == 0xff ? 1 : 2;
+            continue;
+        }
+        if (marker == 0xd9) return true;
+        const size_t len = size_t(data[pos + 2]) << 8 | data[pos + 3];
+        if (len < 2 || len > size - pos - 2) return false;
+        if (marker == 0xc4) {
+            const size_t end = pos + 2 + len;
+            for (size_t q = pos + 4; q < end;) {
+                if (end - q < 17) return false;
+                size_t codes = 0;
+                for (int i = 1; i <= 16; ++i) codes += data[q + size_t(i)];
+                if (codes > 256 || codes > end - q - 17) return false;
+                q += 17 + codes;
+            }
+        }
+        pos += 2 + len;
+    }
+    return true;
+}
+
 bool decodeWithStb(const uint8_t* data, size_t size, Image& out, std::string* error) {
     out.width = out.height = 0;
     out.rgba.clear();
@@ -79,6 +113,10 @@ bool decodeWithStb(const uint8_t* data, size_t size, Image& out, std::string* er
     }
     if (size >= 8 && std::memcmp(data, kSignature, 8) == 0 && !pngChunksFit(data, size)) {
         if (error) *error = "damaged PNG: a chunk runs past the end of the file";
+        return false;
+    }
+    if (size >= 2 && data[0] == 0xff && data[1] == 0xd8 && !jpegTablesFit(data, size)) {
+        if (error) *error = "damaged JPEG: a Huffman table holds more codes than it may";
         return false;
     }
     const std::vector<uint8_t> trimmed = withoutEmptyIdat(data, size);
