@@ -29,8 +29,11 @@ namespace {
 
 constexpr const char* kEnabledKey = "familyVoices";
 constexpr int kBlock = kRate / 20;  // 50 ms
-// A block this far under the loudest is silence around the word.
+// Loudness counts the blocks within this of the loudest, as the generated
+// speech was measured.
 constexpr double kSilenceDb = 40.0;
+// Trimming is stricter: a soft take's room noise can sit 35 dB down.
+constexpr double kTrimDb = 30.0;
 constexpr int kFadeSamples = kRate / 100;  // 10 ms
 // A peak never goes past this after levelling (-1 dBFS).
 constexpr double kPeakLimit = 0.89;
@@ -100,8 +103,11 @@ const std::vector<Item>& items() {
         }
         auto animals = [&](const AnimalInfo* table, int count) {
             for (int i = 0; i < count; ++i)
-                v.push_back({table[i].nameClip, table[i].eyesOpen,
-                             std::min(table[i].nameSlot, AnimalBoard::kQuestionNameSlot)});
+                // An animal on both boards is one recording.
+                if (std::none_of(v.begin(), v.end(),
+                                 [&](const Item& it) { return it.clip == table[i].nameClip; }))
+                    v.push_back({table[i].nameClip, table[i].eyesOpen,
+                                 std::min(table[i].nameSlot, AnimalBoard::kQuestionNameSlot)});
         };
         animals(FarmAnimal::kTable, FarmAnimal::kAnimals);
         animals(ForestAnimal::kTable, ForestAnimal::kAnimals);
@@ -133,7 +139,7 @@ std::vector<int16_t> processTake(const std::vector<int16_t>& samples, float slot
     const double loudest = b.empty() ? 0.0 : *std::max_element(b.begin(), b.end());
     // Below about -60 dBFS nothing was said: a dead or muted microphone.
     if (loudest < 0.001) return {};
-    const double floor = loudest * std::pow(10.0, -kSilenceDb / 20.0);
+    const double floor = loudest * std::pow(10.0, -kTrimDb / 20.0);
     size_t first = 0, last = b.size();
     while (first < b.size() && b[first] < floor) ++first;
     while (last > first && b[last - 1] < floor) --last;
