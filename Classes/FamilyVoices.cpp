@@ -93,8 +93,9 @@ const std::vector<Item>& items() {
         for (int i = 1; i <= 26; ++i) {
             const std::string n = std::to_string(i);
             const std::string pic = "alphabets_" + n + ".png";
-            v.push_back({"Alpha_" + n + ".mp3", pic, std::min(AlphabetScreen::kClipSlot, nameSlot)});
-            v.push_back({"Alpha_" + n + "_1.mp3", pic, AlphabetScreen::kClipSlot});
+            v.push_back(
+                {"Alpha_" + n + ".mp3", pic, std::min(AlphabetScreen::kClipSlot, nameSlot), "btn_speak.png"});
+            v.push_back({"Alpha_" + n + "_1.mp3", pic, AlphabetScreen::kClipSlot, "btn_anuimal_voice.png"});
         }
         for (int i = 1; i <= 20; ++i) {
             const std::string n = std::to_string(i);

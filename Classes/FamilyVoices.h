@@ -20,6 +20,8 @@ struct Item {
     std::string clip;     // the generated clip it stands in for
     std::string picture;  // shown on the recording screen
     float slot;           // the shortest slot the boards play it in
+    // The board's mode button that plays it, where a picture has two clips.
+    std::string badge = {};
 };
 
 // Every spoken item: 26 letters and 26 letter words, numbers 1-20, the farm

@@ -53,6 +53,8 @@ bool FamilyVoicesScreen::init() {
         const float cy = kTop - kRowStep * float(i / kColumns);
         Cell c;
         c.picture = createSprite(this, "voices_mark.png", Vec2(cx, cy + 25.f), 0, 1);
+        c.badge = createSprite(this, "btn_speak.png", Vec2(cx - 78.f, cy + 50.f), 0, 3);
+        c.badge->setScale(0.5f);
         c.record = createSprite(this, "voices_record.png", Vec2(cx - 62.f, cy - 55.f), 0, 2);
         c.play = createSprite(this, "voices_play.png", Vec2(cx, cy - 55.f), 0, 2);
         c.remove = createSprite(this, "voices_delete.png", Vec2(cx + 62.f, cy - 55.f), 0, 2);
@@ -72,10 +74,12 @@ void FamilyVoicesScreen::showPage(int page) {
         Cell& c = cells_[size_t(i)];
         const size_t item = size_t(page_ * kPerPage + i);
         c.item = item < items.size() ? int(item) : -1;
-        for (Sprite* s : {c.picture, c.record, c.play, c.remove}) s->setVisible(c.item >= 0);
+        for (Sprite* s : {c.picture, c.badge, c.record, c.play, c.remove}) s->setVisible(c.item >= 0);
         if (c.item < 0) continue;
         c.picture->setTexture(items[item].picture);
         fitInto(c.picture, 150.f, 100.f);
+        c.badge->setVisible(!items[item].badge.empty());
+        if (!items[item].badge.empty()) c.badge->setTexture(items[item].badge);
         c.record->setTexture("voices_record.png");
     }
     prevButton->setVisible(page_ > 0);

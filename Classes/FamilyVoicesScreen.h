@@ -33,6 +33,7 @@ public:
     struct Cell {
         int item = -1;
         engine::Sprite* picture = nullptr;
+        engine::Sprite* badge = nullptr;
         engine::Sprite* record = nullptr;
         engine::Sprite* play = nullptr;
         engine::Sprite* remove = nullptr;
