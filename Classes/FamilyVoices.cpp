@@ -112,6 +112,12 @@ const std::vector<Item>& items() {
         };
         animals(FarmAnimal::kTable, FarmAnimal::kAnimals);
         animals(ForestAnimal::kTable, ForestAnimal::kAnimals);
+        // The find game's own words: its question, praise and try-again.
+        v.push_back({LearningBoard::kQuestionClip, "btn_find_animal.png", LearningBoard::kQuestionSlot});
+        for (const char* c : LearningBoard::kPraiseClips)
+            v.push_back({c, "btn_rate.png", LearningBoard::kPraiseSlot});
+        for (const char* c : LearningBoard::kTryAgainClips)
+            v.push_back({c, "voices_try_again.png", LearningBoard::kTryAgainSlot});
         return v;
     }();
     return all;

@@ -25,7 +25,8 @@ struct Item {
 };
 
 // Every spoken item: 26 letters and 26 letter words, numbers 1-20, the farm
-// and forest animals' names.
+// and forest animals' names, then the find game's question, praise and
+// try-again clips.
 const std::vector<Item>& items();
 const Item* findItem(const std::string& clip);
 

@@ -148,7 +148,8 @@ TEST(FamilyVoices, EveryBoardItemIsThereOnceWithItsShortestSlot) {
     std::set<std::string> animals;
     for (const AnimalInfo& a : FarmAnimal::kTable) animals.insert(a.nameClip);
     for (const AnimalInfo& a : ForestAnimal::kTable) animals.insert(a.nameClip);
-    EXPECT_EQ(clips.size(), 52 + 20 + animals.size());
+    EXPECT_EQ(clips.size(), 52 + 20 + animals.size() + 1 + 6 + 5);
+    EXPECT_FLOAT_EQ(fv::findItem(LearningBoard::kQuestionClip)->slot, LearningBoard::kQuestionSlot);
     for (const char* c : {"Alpha_1.mp3", "Alpha_26_1.mp3", "no_20.mp3", "cow.mp3"})
         EXPECT_TRUE(clips.count(c)) << c;
     // The animal names play in 1.1 s on the board, 1.2 s after the question.

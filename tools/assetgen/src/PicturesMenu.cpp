@@ -292,6 +292,11 @@ void addVoicesPictures(std::vector<Asset>& out) {
                               for (int i = 0; i < 3; ++i)
                                   iconCross(cr, w * (0.28 + 0.22 * i), h * 0.46, 24, pal::white, 2.5);
                           }));
+    out.push_back(picture("voices_try_again.png", "Try again: a white arrow turning back on orange", 96, 88,
+                          [](cairo_t* cr, int w, int h) {
+                              buttonBody(cr, 0, 0, w, h, pal::orange, 0.3);
+                              iconArrow(cr, w / 2.0, h * 0.46, 50, pal::white, 3, true);
+                          }));
     out.push_back(picture("voices_no_mic.png", "No microphone: a grey microphone crossed out in red", 200,
                           200, [](cairo_t* cr, int w, int h) {
                               roundBody(cr, w / 2.0, h / 2.0, w * 0.46, pal::white);
