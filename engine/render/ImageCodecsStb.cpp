@@ -73,8 +73,7 @@ bool pngChunksFit(const uint8_t* data, size_t size) {
 // Whether every Huffman table of a JPEG holds at most 256 codes, as the
 // format allows: stb_image writes a table's code lengths into a 257-byte
 // array without counting them.
-bool jpegTablesFit(const uint8_t* data, size_t size) {
-    size_t pos = 2;
+bool jpegTablesFit(const uint8_t* data, size_t size, size_t pos) {
     while (pos + 4 <= size) {
         if (data[pos] != 0xff) {
             // Entropy-coded data after a scan: on to the next marker.
@@ -115,7 +114,10 @@ bool decodeWithStb(const uint8_t* data, size_t size, Image& out, std::string* er
         if (error) *error = "damaged PNG: a chunk runs past the end of the file";
         return false;
     }
-    if (size >= 2 && data[0] == 0xff && data[1] == 0xd8 && !jpegTablesFit(data, size)) {
+    // stb_image takes any run of 0xff fill bytes before the start marker.
+    size_t soi = 0;
+    while (soi < size && data[soi] == 0xff) ++soi;
+    if (soi > 0 && soi < size && data[soi] == 0xd8 && !jpegTablesFit(data, size, soi + 1)) {
         if (error) *error = "damaged JPEG: a Huffman table holds more codes than it may";
         return false;
     }
