@@ -7,10 +7,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <set>
-#include <sstream>
 
 #include "AlphabetScreen.h"
 #include "FarmAnimal.h"
@@ -18,6 +16,7 @@
 #include "LearningBoard.h"
 #include "NumberScreen.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
@@ -74,15 +73,6 @@ uint32_t get32(const std::string& b, size_t at) {
            uint32_t(uint8_t(b[at + 3])) << 24;
 }
 uint16_t get16(const std::string& b, size_t at) { return uint16_t(uint8_t(b[at]) | uint8_t(b[at + 1]) << 8); }
-
-bool readWhole(const std::string& path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    out = ss.str();
-    return !in.bad();
-}
 
 }  // namespace
 
@@ -304,12 +294,13 @@ void setEnabled(bool on) {
 std::string clipFor(const std::string& clip) {
     if (!enabled() || !findItem(clip)) return clip;
     const std::string path = pathFor(clip);
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return clip;
+    // Read once, by the shared reader: it refuses folders, FIFOs and files
+    // over the budget without a check-then-open gap.
     std::string bytes;
+    const engine::FileReadResult read = engine::readWholeFile(path, bytes, kBudgetBytes);
+    if (!read && read.error == engine::FileReadError::Missing) return clip;
     std::vector<int16_t> samples;
-    if (!S_ISREG(st.st_mode) || size_t(st.st_size) > kBudgetBytes || !readWhole(path, bytes) ||
-        !decodeWav(bytes, samples)) {
+    if (!read || !decodeWav(bytes, samples)) {
         if (reported().insert(path).second)
             engine::logError("family voices: ignoring damaged recording %s; the generated clip plays",
                              path.c_str());
