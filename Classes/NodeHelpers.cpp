@@ -1,5 +1,6 @@
 #include "NodeHelpers.h"
 
+#include "FamilyVoices.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Create.h"
 #include "engine/core/Log.h"
@@ -54,7 +55,8 @@ Action* SoundAction::reverse() const { return clone(); }
 
 void SoundAction::startWithTarget(Node* target) {
     ActionInterval::startWithTarget(target);
-    soundId_ = AudioEngine::playEffect(fileName_, loop_ != 0, 1.0f, 0.0f, 1.0f);
+    // A family recording stands in for the generated clip; the slot stays.
+    soundId_ = AudioEngine::playEffect(familyvoices::clipFor(fileName_), loop_ != 0, 1.0f, 0.0f, 1.0f);
 }
 
 void SoundAction::stop() {

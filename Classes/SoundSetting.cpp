@@ -2,6 +2,7 @@
 
 #include <initializer_list>
 
+#include "FamilyVoicesScreen.h"
 #include "GameGlobals.h"
 #include "MainScreen.h"
 #include "NativeInterface.h"
@@ -63,6 +64,9 @@ bool SoundSetting::init() {
 
     for (Node* n : std::initializer_list<Node*>{homeItem, rateButton, shareButton, soundButton, musicButton})
         n->runAction(idlePulse());
+    // After the others, so their pulses draw the same random numbers as before.
+    voicesButton = createSprite(this, "btn_family_voices.png", Vec2(512.f, 517.984f), 7, 7);
+    voicesButton->runAction(idlePulse());
     return true;
 }
 
@@ -81,6 +85,8 @@ bool SoundSetting::onTouchBegan(Touch* touch, Event*) {
         SoundCall();
     } else if (hit(musicButton)) {
         MusicCall();
+    } else if (hit(voicesButton)) {
+        VoicesCall();
     }
     return true;
 }
@@ -154,6 +160,21 @@ void SoundSetting::MusicCall() {
         IsBgMusic = true;
         musicButton->setTexture("btn_music_on.png");
     }
+}
+
+void SoundSetting::VoicesCall() {
+    if (closing_) return;
+    press(voicesButton);
+    click();
+    Node* menu = getParent();
+    auto* screen = engine::create<FamilyVoicesScreen>();
+    if (!menu || !screen) return;
+    // One pop-up at a time: the screen takes the panel's tag, so the menu
+    // stays deaf, and the panel goes at the next step.
+    closing_ = true;
+    menu->addChild(screen, 50000, kPopUpTag);
+    setVisible(false);
+    runAction(RemoveSelf::create());
 }
 
 void SoundSetting::HomeCallback(Ref*) {

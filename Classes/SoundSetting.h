@@ -1,6 +1,6 @@
 // The parents' settings panel, opened over the main menu once the gate is
 // passed: music and sound switches, the rating prompt, a shared picture of
-// the menu, and home.
+// the menu, the family voices screen, and home.
 #pragma once
 
 #include <string>
@@ -30,6 +30,8 @@ public:
     engine::Sprite* shareButton = nullptr;
     engine::Sprite* soundButton = nullptr;
     engine::Sprite* musicButton = nullptr;
+    // Opens the family voices recording screen in the panel's place.
+    engine::Sprite* voicesButton = nullptr;
     engine::Menu* homeMenu = nullptr;
     engine::MenuItemImage* homeItem = nullptr;
     // Last touch, in the panel's coordinates.
@@ -41,5 +43,6 @@ private:
     void ShareCall();
     void SoundCall();
     void MusicCall();
+    void VoicesCall();
     bool closing_ = false;
 };

@@ -30,6 +30,9 @@ public:
     virtual void setEffectsVolume(float volume) = 0;
     // Decodes and caches the effect; returns false when it cannot be used.
     virtual bool preload(const std::string& fullPath) = 0;
+    // Drops a cached effect so the next play reads the file again (a file
+    // that was replaced); effects of it still sounding stop.
+    virtual void unload(const std::string& fullPath) { (void)fullPath; }
     // Effects sounding now.
     virtual int playingCount() = 0;
 };

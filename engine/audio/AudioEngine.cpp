@@ -144,6 +144,11 @@ void AudioEngine::setEffectsVolume(float v) {
 
 float AudioEngine::getEffectsVolume() { return state().effectsVolume; }
 
+void AudioEngine::unloadEffect(const std::string& file) {
+    Journal::record("unload", {{"file", file}});
+    active().unload(fullPath(file));
+}
+
 void AudioEngine::preloadEffect(const std::string& file) {
     Journal::record("preload", {{"file", file}});
     active().preload(fullPath(file));

@@ -45,6 +45,8 @@ public:
     static void setEffectsVolume(float v);
     static float getEffectsVolume();
     static void preloadEffect(const std::string& file);
+    // After a file was replaced or removed: the next play reads it afresh.
+    static void unloadEffect(const std::string& file);
     // Number of effects sounding now (device backend; the null backend counts
     // effects started and not stopped whose length has not run out).
     static int playingEffects();

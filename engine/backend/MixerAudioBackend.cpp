@@ -72,6 +72,13 @@ public:
     void stopAll() override { Mix_HaltChannel(-1); }
     void setEffectsVolume(float volume) override;
     bool preload(const std::string& fullPath) override { return chunk(fullPath) != nullptr; }
+    void unload(const std::string& fullPath) override {
+        auto it = chunks_.find(fullPath);
+        if (it == chunks_.end()) return;
+        // Mix_FreeChunk halts the channels still playing it first.
+        if (it->second) Mix_FreeChunk(it->second);
+        chunks_.erase(it);
+    }
     int playingCount() override { return Mix_Playing(-1); }
 
     void info(MixerInfo* out, bool resetPeaks);

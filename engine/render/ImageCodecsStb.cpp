@@ -29,6 +29,8 @@ namespace engine {
 
 namespace {
 
+const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
+
 uint32_t be32(const uint8_t* p) {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
@@ -37,7 +39,6 @@ uint32_t be32(const uint8_t* p) {
 // hold no pixels, and stb_image copies an empty one into a buffer it has
 // not made yet (a null pointer: undefined behaviour).
 std::vector<uint8_t> withoutEmptyIdat(const uint8_t* data, size_t size) {
-    static const uint8_t kSignature[8] = {137, 80, 78, 71, 13, 10, 26, 10};
     if (size < 8 || std::memcmp(data, kSignature, 8) != 0) return {};
     std::vector<uint8_t> out;
     size_t pos = 8, copied = 0;
@@ -55,11 +56,69 @@ std::vector<uint8_t> withoutEmptyIdat(const uint8_t* data, size_t size) {
     return out;
 }
 
+// Whether every chunk up to IEND lies within the file. stb_image grows its
+// IDAT buffer to a chunk's claimed length before it reads the chunk, so a
+// cut-short or damaged length would cost gigabytes before the read fails.
+bool pngChunksFit(const uint8_t* data, size_t size) {
+    size_t pos = 8;
+    while (pos + 12 <= size) {
+        const uint32_t len = be32(data + pos);
+        if (len > size - pos - 12) return false;
+        if (std::memcmp(data + pos + 4, "IEND", 4) == 0) return true;
+        pos += 12 + size_t(len);
+    }
+    return false;
+}
+
+// Whether every Huffman table of a JPEG holds at most 256 codes, as the
+// format allows: stb_image writes a table's code lengths into a 257-byte
+// array without counting them.
+bool jpegTablesFit(const uint8_t* data, size_t size, size_t pos) {
+    while (pos + 4 <= size) {
+        if (data[pos] != 0xff) {
+            // Entropy-coded data after a scan: on to the next marker.
+            ++pos;
+            continue;
+        }
+        const uint8_t marker = data[pos + 1];
+        if (marker == 0x00 || marker == 0xff || marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
+            pos += marker == 0xff ? 1 : 2;
+            continue;
+        }
+        if (marker == 0xd9) return true;
+        const size_t len = size_t(data[pos + 2]) << 8 | data[pos + 3];
+        if (len < 2 || len > size - pos - 2) return false;
+        if (marker == 0xc4) {
+            const size_t end = pos + 2 + len;
+            for (size_t q = pos + 4; q < end;) {
+                if (end - q < 17) return false;
+                size_t codes = 0;
+                for (int i = 1; i <= 16; ++i) codes += data[q + size_t(i)];
+                if (codes > 256 || codes > end - q - 17) return false;
+                q += 17 + codes;
+            }
+        }
+        pos += 2 + len;
+    }
+    return true;
+}
+
 bool decodeWithStb(const uint8_t* data, size_t size, Image& out, std::string* error) {
     out.width = out.height = 0;
     out.rgba.clear();
     if (!data || size == 0 || size > size_t(0x7fffffff)) {
         if (error) *error = "no data";
+        return false;
+    }
+    if (size >= 8 && std::memcmp(data, kSignature, 8) == 0 && !pngChunksFit(data, size)) {
+        if (error) *error = "damaged PNG: a chunk runs past the end of the file";
+        return false;
+    }
+    // stb_image takes any run of 0xff fill bytes before the start marker.
+    size_t soi = 0;
+    while (soi < size && data[soi] == 0xff) ++soi;
+    if (soi > 0 && soi < size && data[soi] == 0xd8 && !jpegTablesFit(data, size, soi + 1)) {
+        if (error) *error = "damaged JPEG: a Huffman table holds more codes than it may";
         return false;
     }
     const std::vector<uint8_t> trimmed = withoutEmptyIdat(data, size);

@@ -13,6 +13,7 @@
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Redraw.h"
+#include "engine/render/PictureDensity.h"
 #include "engine/render/Texture.h"
 
 namespace engine {
@@ -437,8 +438,14 @@ std::shared_ptr<const SkeletonData> load(const std::string& jsonFile, const std:
     // (a relative resources folder must not be prefixed twice).
     std::filesystem::path page = std::filesystem::path(atlasFile).parent_path() / atlas.page;
     d->pagePath = page.string();
-    std::error_code ec;
-    if (report && !std::filesystem::exists(TextureCache::fullPath(d->pagePath), ec))
+    // At the screen's density or one below it: a browser brings only the
+    // set its screen needs, so the 1x page may not be there.
+    bool pageThere = false;
+    for (int density = pictureDensity(); density >= 1 && !pageThere; --density) {
+        std::error_code ec;
+        pageThere = std::filesystem::exists(densityPath(TextureCache::fullPath(d->pagePath), density), ec);
+    }
+    if (report && !pageThere)
         logError("skeleton: atlas %s names missing page %s", atlasPath.c_str(), d->pagePath.c_str());
     cache[key] = d;
     failed.erase(key);

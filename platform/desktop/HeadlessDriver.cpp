@@ -13,6 +13,7 @@
 #include "GameApplication.h"
 #include "Stats.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/backend/SdlVoiceCapture.h"
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/FileRead.h"
@@ -294,6 +295,8 @@ int runHeadless(const HeadlessOptions& options) {
     if (!options.resourcesDir.empty()) useResourcesDir(options.resourcesDir);
     if (!options.settingsPath.empty()) Settings::setPath(options.settingsPath);
     AudioEngine::init(false);
+    // The microphone is real even here: SDL's disk driver can feed it a file.
+    installSdlCapture();
 
     FrameStatsCollector stats;
     if (options.stats) stats.attach(Director::getInstance());

@@ -14,6 +14,7 @@
 #include "WindowLoop.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/MixerAudioBackend.h"
+#include "engine/backend/SdlVoiceCapture.h"
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -82,6 +83,7 @@ int usageError(const std::string& why) {
 
 int runWindow(Size windowSize, bool fullscreen, bool mute) {
     installMixerAudio();
+    installSdlCapture();
     AudioEngine::init(!mute);
     GameApplication* app = GameApplicationEntry();
     app->initGLContextAttrs();

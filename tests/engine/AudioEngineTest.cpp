@@ -34,8 +34,9 @@ int countLines(const std::string& needle) {
 }
 
 std::vector<JournalEvent> audioEvents() {
-    static const std::set<std::string> kinds = {"effect",     "stop-effect",  "stop-all-effects", "music",
-                                                "stop-music", "music-volume", "effects-volume",   "preload"};
+    static const std::set<std::string> kinds = {"effect",         "stop-effect", "stop-all-effects",
+                                                "music",          "stop-music",  "music-volume",
+                                                "effects-volume", "preload",     "unload"};
     std::vector<JournalEvent> out;
     for (const JournalEvent& e : Journal::events())
         if (kinds.count(e.ev)) out.push_back(e);
@@ -84,6 +85,7 @@ TEST_F(AudioEngineTest, JournalRecordsEveryCallInOrderWithVirtualTime) {
           {"pan", -0.5},
           {"gain", double(0.8f)}}},
         {[] { AudioEngine::preloadEffect("half.mp3"); }, "preload", {{"file", std::string("half.mp3")}}},
+        {[] { AudioEngine::unloadEffect("half.mp3"); }, "unload", {{"file", std::string("half.mp3")}}},
         {[] { AudioEngine::setEffectsVolume(0.25f); }, "effects-volume", {{"value", 0.25}}},
         {[&] { AudioEngine::stopEffect(handle); }, "stop-effect", {}},
         {[] { AudioEngine::stopAllEffects(); }, "stop-all-effects", {}},
@@ -111,7 +113,7 @@ TEST_F(AudioEngineTest, JournalRecordsEveryCallInOrderWithVirtualTime) {
     }
     EXPECT_GT(called.back(), called.front() + 1.5);  // time really moved between the calls
     EXPECT_EQ(events[1].getNumber("handle"), double(handle));
-    EXPECT_EQ(events[4].getNumber("handle"), double(handle));
+    EXPECT_EQ(events[5].getNumber("handle"), double(handle));
 }
 
 TEST_F(AudioEngineTest, HandlesAreUniqueAndNeverZero) {

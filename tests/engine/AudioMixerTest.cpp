@@ -209,6 +209,28 @@ TEST_F(AudioMixerTest, BadFilesAreLoggedOnceAndStaySilent) {
     EXPECT_EQ(info().cachedEffects, 0);
 }
 
+// A file replaced on disk (a new family recording) is heard only after
+// unloading: the cache would go on playing the old one, and unloading stops
+// what still sounds of it rather than leaving a voice on freed samples.
+TEST_F(AudioMixerTest, UnloadingAReplacedFileDecodesItAfresh) {
+    std::vector<int16_t> loud(22050, 16000), soft(22050, 1600);
+    audiotest::writeWav(dir.file("take.wav"), loud, 22050);
+    const unsigned a = AudioEngine::playEffect("take.wav", true);
+    EXPECT_NE(a, 0u);
+    EXPECT_EQ(info().cachedEffects, 1);
+    const float before = settle().peakAfterLimiter;
+    audiotest::writeWav(dir.file("take.wav"), soft, 22050);
+    AudioEngine::unloadEffect("take.wav");
+    EXPECT_EQ(info().cachedEffects, 0);
+    EXPECT_EQ(AudioEngine::playingEffects(), 0);
+    AudioEngine::stopEffect(a);  // a handle of the freed sound: harmless
+    AudioEngine::playEffect("take.wav", true);
+    const float after = settle().peakAfterLimiter;
+    EXPECT_LT(after, before * 0.3f) << before << " then " << after;
+    AudioEngine::unloadEffect("never-played.wav");  // nothing cached: nothing to do
+    EXPECT_EQ(info().cachedEffects, 1);
+}
+
 // An effect is decoded whole: one that would last an hour is refused from
 // its headers, with one line, while the same file streams as music.
 TEST_F(AudioMixerTest, AnEffectTooLongToDecodeWholeIsRefusedButStreamsAsMusic) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <thread>
 
@@ -330,7 +331,13 @@ TEST_F(RenderText, AFontSwappedForAFifoWhileLoadingNeverBlocksALoad) {
     swapper.join();
     watchdog.join();
     EXPECT_EQ(stuck, 0) << "loads that waited on the FIFO";
-    EXPECT_GT(loaded, 0) << "the regular file loads between swaps";
+    // How many loads met the regular file depends on the scheduler (on two
+    // busy cores every one may meet the FIFO), so it is only reported; once
+    // the file is back for good, a new size must load.
+    std::printf("%d of 88 loads met the regular file\n", loaded);
+    ASSERT_EQ(::rename(regular.c_str(), font.c_str()), 0);
+    EXPECT_GT(Label::createWithTTF("a", font, 100.f)->getContentSize().width, 0)
+        << "the font loads once it is a regular file again";
 }
 
 TEST_F(RenderText, MissingTrueTypeFontLogsAndDrawsNothing) {

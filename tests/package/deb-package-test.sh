@@ -10,12 +10,7 @@ set -euo pipefail
 build="$1"
 assetgen="$2"
 version="$3"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/common.sh"
 
 # --- build -------------------------------------------------------------------
 (cd "$build" && cpack -G DEB -B "$work/out" >"$work/cpack.log" 2>&1) || {
@@ -166,25 +161,9 @@ command -v desktop-file-validate >/dev/null || fail "no desktop-file-validate (s
 
 # --- run -----------------------------------------------------------------------
 # No --resources: the binary must find the unpacked folder by itself.
-run() {
-    local name="$1"
-    printf 'frame 256 192\nwait 0.5\ndump %s.json\n' "$name" >"$work/$name.script"
-    (cd "$work" && XDG_DATA_HOME="$work/data-$name" "$exe" --headless --script "$name.script" \
-        --journal "$name.jsonl" --settings "$work/$name-settings.txt" >"$work/$name.out" 2>&1)
-}
-run first || {
-    cat "$work/first.out" >&2
-    fail "the unpacked binary failed"
-}
-grep -q '"ev": *"scene", *"name": *"MainScreen"' "$work/first.jsonl" || fail "no main menu"
+first_run "unpacked binary"
 grep -q '"file": *"btn_piano.png"' "$work/first.json" || fail "the menu has no piano button"
-# No GL context at all (a machine without EGL): nothing can be drawn, so the
-# run is skipped (exit 77), except on CI, where such a machine must not pass.
-if grep -q 'cannot start OpenGL ES 2' "$work/first.jsonl" && [ "${CI:-}" != true ]; then
-    echo "SKIP: no GL context on this machine" >&2
-    exit 77
-fi
-if grep '"level": *"error"' "$work/first.jsonl" >&2; then fail "error lines on a complete install"; fi
+skip_without_gl_or_errors
 
 rm "$res/title_1.png" "$res/bg.mp3"
 run second || fail "the second run failed"

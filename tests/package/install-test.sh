@@ -8,12 +8,7 @@ build="$1"
 gamedir="$2"
 datadir="$3"
 mandir="$4"
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
-fail() {
-    echo "FAIL: $*" >&2
-    exit 1
-}
+. "$(dirname "$0")/common.sh"
 
 prefix="$work/a prefix"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 || {
@@ -33,22 +28,8 @@ cmp -s "$build/resources/bg.png" "$res/bg.png" || fail "the installed bg.png dif
 # The build folder's path is nowhere in the installed binary.
 if grep -qaF "$(cd "$build" && pwd)" "$exe"; then fail "the build folder's path is in the installed binary"; fi
 
-run() {
-    local name="$1"
-    printf 'frame 256 192\nwait 0.5\ndump %s.json\n' "$name" >"$work/$name.script"
-    (cd "$work" && XDG_DATA_HOME="$work/data-$name" "$exe" --headless --script "$name.script" \
-        --journal "$name.jsonl" --settings "$work/$name-settings.txt" >"$work/$name.out" 2>&1)
-}
-run first || {
-    cat "$work/first.out" >&2
-    fail "the installed game failed"
-}
-grep -q '"ev": *"scene", *"name": *"MainScreen"' "$work/first.jsonl" || fail "no main menu"
-if grep -q 'cannot start OpenGL ES 2' "$work/first.jsonl" && [ "${CI:-}" != true ]; then
-    echo "SKIP: no GL context on this machine" >&2
-    exit 77
-fi
-if grep '"level": *"error"' "$work/first.jsonl" >&2; then fail "error lines on a complete install"; fi
+first_run "installed game"
+skip_without_gl_or_errors
 # One file taken out of the installed tree is missed there.
 rm "$res/title_1.png"
 run second || fail "the second run failed"

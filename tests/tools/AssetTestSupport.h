@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 #include <lame/lame.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Manifest.h"
@@ -50,6 +53,50 @@ inline Picture loadPicture(const std::string& name) {
     p.h = img.height;
     p.rgba = std::move(img.rgba);
     return p;
+}
+
+struct Blob {
+    int area = 0;
+    int x0 = 1 << 30, y0 = 1 << 30, x1 = -1, y1 = -1;
+    double cx = 0, cy = 0;
+};
+
+// 8-connected regions of the pixels `in` accepts.
+template <class Pred>
+inline std::vector<Blob> components(const Picture& p, Pred in) {
+    std::vector<Blob> out;
+    std::vector<char> seen(size_t(p.w) * size_t(p.h), 0);
+    for (int y = 0; y < p.h; ++y)
+        for (int x = 0; x < p.w; ++x) {
+            if (seen[size_t(y) * size_t(p.w) + size_t(x)] || !in(x, y)) continue;
+            Blob b;
+            std::vector<std::pair<int, int>> todo = {{x, y}};
+            seen[size_t(y) * size_t(p.w) + size_t(x)] = 1;
+            while (!todo.empty()) {
+                auto [px, py] = todo.back();
+                todo.pop_back();
+                ++b.area;
+                b.cx += px, b.cy += py;
+                b.x0 = std::min(b.x0, px), b.x1 = std::max(b.x1, px);
+                b.y0 = std::min(b.y0, py), b.y1 = std::max(b.y1, py);
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        const int nx = px + dx, ny = py + dy;
+                        if (nx < 0 || ny < 0 || nx >= p.w || ny >= p.h) continue;
+                        char& s = seen[size_t(ny) * size_t(p.w) + size_t(nx)];
+                        if (!s && in(nx, ny)) s = 1, todo.push_back({nx, ny});
+                    }
+            }
+            b.cx /= b.area, b.cy /= b.area;
+            out.push_back(b);
+        }
+    return out;
+}
+
+// The yellow of the number tiles' counting dots.
+inline bool isDotYellow(const uint8_t* c) {
+    return c[3] > 200 && std::abs(c[0] - 0xFF) < 24 && std::abs(c[1] - 0xD2) < 24 &&
+           std::abs(c[2] - 0x3F) < 40;
 }
 
 struct Sound {

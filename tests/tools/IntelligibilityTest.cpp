@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "AssetTestSupport.h"
+#include "FamilyVoices.h"
 
 using namespace assettest;
 
@@ -235,3 +236,64 @@ TEST(Intelligibility, RecognitionDoesNotDependOnWhatCameBefore) {
 }
 
 }  // namespace
+
+// A grown-up's take goes through trimming and levelling before the boards
+// play it. Each generated clip stands in for the take: 20 dB down, at the
+// capture's rate, after and before room noise. The processed take must still
+// be heard as what it says, as often as the clips themselves are.
+TEST(Intelligibility, AFamilyTakeIsStillHeardAfterTrimAndLevelling) {
+    struct Take {
+        std::string file, heard, group;
+        std::vector<int16_t> pcm;
+    };
+    std::vector<Take> takes;
+    std::map<std::string, std::vector<std::string>> phrases;
+    for (const Clip& c : spokenClips()) {
+        auto& p = phrases[c.group];
+        if (std::find(p.begin(), p.end(), c.heard) == p.end()) p.push_back(c.heard);
+        const familyvoices::Item* item = familyvoices::findItem(c.file);
+        if (!item) continue;
+        const std::vector<float> in = decodeMp3(c.file).gapless();
+        std::vector<int16_t> take;
+        auto noise = [&](int n) {
+            for (int i = 0; i < n; ++i) take.push_back(int16_t(int(unsigned(i) * 7919u % 11u) - 5));
+        };
+        noise(familyvoices::kRate * 6 / 10);
+        // 44.1 kHz to 22.05 kHz: pairs averaged, a plain low-pass.
+        for (size_t i = 0; i + 1 < in.size(); i += 2)
+            take.push_back(int16_t(std::clamp((in[i] + in[i + 1]) * 0.5 * 0.1 * 32767, -32768.0, 32767.0)));
+        noise(familyvoices::kRate * 4 / 10);
+        const std::vector<int16_t> out = familyvoices::processTake(take, item->slot);
+        // To the recogniser's 16 kHz, with silence either side.
+        std::vector<int16_t> pcm(3200, 0);
+        const size_t n = out.size() * 16000 / familyvoices::kRate;
+        for (size_t j = 0; j + 1 < n; ++j) {
+            const double t = double(j) * familyvoices::kRate / 16000;
+            const size_t i = size_t(t);
+            const double f = t - double(i);
+            pcm.push_back(int16_t(i + 1 < out.size() ? out[i] * (1 - f) + out[i + 1] * f : out[i]));
+        }
+        pcm.insert(pcm.end(), 3200, 0);
+        takes.push_back({c.file, c.heard, c.group, std::move(pcm)});
+    }
+    ASSERT_GE(takes.size(), 100u);
+    Recogniser rec;
+    ASSERT_TRUE(rec.ok()) << "pocketsphinx did not start with the model in " << kModel;
+    for (const auto& [group, p] : phrases) ASSERT_TRUE(rec.addGrammar(group, p)) << group;
+    std::map<std::string, std::pair<int, int>> right;
+    for (const Take& t : takes) {
+        const std::string heard = rec.hear(t.group, t.pcm);
+        const bool ok = words(heard) == words(t.heard);
+        right[t.group].first += ok;
+        right[t.group].second += 1;
+        if (!ok)
+            std::printf("take heard wrong: %s \"%s\" as \"%s\"\n", t.file.c_str(), t.heard.c_str(),
+                        heard.c_str());
+    }
+    for (const auto& [group, score] : right) {
+        const double share = double(score.first) / score.second;
+        std::printf("takes: %-13s %3d of %3d  %5.1f %%\n", group.c_str(), score.first, score.second,
+                    100 * share);
+        EXPECT_GE(share, kTargets.at(group)) << group << " takes heard right too rarely";
+    }
+}

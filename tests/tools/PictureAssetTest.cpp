@@ -457,33 +457,12 @@ TEST(Pictures, EveryNumberTileHasItsCountInDots) {
         ASSERT_GT(p.w, 0);
         // The dots are the yellow patches under the number (past ten they fill
         // most of the tile, rows of five from just under its upper third).
-        auto yellow = [&](int x, int y) {
-            const uint8_t* c = p.px(x, y);
-            return c[3] > 200 && std::abs(c[0] - 0xFF) < 24 && std::abs(c[1] - 0xD2) < 24 &&
-                   std::abs(c[2] - 0x3F) < 40;
-        };
-        std::vector<int> seen(size_t(p.w) * size_t(p.h), 0);
-        int dots = 0;
-        for (int y = p.h * 3 / 10; y < p.h; ++y)
-            for (int x = 0; x < p.w; ++x) {
-                if (seen[size_t(y) * size_t(p.w) + size_t(x)] || !yellow(x, y)) continue;
-                int area = 0;
-                std::vector<std::pair<int, int>> todo = {{x, y}};
-                seen[size_t(y) * size_t(p.w) + size_t(x)] = 1;
-                while (!todo.empty()) {
-                    auto [cx, cy] = todo.back();
-                    todo.pop_back();
-                    ++area;
-                    for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
-                        const int nx = cx + dx, ny = cy + dy;
-                        if (nx < 0 || ny < p.h * 3 / 10 || nx >= p.w || ny >= p.h) continue;
-                        int& s = seen[size_t(ny) * size_t(p.w) + size_t(nx)];
-                        if (!s && yellow(nx, ny)) s = 1, todo.push_back({nx, ny});
-                    }
-                }
-                dots += area >= 10;
-            }
-        EXPECT_EQ(dots, n);
+        const int top = p.h * 3 / 10;
+        const std::vector<Blob> patches =
+            components(p, [&](int x, int y) { return y >= top && isDotYellow(p.px(x, y)); });
+        const auto dots =
+            std::count_if(patches.begin(), patches.end(), [](const Blob& b) { return b.area >= 10; });
+        EXPECT_EQ(int(dots), n);
     }
 }
 

@@ -83,40 +83,6 @@ module.exports = function addDeviceTests(tests, { check, checkClean, answerGate,
     }
   }
 
-  // Mean absolute difference per channel of two PNGs of one size.
-  async function difference(browser, a, b) {
-    const page = await browser.newPage();
-    try {
-      return await page.evaluate(async (a, b) => {
-        const load = (src) => new Promise((res, rej) => {
-          const img = new Image();
-          img.onload = () => res(img);
-          img.onerror = rej;
-          img.src = src;
-        });
-        const px = (img) => {
-          const c = document.createElement('canvas');
-          c.width = img.width;
-          c.height = img.height;
-          const g = c.getContext('2d');
-          g.drawImage(img, 0, 0);
-          return g.getImageData(0, 0, c.width, c.height).data;
-        };
-        const [ia, ib] = await Promise.all([load(a), load(b)]);
-        if (ia.width !== ib.width || ia.height !== ib.height) return { error: 'sizes differ' };
-        const pa = px(ia), pb = px(ib);
-        let sum = 0, n = 0;
-        for (let i = 0; i < pa.length; i += 4) {
-          for (let c = 0; c < 3; c++) sum += Math.abs(pa[i + c] - pb[i + c]);
-          n += 3;
-        }
-        return { mean: sum / n };
-      }, 'data:image/png;base64,' + a.toString('base64'), 'data:image/png;base64,' + b.toString('base64'));
-    } finally {
-      await page.close();
-    }
-  }
-
   async function frameInfo(page) {
     return page.evaluate(() => ({ w: Module.canvas.width, h: Module.canvas.height, turn: Module.wimbrel.turn }));
   }
@@ -258,7 +224,7 @@ module.exports = function addDeviceTests(tests, { check, checkClean, answerGate,
     check(lost > 0.99, `the loss blanks the canvas (${(lost * 100).toFixed(1)} % black)`);
     await page.evaluate(() => window.wimbrelLoseContext.restoreContext());
     await contextEvents(page, 'contextrestored');
-    const d = await difference(browser, before, await shot());
+    const d = await h.meanDifference(browser, before, await shot());
     console.log(`  mean difference, the frame after the restore to the one before: ${d.mean}`);
     check(!d.error && d.mean === 0, 'the restored frame equals the last one before the loss: ' + JSON.stringify(d));
     await page.evaluate(RELEASE_FRAMES);

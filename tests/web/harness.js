@@ -139,7 +139,10 @@ const TEST_HOOKS = () => {
   window.wimbrelTestHooks = true;
 };
 
-async function openGame(browser, url, { width = 1024, height = 768, deviceScaleFactor = 1, instrument = true, testHooks = true } = {}) {
+// A page with the game, and the problems it meets. `expectFailed`: the URLs
+// of requests a test breaks on purpose, left out of the problems.
+async function openGame(browser, url, { width = 1024, height = 768, deviceScaleFactor = 1, instrument = true, testHooks = true,
+                                        expectFailed = null } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('console', (m) => {
@@ -147,14 +150,53 @@ async function openGame(browser, url, { width = 1024, height = 768, deviceScaleF
   });
   page.on('pageerror', (e) => problems.push('page error: ' + e.message));
   page.on('requestfailed', (r) => {
+    const why = r.failure() && r.failure().errorText;
     // A navigation cut short by the next one is not a failure of the game.
-    if (!/ERR_ABORTED/.test(r.failure() && r.failure().errorText)) problems.push('request failed: ' + r.url());
+    if (/ERR_ABORTED/.test(why) || (expectFailed && expectFailed.test(r.url()))) return;
+    problems.push('request failed: ' + r.url() + ' ' + why);
   });
   await page.setViewport({ width, height, deviceScaleFactor, hasTouch: true, isLandscape: width > height });
   if (instrument) await page.evaluateOnNewDocument(INSTRUMENT);
   if (testHooks) await page.evaluateOnNewDocument(TEST_HOOKS);
   await page.goto(url, { timeout: 60000 });
   return { page, problems };
+}
+
+// Mean absolute difference per channel (0-255) of two PNGs (bytes) of one
+// size, worked out in a blank page.
+async function meanDifference(browser, pngA, pngB) {
+  const page = await browser.newPage();
+  try {
+    const a = 'data:image/png;base64,' + Buffer.from(pngA).toString('base64');
+    const b = 'data:image/png;base64,' + Buffer.from(pngB).toString('base64');
+    return await page.evaluate(async (a, b) => {
+      const load = (src) => new Promise((res, rej) => {
+        const img = new Image();
+        img.onload = () => res(img);
+        img.onerror = rej;
+        img.src = src;
+      });
+      const [ia, ib] = await Promise.all([load(a), load(b)]);
+      if (ia.width !== ib.width || ia.height !== ib.height) return { error: `sizes ${ia.width}x${ia.height} ${ib.width}x${ib.height}` };
+      const px = (img) => {
+        const c = document.createElement('canvas');
+        c.width = img.width;
+        c.height = img.height;
+        const g = c.getContext('2d');
+        g.drawImage(img, 0, 0);
+        return g.getImageData(0, 0, c.width, c.height).data;
+      };
+      const pa = px(ia), pb = px(ib);
+      let sum = 0, n = 0;
+      for (let i = 0; i < pa.length; i += 4) {
+        for (let c = 0; c < 3; c++) sum += Math.abs(pa[i + c] - pb[i + c]);
+        n += 3;
+      }
+      return { mean: sum / n };
+    }, a, b);
+  } finally {
+    await page.close();
+  }
 }
 
 // The first frame is drawn, and every button of the menu takes a touch (the
@@ -231,5 +273,5 @@ async function waitGameTime(page, seconds, timeout = 60000) {
                              from + Math.ceil(seconds * 60));
 }
 
-module.exports = { waitGameTime, INSTRUMENT, TEST_HOOKS, freePort, startServer, launchBrowser, openGame, waitFirstFrame, journal, waitJournal, touch,
+module.exports = { waitGameTime, INSTRUMENT, TEST_HOOKS, freePort, startServer, launchBrowser, openGame, meanDifference, waitFirstFrame, journal, waitJournal, touch,
                    pagePoint, sceneNow, waitScene, CHROMIUM, MENU, PIANO_KEY4, PAD, squeezed };

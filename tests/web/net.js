@@ -121,26 +121,6 @@ async function gameErrors(page) {
   return (await h.journal(page)).filter((e) => e.ev === 'log' && e.level === 'error').map((e) => e.text);
 }
 
-// A page whose problems leave out requests a case breaks on purpose.
-async function open(browser, url, { width = 1024, height = 768, dpr = 1, hooks = true, expectFailed = null } = {}) {
-  const page = await browser.newPage();
-  const problems = [];
-  page.on('console', (m) => {
-    if (m.type() === 'error') problems.push('console error: ' + m.text());
-  });
-  page.on('pageerror', (e) => problems.push('page error: ' + e.message));
-  page.on('requestfailed', (r) => {
-    const why = r.failure() && r.failure().errorText;
-    if (/ERR_ABORTED/.test(why) || (expectFailed && expectFailed.test(r.url()))) return;
-    problems.push('request failed: ' + r.url() + ' ' + why);
-  });
-  await page.setViewport({ width, height, deviceScaleFactor: dpr, hasTouch: true, isLandscape: true });
-  await page.evaluateOnNewDocument(h.INSTRUMENT);
-  if (hooks) await page.evaluateOnNewDocument(h.TEST_HOOKS);
-  await page.goto(url, { timeout: 60000 });
-  return { page, problems };
-}
-
 const allIn = (page, timeout = 90000) =>
   page.waitForFunction(() => window.wimbrelLoaded && window.wimbrelLoaded.done, { timeout, polling: 50 });
 
@@ -204,7 +184,7 @@ module.exports = (ctx) => {
     });
     try {
       await withBrowser(async (browser) => {
-        const { page, problems } = await open(browser, server.url);
+        const { page, problems } = await h.openGame(browser, server.url);
         const seen = [];
         while (!(await page.evaluate(() => window.wimbrelFirstFrame !== undefined))) {
           seen.push(await page.evaluate(() => ({ p: Number(document.getElementById('loading').dataset.progress),
@@ -270,7 +250,7 @@ module.exports = (ctx) => {
       const server = await netServer(ctx.WEB, { behave: (rel, n) => (c.path.test(rel) && n <= c.times ? c.how : {}) });
       try {
         await withBrowser(async (browser) => {
-          const { page, problems } = await open(browser, server.url);
+          const { page, problems } = await h.openGame(browser, server.url);
           await page.waitForFunction(() => window.wimbrelTroubleSeen > 0, { timeout: 30000 })
             .catch(() => { throw new Error(`${c.name}: the retry picture never showed`); });
           // The button tries at once, not at the next step of the backoff.
@@ -311,7 +291,7 @@ module.exports = (ctx) => {
     const server = await netServer(ctx.WEB);
     try {
       await withBrowser(async (browser) => {
-        const { page, problems } = await open(browser, server.url);
+        const { page, problems } = await h.openGame(browser, server.url);
         await allIn(page);
         check((await badCachedFiles(page, built())).length === 0, 'kept whole at first');
         await page.evaluate(async () => {
@@ -350,7 +330,7 @@ module.exports = (ctx) => {
       check(v1.files.version !== v2.files.version, 'two versions');
       check(sha(v1.dir, 'menu.pack') !== sha(v2.dir, 'menu.pack'), 'whose menu.pack differs');
       await withBrowser(async (browser) => {
-        const { page, problems } = await open(browser, server.url);
+        const { page, problems } = await h.openGame(browser, server.url);
         await allIn(page);
         check((await badCachedFiles(page, v1.files)).length === 0, 'version 1 kept');
         server.state.root = v2.dir;
@@ -398,7 +378,7 @@ module.exports = (ctx) => {
     const server = await netServer(v1.dir, { behave: (rel) => (/^\/rest\./.test(rel) ? { hold: deployed } : {}) });
     try {
       await withBrowser(async (browser) => {
-        const { page, problems } = await open(browser, server.url, { expectFailed: /./ });
+        const { page, problems } = await h.openGame(browser, server.url, { expectFailed: /./ });
         await page.waitForFunction(() => window.wimbrelLoaded && window.wimbrelLoaded.packs.length >= 2, { timeout: 60000 });
         check((await page.evaluate(() => window.wimbrelVersion)) === v1.files.version, 'version 1 loading');
         server.state.root = v2.dir;
@@ -447,7 +427,7 @@ module.exports = (ctx) => {
         const server = await netServer((c.folders ? scaled : plain).dir);
         try {
           await withBrowser(async (browser) => {
-            const { page } = await open(browser, server.url, { dpr: c.dpr });
+            const { page } = await h.openGame(browser, server.url, { deviceScaleFactor: c.dpr });
             await allIn(page);
             await page.evaluate(() => navigator.serviceWorker.ready);
             const asked = [...new Set(server.asked(/\.[0-9]x\.pack$/))].sort();
@@ -489,7 +469,7 @@ module.exports = (ctx) => {
     try {
       for (const c of HOOK) {
         await withBrowser(async (browser) => {
-          const { page, problems } = await open(browser, server.url + c.query, { hooks: c.hooks });
+          const { page, problems } = await h.openGame(browser, server.url + c.query, { testHooks: c.hooks });
           await h.waitFirstFrame(page);
           await sleep(1500);
           const frame = await page.evaluate(() => Module.wimbrel.frame || 0);
@@ -513,7 +493,7 @@ module.exports = (ctx) => {
     const server = await netServer(ctx.WEB);
     try {
       await withBrowser(async (browser) => {
-        const { page, problems } = await open(browser, server.url);
+        const { page, problems } = await h.openGame(browser, server.url);
         await allIn(page);
         const r = await page.evaluate(async () => {
           const m = await (await fetch('manifest.webmanifest')).json();

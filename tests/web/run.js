@@ -40,43 +40,6 @@ async function checkClean(page, problems) {
   check(problems.length === 0, problems.join('; '));
 }
 
-// Compares two PNGs (same size) in a blank page: mean absolute difference
-// per channel, 0-255.
-async function meanDifference(browser, pngA, pngB) {
-  const page = await browser.newPage();
-  try {
-    const a = 'data:image/png;base64,' + fs.readFileSync(pngA).toString('base64');
-    const b = 'data:image/png;base64,' + fs.readFileSync(pngB).toString('base64');
-    return await page.evaluate(async (a, b) => {
-      const load = (src) => new Promise((res, rej) => {
-        const img = new Image();
-        img.onload = () => res(img);
-        img.onerror = rej;
-        img.src = src;
-      });
-      const [ia, ib] = await Promise.all([load(a), load(b)]);
-      if (ia.width !== ib.width || ia.height !== ib.height) return { error: `sizes ${ia.width}x${ia.height} ${ib.width}x${ib.height}` };
-      const px = (img) => {
-        const c = document.createElement('canvas');
-        c.width = img.width;
-        c.height = img.height;
-        const g = c.getContext('2d');
-        g.drawImage(img, 0, 0);
-        return g.getImageData(0, 0, c.width, c.height).data;
-      };
-      const pa = px(ia), pb = px(ib);
-      let sum = 0, n = 0;
-      for (let i = 0; i < pa.length; i += 4) {
-        for (let c = 0; c < 3; c++) sum += Math.abs(pa[i + c] - pb[i + c]);
-        n += 3;
-      }
-      return { mean: sum / n };
-    }, a, b);
-  } finally {
-    await page.close();
-  }
-}
-
 // The colour of one pixel of a screenshot (PNG bytes), read in a blank page.
 async function pixelAt(browser, png, x, y) {
   const page = await browser.newPage();
@@ -131,7 +94,7 @@ tests['first-frame'] = () => withGame(async ({ page, browser, problems }) => {
     await page.screenshot({ path: web, clip: { x: 0, y: 0, width: 1024, height: 768 } });
     fs.writeFileSync(path.join(tmp, 'shot.script'), 'frames 1\nshot desktop.png\n');
     execFileSync(EXE, ['--headless', '--script', 'shot.script', '--journal', 'j.jsonl', '--settings', path.join(tmp, 'settings.txt')], { cwd: tmp, stdio: 'pipe' });
-    const diff = await meanDifference(browser, web, path.join(tmp, 'desktop.png'));
+    const diff = await h.meanDifference(browser, fs.readFileSync(web), fs.readFileSync(path.join(tmp, 'desktop.png')));
     console.log(`  mean difference to the desktop's first frame: ${diff.mean && diff.mean.toFixed(3)} of 255`);
     check(!diff.error, diff.error);
     check(diff.mean < 2.0, `the browser's first frame matches the desktop's (mean difference ${diff.mean})`);

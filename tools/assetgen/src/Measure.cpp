@@ -146,14 +146,19 @@ double onsetSeconds(const Pcm& p, int rate) {
     return double(p.size()) / rate;
 }
 
-double decaySeconds(const Pcm& p, int rate) {
-    const size_t frame = size_t(rate / 100);
+std::vector<double> frameEnergies(const Pcm& p, size_t frame) {
     std::vector<double> e;
-    for (size_t at = 0; at + frame <= p.size(); at += frame) {
+    for (size_t at = 0; frame > 0 && at + frame <= p.size(); at += frame) {
         double s = 0;
         for (size_t i = at; i < at + frame; ++i) s += double(p[i]) * p[i];
         e.push_back(s / double(frame));
     }
+    return e;
+}
+
+double decaySeconds(const Pcm& p, int rate) {
+    const size_t frame = size_t(rate / 100);
+    const std::vector<double> e = frameEnergies(p, frame);
     if (e.empty()) return 0;
     const size_t top = size_t(std::max_element(e.begin(), e.end()) - e.begin());
     for (size_t i = top; i < e.size(); ++i)

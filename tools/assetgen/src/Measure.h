@@ -33,6 +33,10 @@ double lufs(const Pcm& p, int rate = kRate);
 // notes that sound alike.
 double maxMomentaryLufs(const Pcm& p, int rate = kRate);
 
+// Mean square of each whole frame of `frame` samples, in order (a short tail
+// is left out).
+std::vector<double> frameEnergies(const Pcm& p, size_t frame);
+
 // Seconds to the first sample at or above -40 dB of the clip's peak.
 double onsetSeconds(const Pcm& p, int rate = kRate);
 

@@ -215,9 +215,100 @@ void drawSettingButton(cairo_t* cr, int w, int h, int which, bool on) {
     }
 }
 
+// A microphone on its stand; grey and crossed out when it is missing.
+void iconMicrophone(cairo_t* cr, double cx, double cy, double s, const Rgb& fill) {
+    roundedRect(cr, cx - s * 0.18, cy - s * 0.5, s * 0.36, s * 0.62, s * 0.18);
+    fillStroke(cr, fill, 2.5);
+    cairo_new_path(cr);
+    cairo_arc(cr, cx, cy - s * 0.05, s * 0.3, 0.0, 3.14159265);
+    cairo_move_to(cr, cx, cy + s * 0.25);
+    cairo_line_to(cr, cx, cy + s * 0.42);
+    cairo_move_to(cr, cx - s * 0.18, cy + s * 0.42);
+    cairo_line_to(cr, cx + s * 0.18, cy + s * 0.42);
+    strokeOnly(cr, s * 0.07, fill.darker(0.2));
+}
+
+void iconTriangle(cairo_t* cr, double cx, double cy, double s, const Rgb& fill) {
+    cairo_new_path(cr);
+    cairo_move_to(cr, cx - s * 0.35, cy - s * 0.42);
+    cairo_line_to(cr, cx + s * 0.45, cy);
+    cairo_line_to(cr, cx - s * 0.35, cy + s * 0.42);
+    cairo_close_path(cr);
+    fillStroke(cr, fill, 2.5);
+}
+
+void addVoicesPictures(std::vector<Asset>& out) {
+    out.push_back(picture("btn_family_voices.png", "Family voices button: a white microphone on orange", 96,
+                          88, [](cairo_t* cr, int w, int h) {
+                              buttonBody(cr, 0, 0, w, h, pal::orange, 0.3);
+                              iconMicrophone(cr, w / 2.0, h * 0.46, 56, pal::white);
+                          }));
+    out.push_back(
+        picture("voices_bg.png", "Family voices screen: a cream card over the menu", 1000, 720,
+                [](cairo_t* cr, int w, int h) { buttonBody(cr, 4, 4, w - 8, h - 8, pal::cream, 0.05); }));
+    out.push_back(
+        picture("voices_record.png", "Record: a red dot on white", 56, 56, [](cairo_t* cr, int w, int h) {
+            buttonBody(cr, 0, 0, w, h, pal::white, 0.3);
+            circle(cr, w / 2.0, h / 2.0, w * 0.26);
+            fillStroke(cr, pal::red, 2);
+        }));
+    out.push_back(picture("voices_stop.png", "Stop recording: a red square on yellow", 56, 56,
+                          [](cairo_t* cr, int w, int h) {
+                              buttonBody(cr, 0, 0, w, h, pal::yellow, 0.3);
+                              roundedRect(cr, w * 0.28, h * 0.28, w * 0.44, h * 0.44, 3);
+                              fillStroke(cr, pal::red, 2);
+                          }));
+    out.push_back(picture("voices_play.png", "Play the recording: a white triangle on green", 56, 56,
+                          [](cairo_t* cr, int w, int h) {
+                              buttonBody(cr, 0, 0, w, h, pal::green, 0.3);
+                              iconTriangle(cr, w / 2.0, h / 2.0, 30, pal::white);
+                          }));
+    out.push_back(picture("voices_delete.png", "Delete the recording: a red cross on grey", 56, 56,
+                          [](cairo_t* cr, int w, int h) {
+                              buttonBody(cr, 0, 0, w, h, pal::grey, 0.3);
+                              iconCross(cr, w / 2.0, h / 2.0, 28, pal::red, 2.5);
+                          }));
+    out.push_back(picture("voices_mark.png", "Recorded: a white tick on a green disc", 40, 40,
+                          [](cairo_t* cr, int w, int h) {
+                              roundBody(cr, w / 2.0, h / 2.0, w * 0.46, pal::green);
+                              iconCheck(cr, w / 2.0, h / 2.0, 22, pal::white, 2.5);
+                          }));
+    for (bool on : {true, false})
+        out.push_back(picture(on ? "voices_use_on.png" : "voices_use_off.png",
+                              on ? "Family voices in use: a microphone with a speaker on green"
+                                 : "Family voices not in use: a grey microphone crossed out",
+                              120, 88, [on](cairo_t* cr, int w, int h) {
+                                  buttonBody(cr, 0, 0, w, h, on ? pal::green : pal::grey, 0.3);
+                                  iconMicrophone(cr, w * 0.32, h * 0.46, 52,
+                                                 on ? pal::white : pal::darkGrey.lighter(0.5));
+                                  if (on)
+                                      iconSpeaker(cr, w * 0.7, h * 0.46, 40, pal::white, 2.5, true);
+                                  else
+                                      iconCross(cr, w * 0.68, h * 0.5, 34, pal::red, 3);
+                              }));
+    out.push_back(picture("voices_delete_all.png", "Delete every recording: three crosses on red", 120, 88,
+                          [](cairo_t* cr, int w, int h) {
+                              buttonBody(cr, 0, 0, w, h, pal::red, 0.3);
+                              for (int i = 0; i < 3; ++i)
+                                  iconCross(cr, w * (0.28 + 0.22 * i), h * 0.46, 24, pal::white, 2.5);
+                          }));
+    out.push_back(picture("voices_try_again.png", "Try again: a white arrow turning back on orange", 96, 88,
+                          [](cairo_t* cr, int w, int h) {
+                              buttonBody(cr, 0, 0, w, h, pal::orange, 0.3);
+                              iconArrow(cr, w / 2.0, h * 0.46, 50, pal::white, 3, true);
+                          }));
+    out.push_back(picture("voices_no_mic.png", "No microphone: a grey microphone crossed out in red", 200,
+                          200, [](cairo_t* cr, int w, int h) {
+                              roundBody(cr, w / 2.0, h / 2.0, w * 0.46, pal::white);
+                              iconMicrophone(cr, w / 2.0, h * 0.48, 120, pal::grey);
+                              iconCross(cr, w / 2.0, h / 2.0, 130, pal::red, 5);
+                          }));
+}
+
 }  // namespace
 
 void addMenuPictures(std::vector<Asset>& out) {
+    addVoicesPictures(out);
     const int bw = kBackgroundWidth, bh = kBackgroundHeight;
     out.push_back(picture(
         "bg.png", "Sunny sky, rainbow and green hills with flowers: main menu, loading screens, song list",

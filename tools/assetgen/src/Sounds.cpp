@@ -82,14 +82,18 @@ Pcm sequence(const std::vector<std::pair<double, Pcm>>& parts) {
 
 // Instruments --------------------------------------------------------------------------
 
-// A key or bar as the child plays it: the recorded note from its first sound,
-// ending on a fade.
-Pcm keyNote(int program, int key, double hold, double length, double fade) {
-    Pcm p = sampledNote(program, key, 100, hold, length + 0.05);
+// A recorded hit as the child plays it: from its first sound, `length`
+// seconds at the most, ending on a fade.
+Pcm asPlayed(Pcm p, double length, double fade) {
     trimToOnset(p, 0.0003, fade);
     p.resize(std::min(p.size(), size_t(samples(length))));
     fadeOut(p, fade);
     return p;
+}
+
+// A key or bar.
+Pcm keyNote(int program, int key, double hold, double length, double fade) {
+    return asPlayed(sampledNote(program, key, 100, hold, length + 0.05), length, fade);
 }
 
 // The drum kit's keys, in the order of the drums on the screen.
@@ -108,11 +112,7 @@ const DrumPart kDrums[10] = {
 
 Pcm drum(int n) {
     const DrumPart& d = kDrums[n - 1];
-    Pcm p = drumHit(d.key, 100, d.length + 0.05);
-    trimToOnset(p, 0.0003, d.length / 5);
-    p.resize(std::min(p.size(), size_t(samples(d.length))));
-    fadeOut(p, d.length / 5);
-    return p;
+    return asPlayed(drumHit(d.key, 100, d.length + 0.05), d.length, d.length / 5);
 }
 
 // Loops --------------------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "Measure.h"
+
 namespace assetgen {
 namespace {
 
@@ -95,13 +97,7 @@ Pcm reading(const std::string& text, double stretch, Speaker speaker) {
 }  // namespace
 
 double speechLevelDb(const Pcm& p, int rate) {
-    const size_t frame = size_t(rate / 50);
-    std::vector<double> energy;
-    for (size_t i = 0; i + frame <= p.size(); i += frame) {
-        double s = 0;
-        for (size_t k = i; k < i + frame; ++k) s += double(p[k]) * p[k];
-        energy.push_back(s / double(frame));
-    }
+    const std::vector<double> energy = frameEnergies(p, size_t(rate / 50));
     if (energy.empty()) return -INFINITY;
     const double loudest = *std::max_element(energy.begin(), energy.end());
     double sum = 0;
