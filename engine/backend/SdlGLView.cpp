@@ -114,29 +114,59 @@ public:
         glViewport(0, 0, GLsizei(frame_.width), GLsizei(frame_.height));
     }
 
-    void swapBuffers() override {
-        if (kept_.fbo && kept_.inUse) composite();
-        SDL_GL_SwapWindow(window_);
+    void swapBuffers() override { present(nullptr); }
+
+    void present(const std::vector<PixelRect>* drawn) override {
+        if (!checked_) findKeeping();
+        const Director* d = Director::existingInstance();
+        const bool boxes = d && d->drawsDamage();
+        drawnW_ = int(frame_.width);
+        drawnH_ = int(frame_.height);
+        switch (keeping_) {
+            case Keeping::CopyOut:
+                // Swapping would leave the back buffer undefined; copying leaves it as drawn.
+                if (boxes && copyOut(drawn)) {
+                    backHolds_ = true;
+                    return;
+                }
+                SDL_GL_SwapWindow(window_);
+                backHolds_ = false;
+                return;
+            case Keeping::Age:
+            case Keeping::Preserved:
+                if (!(drawn && swapWithDamage(*drawn))) SDL_GL_SwapWindow(window_);
+                backHolds_ = true;
+                return;
+            case Keeping::OwnTarget:
+                if (kept_.fbo && kept_.inUse) composite();
+                SDL_GL_SwapWindow(window_);
+                return;
+        }
     }
 
-    // SDL makes the context with EGL or GLX; either may report how old the
-    // back buffer's contents are. Without the extension the contents after a
-    // swap are undefined, and every frame is drawn whole.
+    // How old the back buffer's contents are: as reported (buffer age), 1
+    // where the back buffer is known to hold the last frame drawn (kept
+    // through swaps as asked, or never swapped), 0 when undefined.
     int bufferAge() override {
-        if (!ageChecked_) findBufferAge();
-        if (kept_.inUse) {
-            const bool fresh = kept_.fresh;
-            kept_.fresh = false;
-            return fresh ? 0 : 1;
+        if (!checked_) findKeeping();
+        switch (keeping_) {
+            case Keeping::OwnTarget:
+                if (kept_.inUse) {
+                    const bool fresh = kept_.fresh;
+                    kept_.fresh = false;
+                    return fresh ? 0 : 1;
+                }
+                return 0;
+            case Keeping::Preserved:
+            case Keeping::CopyOut:
+                // A window resized since the last frame has a new back buffer,
+                // whatever SDL has told us so far.
+                if (!backHolds_ || !sameSizeAsDrawn()) return 0;
+                return 1;
+            case Keeping::Age:
+                break;
         }
-        if (eglAge_) {
-            EGLint age = 0;
-            EGLDisplay d = eglGetCurrentDisplay();
-            EGLSurface surf = eglGetCurrentSurface(EGL_DRAW);
-            if (d == EGL_NO_DISPLAY || surf == EGL_NO_SURFACE) return 0;
-            return eglQuerySurface(d, surf, EGL_BUFFER_AGE_EXT, &age) ? int(age) : 0;
-        }
-        if (glx_.query) {
+        if (glx_.age) {
             void* dpy = glx_.display();
             const unsigned long drawable = glx_.drawable();
             if (!dpy || !drawable) return 0;
@@ -144,7 +174,11 @@ public:
             glx_.query(dpy, drawable, 0x20F4 /* GLX_BACK_BUFFER_AGE_EXT */, &age);
             return int(age);
         }
-        return 0;
+        EGLint age = 0;
+        EGLDisplay dpy = eglGetCurrentDisplay();
+        EGLSurface surf = eglGetCurrentSurface(EGL_DRAW);
+        if (dpy == EGL_NO_DISPLAY || surf == EGL_NO_SURFACE) return 0;
+        return eglQuerySurface(dpy, surf, EGL_BUFFER_AGE_EXT, &age) ? int(age) : 0;
     }
     bool isWindowed() const override { return true; }
     bool isFullscreen() const override { return fullscreen_; }
@@ -174,11 +208,21 @@ public:
     }
 
 private:
+    // How frames drawn by boxes find the last frame's pixels, best first.
+    enum class Keeping {
+        Age,        // the back buffer's age is reported (EGL or GLX)
+        Preserved,  // EGL keeps the back buffer through a swap, asked for and confirmed
+        CopyOut,    // GLX copies boxes of the back buffer onto the window; no swap at all
+        OwnTarget,  // none of these: a target of our own, copied whole onto the back buffer
+    };
+
     struct Glx {
         void* (*display)() = nullptr;
         unsigned long (*drawable)() = nullptr;
         void (*query)(void*, unsigned long, int, unsigned int*) = nullptr;
         const char* (*extensions)(void*, int) = nullptr;
+        void (*copySubBuffer)(void*, unsigned long, int, int, int, int) = nullptr;
+        bool age = false;
     };
 
     // Without a buffer age the frames are drawn into a target of our own,
@@ -191,9 +235,9 @@ private:
     };
 
     bool keptTarget() {
-        if (!ageChecked_) findBufferAge();
+        if (!checked_) findKeeping();
         const Director* d = Director::existingInstance();
-        kept_.inUse = !eglAge_ && !glx_.query && !kept_.failed && d && d->drawsDamage();
+        kept_.inUse = keeping_ == Keeping::OwnTarget && !kept_.failed && d && d->drawsDamage();
         if (!kept_.inUse) return false;
         const int w = int(frame_.width), h = int(frame_.height);
         if (kept_.fbo && kept_.w == w && kept_.h == h && kept_.generation == Renderer::contextGeneration())
@@ -289,6 +333,40 @@ private:
         glEnable(GL_BLEND);
     }
 
+    // The boxes drawn, or the whole window, copied from the back buffer onto it.
+    bool copyOut(const std::vector<PixelRect>* drawn) {
+        void* dpy = glx_.display();
+        const unsigned long drawable = glx_.drawable();
+        if (!dpy || !drawable) return false;
+        if (!drawn) {
+            glx_.copySubBuffer(dpy, drawable, 0, 0, int(frame_.width), int(frame_.height));
+        } else {
+            for (const PixelRect& r : *drawn) glx_.copySubBuffer(dpy, drawable, r.x, r.y, r.w, r.h);
+            // Nothing copied still ends the frame's drawing, as a swap would.
+            if (drawn->empty()) glFlush();
+        }
+        return true;
+    }
+
+    bool swapWithDamage(const std::vector<PixelRect>& drawn) {
+        if (drawn.empty() || !eglSwapWithDamage_) return false;
+        EGLDisplay dpy = eglGetCurrentDisplay();
+        EGLSurface surf = eglGetCurrentSurface(EGL_DRAW);
+        if (dpy == EGL_NO_DISPLAY || surf == EGL_NO_SURFACE) return false;
+        std::vector<EGLint> rects;
+        rects.reserve(drawn.size() * 4);
+        for (const PixelRect& r : drawn) rects.insert(rects.end(), {r.x, r.y, r.w, r.h});
+        return eglSwapWithDamage_(dpy, surf, rects.data(), EGLint(drawn.size())) == EGL_TRUE;
+    }
+
+    bool sameSizeAsDrawn() {
+        int w = 0, h = 0;
+        if (!realWindowSize(w, h)) SDL_GL_GetDrawableSize(window_, &w, &h);
+        if (w == int(frame_.width) && h == int(frame_.height) && w == drawnW_ && h == drawnH_) return true;
+        updateFrame();
+        return false;
+    }
+
     static bool listed(const char* list, const char* name) {
         if (!list) return false;
         const size_t n = std::strlen(name);
@@ -297,14 +375,54 @@ private:
         return false;
     }
 
-    void findBufferAge() {
-        ageChecked_ = true;
+    // Asks the context SDL made (EGL or GLX) what it can promise about the
+    // back buffer, and takes the best way it offers; nothing is assumed that
+    // no query confirmed.
+    void findKeeping() {
+        checked_ = true;
+        keeping_ = Keeping::OwnTarget;
         EGLDisplay d = eglGetCurrentContext() != EGL_NO_CONTEXT ? eglGetCurrentDisplay() : EGL_NO_DISPLAY;
         if (d != EGL_NO_DISPLAY) {
-            eglAge_ = listed(eglQueryString(d, EGL_EXTENSIONS), "EGL_EXT_buffer_age");
-            logAt(LogLevel::Info, "window: EGL, %s", eglAge_ ? "buffer age known" : "no buffer age");
+            findEglKeeping(d);
+        } else {
+            findGlxKeeping();
+        }
+        static const char* const names[] = {"the back buffer's age", "a back buffer kept through swaps",
+                                            "boxes copied onto the window",
+                                            "a target of its own, copied whole"};
+        logAt(LogLevel::Info, "window: frames drawn by boxes keep their pixels by %s%s", names[int(keeping_)],
+              eglSwapWithDamage_ ? ", shown by damage" : "");
+    }
+
+    void findEglKeeping(EGLDisplay d) {
+        const char* ext = eglQueryString(d, EGL_EXTENSIONS);
+        if (listed(ext, "EGL_KHR_swap_buffers_with_damage"))
+            eglSwapWithDamage_ = reinterpret_cast<PFNEGLSWAPBUFFERSWITHDAMAGEKHRPROC>(
+                eglGetProcAddress("eglSwapBuffersWithDamageKHR"));
+        else if (listed(ext, "EGL_EXT_swap_buffers_with_damage"))
+            eglSwapWithDamage_ = reinterpret_cast<PFNEGLSWAPBUFFERSWITHDAMAGEKHRPROC>(
+                eglGetProcAddress("eglSwapBuffersWithDamageEXT"));
+        if (listed(ext, "EGL_EXT_buffer_age")) {
+            keeping_ = Keeping::Age;
             return;
         }
+        // A preserved back buffer only where the surface's config offers it,
+        // and only once the surface says it took the setting.
+        EGLSurface surf = eglGetCurrentSurface(EGL_DRAW);
+        EGLint id = 0, types = 0, behaviour = 0, count = 0;
+        EGLConfig config = nullptr;
+        if (surf == EGL_NO_SURFACE || !eglQuerySurface(d, surf, EGL_CONFIG_ID, &id)) return;
+        const EGLint wanted[] = {EGL_CONFIG_ID, id, EGL_NONE};
+        if (!eglChooseConfig(d, wanted, &config, 1, &count) || count != 1 ||
+            !eglGetConfigAttrib(d, config, EGL_SURFACE_TYPE, &types) ||
+            !(types & EGL_SWAP_BEHAVIOR_PRESERVED_BIT))
+            return;
+        if (eglSurfaceAttrib(d, surf, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) &&
+            eglQuerySurface(d, surf, EGL_SWAP_BEHAVIOR, &behaviour) && behaviour == EGL_BUFFER_PRESERVED)
+            keeping_ = Keeping::Preserved;
+    }
+
+    void findGlxKeeping() {
         // SDL loaded GLX already; only looked up, never loaded here.
         for (const char* lib : {"libGLX.so.0", "libGL.so.1"}) {
             void* h = dlopen(lib, RTLD_LAZY | RTLD_NOLOAD);
@@ -318,12 +436,18 @@ private:
                 reinterpret_cast<const char* (*)(void*, int)>(dlsym(h, "glXQueryExtensionsString"));
             dlclose(h);  // still loaded by SDL
             if (!g.display || !g.drawable || !g.query || !g.extensions || !g.display()) continue;
-            const bool age = listed(g.extensions(g.display(), 0), "GLX_EXT_buffer_age");
-            logAt(LogLevel::Info, "window: GLX, %s", age ? "buffer age known" : "no buffer age");
-            if (age) glx_ = g;
+            const char* ext = g.extensions(g.display(), 0);
+            g.age = listed(ext, "GLX_EXT_buffer_age");
+            if (listed(ext, "GLX_MESA_copy_sub_buffer"))
+                g.copySubBuffer = reinterpret_cast<void (*)(void*, unsigned long, int, int, int, int)>(
+                    SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+            glx_ = g;
+            if (g.age)
+                keeping_ = Keeping::Age;
+            else if (g.copySubBuffer)
+                keeping_ = Keeping::CopyOut;
             return;
         }
-        logAt(LogLevel::Info, "window: no buffer age");
     }
 
     void handle(const SDL_Event& e) {
@@ -503,7 +627,11 @@ private:
     SDL_GLContext context_ = nullptr;
     bool ownsVideo_ = false;
     bool fullscreen_ = false;
-    bool ageChecked_ = false, eglAge_ = false;
+    bool checked_ = false;
+    Keeping keeping_ = Keeping::OwnTarget;
+    bool backHolds_ = false;       // the back buffer holds the last frame drawn
+    int drawnW_ = 0, drawnH_ = 0;  // the back buffer's size when it was last shown
+    PFNEGLSWAPBUFFERSWITHDAMAGEKHRPROC eglSwapWithDamage_ = nullptr;
     Glx glx_;
     KeptTarget kept_;
     bool minimised_ = false;

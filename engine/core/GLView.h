@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Types.h"
 
@@ -25,6 +26,14 @@ public:
     // they are now, before this frame draws: 1 for a target kept between
     // frames, 0 when unknown or undefined (the frame must be drawn whole).
     virtual int bufferAge() { return 0; }
+    // Shows what was drawn since the last present. `drawn`: the only boxes
+    // drawn into, so the only ones that can differ from the picture shown
+    // before; null when the whole frame was drawn. Views that can show part
+    // of a frame show only those.
+    virtual void present(const std::vector<PixelRect>* drawn) {
+        (void)drawn;
+        swapBuffers();
+    }
     // Pumps window events into the director (touches, lifecycle); returns
     // false once the window was closed. Headless views return true.
     virtual bool pollEvents() { return true; }

@@ -67,6 +67,11 @@ struct Rect {
     constexpr bool operator==(const Rect& o) const { return origin == o.origin && size == o.size; }
 };
 
+// A box of framebuffer pixels, origin bottom-left as GL counts them.
+struct PixelRect {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
 // 2-D affine transform: x' = a*x + c*y + tx, y' = b*x + d*y + ty.
 struct AffineTransform {
     float a = 1.f, b = 0.f, c = 0.f, d = 1.f, tx = 0.f, ty = 0.f;
