@@ -123,6 +123,7 @@ void Director::setOpenGLView(std::unique_ptr<GLView> view) {
     if (view_ && view_->hasGL()) {
         view_->makeCurrent();
         renderer_ = std::make_unique<Renderer>();
+        renderer_->setCutFill(damageOn_);
         if (!renderer_->initGL()) logWarning("Director: the renderer could not set up GL");
     }
 }
@@ -247,6 +248,7 @@ void Director::mainLoop(bool drawThisFrame) {
     stats_.presented = stats_.wholeFrame = false;
     stats_.damageBoxes = 0;
     stats_.drawnArea = 0;
+    stats_.drawPasses = 0;
     if (renderer_) {
         renderer_->resetFrameStats();
         if (draw) {
@@ -255,11 +257,12 @@ void Director::mainLoop(bool drawThisFrame) {
             const PassTimes pass = drawRunningScene(statsOn_, !damageOn_);
             const Stopwatch swapTime(statsOn_);
             // Nothing on screen differs from what the target holds.
-            if (pass.drawn) view_->swapBuffers();
+            if (pass.drawn) view_->present(pass.whole ? nullptr : &pass.rects);
             stats_.presented = pass.drawn;
             stats_.wholeFrame = pass.whole;
             stats_.damageBoxes = pass.boxes;
             stats_.drawnArea = pass.area;
+            stats_.drawPasses = pass.passes;
             if (statsOn_) {
                 stats_.visitMs = pass.visitMs;
                 // GL time counts the clear too: it waits for the previous frame.
@@ -335,12 +338,15 @@ Director::PassTimes Director::drawRunningScene(bool timed, bool whole) {
     times.whole = screen.whole;
     times.boxes = screen.boxes;
     times.area = screen.area;
+    times.rects = screen.rects;
+    times.passes = screen.passes;
     times.flushMs = stage.lap();
     return times;
 }
 
 void Director::setDamageDrawing(bool on) {
     damageOn_ = on;
+    if (renderer_) renderer_->setCutFill(on);
     markRedraw();
 }
 

@@ -42,6 +42,9 @@ struct FrameStats {
     bool wholeFrame = false;
     int damageBoxes = 0;
     double drawnArea = 0;
+    // Scissored passes the frame took: parts of a box where an opaque quad
+    // hides what is under it are drawn from that quad on (0: one unscissored pass).
+    int drawPasses = 0;
     size_t textureBytes = 0;
 };
 
@@ -164,6 +167,8 @@ private:
         bool drawn = false, whole = false;
         int boxes = 0;
         double area = 0;
+        std::vector<PixelRect> rects;  // drawn, when not whole
+        int passes = 0;
     };
     PassTimes drawRunningScene(bool timed, bool whole);
 

@@ -161,6 +161,21 @@ const void* sourceOf(const Texture2D* t) {
     return t;
 }
 
+// Every pixel the command covers ends up its own colour, whatever was under
+// it: an opaque picture (or none) at full vertex alpha, blended over so that
+// the destination counts (1 - source alpha) = 0 times. Drawn without
+// blending, the pixels are the same.
+bool coversOpaquely(const RenderCommand& c) {
+    if (c.type != CommandType::Quads || c.shader != Shader::Textured || c.quads.empty()) return false;
+    if (c.blend.dst != GL_ONE_MINUS_SRC_ALPHA || (c.blend.src != GL_ONE && c.blend.src != GL_SRC_ALPHA))
+        return false;
+    if (c.texture && !(c.texture->knowsTexels() && c.texture->isOpaque())) return false;
+    for (const Quad& q : c.quads)
+        for (const V2F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr})
+            if (v->color.a != 255) return false;
+    return true;
+}
+
 // The batch being collected: what it draws from and how.
 struct BatchKey {
     bool open = false;
@@ -168,21 +183,25 @@ struct BatchKey {
     const AtlasPage* page = nullptr;
     BlendFunc blend;
     Shader shader = Shader::Textured;
+    bool opaque = false;  // drawn without blending
 
-    static BatchKey of(const RenderCommand& c) {
+    // `cut`: opaque commands are told apart, to be drawn without blending.
+    static BatchKey of(const RenderCommand& c, bool cut) {
         BatchKey k;
         k.open = true;
         k.source = sourceOf(c.texture);
         k.page = c.texture ? c.texture->atlasPage() : nullptr;
         k.blend = c.blend;
         k.shader = c.shader;
+        k.opaque = cut && coversOpaquely(c);
         return k;
     }
     // Untextured quads join a page's batch: they sample its white texel.
-    bool takes(const RenderCommand& c) const {
+    bool takes(const RenderCommand& c, bool cut) const {
         if (!open || !(c.blend == blend) || c.shader != shader) return false;
         const void* s = sourceOf(c.texture);
-        return s == source || (!c.texture && page);
+        if (!(s == source || (!c.texture && page))) return false;
+        return !cut || opaque == coversOpaquely(c);
     }
 };
 
@@ -213,9 +232,9 @@ void walkOrder(const std::vector<Group>& gs, const std::vector<const RenderComma
         switch (c->type) {
             case CommandType::Quads:
                 if (c->quads.empty()) break;
-                if (pass.key().open && !pass.key().takes(*c)) pass.close();
+                if (pass.key().open && !pass.key().takes(*c, pass.cut)) pass.close();
                 if (!pass.key().open) {
-                    pass.key() = BatchKey::of(*c);
+                    pass.key() = BatchKey::of(*c, pass.cut);
                     pass.open(*c);
                 }
                 pass.add(*c);
@@ -346,6 +365,226 @@ void mergeBoxes(std::vector<PixelBox>& boxes, size_t most) {
     }
 }
 
+// What a pass over one more box costs, in pixels drawn: where joining two
+// boxes draws fewer extra pixels than that, they are drawn as one.
+constexpr long long kPassPixels = 4096;
+constexpr size_t kMostBoxes = 16;
+
+// The boxes' union as boxes that do not overlap (bands of equal spans,
+// joined downwards), then joined pairwise while a join wastes fewer pixels
+// than a pass costs, or while there are more than `most`. Each box is one
+// scissored pass, so the union is drawn nearly once and nothing around it.
+void coverBoxes(std::vector<PixelBox>& boxes, size_t most) {
+    boxes.erase(std::remove_if(boxes.begin(), boxes.end(), [](const PixelBox& b) { return b.empty(); }),
+                boxes.end());
+    if (boxes.size() > 256) {
+        mergeBoxes(boxes, most);
+        return;
+    }
+    std::vector<int> ys;
+    ys.reserve(boxes.size() * 2);
+    for (const PixelBox& b : boxes) ys.insert(ys.end(), {b.y0, b.y1});
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<PixelBox> out;
+    std::vector<std::pair<int, int>> spans, above;
+    std::vector<size_t> open;  // the boxes of the band above, which this band may extend
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+        const int y0 = ys[k], y1 = ys[k + 1];
+        spans.clear();
+        for (const PixelBox& b : boxes)
+            if (b.y0 <= y0 && b.y1 >= y1) spans.push_back({b.x0, b.x1});
+        std::sort(spans.begin(), spans.end());
+        size_t n = 0;
+        for (const auto& sp : spans) {
+            if (n && sp.first <= spans[n - 1].second) {
+                spans[n - 1].second = std::max(spans[n - 1].second, sp.second);
+            } else {
+                spans[n++] = sp;
+            }
+        }
+        spans.resize(n);
+        if (!spans.empty() && spans == above) {
+            for (size_t i : open) out[i].y1 = y1;
+        } else {
+            open.clear();
+            for (const auto& sp : spans) {
+                open.push_back(out.size());
+                out.push_back({sp.first, y0, sp.second, y1});
+            }
+        }
+        above.swap(spans);
+    }
+    while (out.size() > 1) {
+        size_t bi = 0, bj = 1;
+        long long best = 0;
+        bool found = false;
+        for (size_t i = 0; i < out.size(); ++i)
+            for (size_t j = i + 1; j < out.size(); ++j) {
+                const long long waste = out[i].joined(out[j]).area() - out[i].area() - out[j].area();
+                if (!found || waste < best) {
+                    best = waste;
+                    bi = i;
+                    bj = j;
+                    found = true;
+                }
+            }
+        if (best > kPassPixels && out.size() <= most) break;
+        const PixelBox joined = out[bi].joined(out[bj]);
+        // Boxes that fall inside the joined one would only be drawn twice.
+        std::vector<PixelBox> kept;
+        kept.reserve(out.size());
+        for (size_t k = 0; k < out.size(); ++k) {
+            const PixelBox& b = out[k];
+            if (k == bi || k == bj) continue;
+            if (b.x0 >= joined.x0 && b.y0 >= joined.y0 && b.x1 <= joined.x1 && b.y1 <= joined.y1) continue;
+            kept.push_back(b);
+        }
+        kept.push_back(joined);
+        out.swap(kept);
+    }
+    boxes.swap(out);
+}
+
+// The first quad drawn (after a clear) colours every pixel of the box
+// itself: an opaque command whose first quad is an upright rectangle
+// reaching at least half a pixel past the box's outer pixel centres. Then
+// the clear before it changes nothing.
+bool firstQuadCovers(const std::vector<const RenderCommand*>& cmds, const PixelBox& b, float sx, float sy) {
+    if (cmds.empty() || !coversOpaquely(*cmds.front())) return false;
+    const Quad& q = cmds.front()->quads.front();
+    constexpr float kSlack = 1e-3f;
+    if (std::fabs(q.bl.pos.x - q.tl.pos.x) > kSlack || std::fabs(q.br.pos.x - q.tr.pos.x) > kSlack ||
+        std::fabs(q.bl.pos.y - q.br.pos.y) > kSlack || std::fabs(q.tl.pos.y - q.tr.pos.y) > kSlack)
+        return false;
+    const float x0 = std::min(q.bl.pos.x, q.br.pos.x) * sx, x1 = std::max(q.bl.pos.x, q.br.pos.x) * sx;
+    const float y0 = std::min(q.bl.pos.y, q.tl.pos.y) * sy, y1 = std::max(q.bl.pos.y, q.tl.pos.y) * sy;
+    return x0 <= float(b.x0) && x1 >= float(b.x1) && y0 <= float(b.y0) && y1 >= float(b.y1);
+}
+
+// Where a quad colours every pixel itself, whatever is under it: where its
+// samples fall on the opaque block of its picture (a texel in from the
+// block's edges, so that filtering never reaches a texel outside), at full
+// vertex alpha, blended over. In pixels, a pixel in from the edges: the
+// largest upright box inside that part of the quad. Empty where there is none.
+PixelBox opaqueInside(const RenderCommand& c, const Quad& q, float sx, float sy, int w, int h) {
+    if (c.type != CommandType::Quads || c.shader != Shader::Textured) return {};
+    if (c.blend.dst != GL_ONE_MINUS_SRC_ALPHA || (c.blend.src != GL_ONE && c.blend.src != GL_SRC_ALPHA))
+        return {};
+    for (const V2F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr})
+        if (v->color.a != 255) return {};
+    // The quad is a parallelogram and its texture coordinates an upright
+    // rectangle on it, as a sprite's are: the map from one to the other is affine.
+    constexpr float kSlack = 1e-3f;
+    const Vec2 es(q.br.pos.x - q.bl.pos.x, q.br.pos.y - q.bl.pos.y);
+    const Vec2 et(q.tl.pos.x - q.bl.pos.x, q.tl.pos.y - q.bl.pos.y);
+    if (std::fabs(q.tr.pos.x - (q.bl.pos.x + es.x + et.x)) > kSlack ||
+        std::fabs(q.tr.pos.y - (q.bl.pos.y + es.y + et.y)) > kSlack)
+        return {};
+    float s0 = 0.f, s1 = 1.f, t0 = 0.f, t1 = 1.f;
+    const Texture2D* tex = c.texture;
+    if (tex && !tex->isSolid()) {
+        if (q.bl.u != q.tl.u || q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v) return {};
+        const float du = q.br.u - q.bl.u, dv = q.tl.v - q.bl.v;
+        if (du == 0.f || dv == 0.f) return {};
+        const std::array<int, 4> block = tex->opaqueBlock();
+        const float tw = float(tex->getPixelsWide()), th = float(tex->getPixelsHigh());
+        // Texel i's centre is at (i + 0.5) / size; a sample between the
+        // centres of the block's first and last texels reads only the block.
+        const float ua = (float(block[0]) + 1.5f) / tw, ub = (float(block[2]) - 1.5f) / tw;
+        const float va = (float(block[1]) + 1.5f) / th, vb = (float(block[3]) - 1.5f) / th;
+        if (ua >= ub || va >= vb) return {};
+        auto range = [](float a, float b, float origin, float span, float& lo, float& hi) {
+            float p = (a - origin) / span, r = (b - origin) / span;
+            if (p > r) std::swap(p, r);
+            lo = std::max(p, 0.f);
+            hi = std::min(r, 1.f);
+            return lo < hi;
+        };
+        if (!range(ua, ub, q.bl.u, du, s0, s1) || !range(va, vb, q.bl.v, dv, t0, t1)) return {};
+    } else if (tex && !(tex->knowsTexels() && tex->isOpaque())) {
+        return {};
+    }
+    auto at = [&](float s, float t) {
+        return Vec2((q.bl.pos.x + s * es.x + t * et.x) * sx, (q.bl.pos.y + s * es.y + t * et.y) * sy);
+    };
+    const Vec2 c00 = at(s0, t0), c10 = at(s1, t0), c01 = at(s0, t1), c11 = at(s1, t1);
+    // Mostly upright (turned less than 45 degrees either way): the s edges
+    // run across, the t edges up.
+    const Vec2 ds(c10.x - c00.x, c10.y - c00.y), dt(c01.x - c00.x, c01.y - c00.y);
+    if (!(std::fabs(ds.x) > std::fabs(ds.y) && std::fabs(dt.y) > std::fabs(dt.x))) return {};
+    const bool sRight = ds.x > 0.f, tUp = dt.y > 0.f;
+    const Vec2& lb = sRight ? (tUp ? c00 : c01) : (tUp ? c10 : c11);
+    const Vec2& lt = sRight ? (tUp ? c01 : c00) : (tUp ? c11 : c10);
+    const Vec2& rb = sRight ? (tUp ? c10 : c11) : (tUp ? c00 : c01);
+    const Vec2& rt = sRight ? (tUp ? c11 : c10) : (tUp ? c01 : c00);
+    // Inside every edge of the parallelogram.
+    const float x0 = std::max(lb.x, lt.x), x1 = std::min(rb.x, rt.x);
+    const float y0 = std::max(lb.y, rb.y), y1 = std::min(lt.y, rt.y);
+    if (!(x0 < x1 && y0 < y1)) return {};
+    // Pixels whose centres lie a pixel or more inside.
+    auto clampTo = [](float v, int hi) { return int(std::max(0.f, std::min(float(hi), v))); };
+    PixelBox b{clampTo(std::ceil(x0 + 0.5f), w), clampTo(std::ceil(y0 + 0.5f), h),
+               clampTo(std::floor(x1 - 1.5f) + 1.f, w), clampTo(std::floor(y1 - 1.5f) + 1.f, h)};
+    return b.empty() ? PixelBox{} : b;
+}
+
+PixelBox intersection(const PixelBox& a, const PixelBox& b) {
+    return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
+}
+
+// One scissored pass of a frame drawn by boxes: the commands from `from` on
+// that meet `box`, after a clear unless `covered` (an opaque quad among
+// them colours every pixel of the box first).
+struct BoxPass {
+    PixelBox box;
+    size_t from = 0;
+    bool covered = false;
+};
+
+// The passes that draw box b from cmds[from...]. Where a quad colours a
+// part of the box itself, nothing drawn before it shows there: that part is
+// drawn from the quad on, without a clear, and the rest of the box around it
+// in passes of its own. `boxes[i]` is the pixels cmds[i] can touch.
+void splitAtOpaque(const PixelBox& b, const std::vector<const RenderCommand*>& cmds,
+                   const std::vector<PixelBox>& boxes, size_t from, int depth, float sx, float sy, int w,
+                   int h, std::vector<BoxPass>& out) {
+    long long bestSaving = 0;
+    size_t bestAt = 0;
+    PixelBox bestPart;
+    if (depth < 3) {
+        for (size_t k = from + 1; k < cmds.size(); ++k) {
+            if (!boxes[k].meets(b)) continue;
+            for (const Quad& q : cmds[k]->quads) {
+                const PixelBox part = intersection(opaqueInside(*cmds[k], q, sx, sy, w, h), b);
+                if (part.area() < 2 * kPassPixels) continue;
+                long long saving = 0;  // pixels that need not be drawn
+                for (size_t j = from; j < k; ++j) saving += intersection(boxes[j], part).area();
+                if (saving > bestSaving) {
+                    bestSaving = saving;
+                    bestAt = k;
+                    bestPart = part;
+                }
+            }
+        }
+    }
+    if (bestSaving < 2 * kPassPixels) {
+        out.push_back({b, from, false});
+        return;
+    }
+    // Every pass inside that part draws from the quad on, or from one above
+    // it that covers its own part: the first quad covers each.
+    const size_t first = out.size();
+    splitAtOpaque(bestPart, cmds, boxes, bestAt, depth + 1, sx, sy, w, h, out);
+    for (size_t i = first; i < out.size(); ++i) out[i].covered = true;
+    const PixelBox around[] = {{b.x0, b.y0, b.x1, bestPart.y0},
+                               {b.x0, bestPart.y1, b.x1, b.y1},
+                               {b.x0, bestPart.y0, bestPart.x0, bestPart.y1},
+                               {bestPart.x1, bestPart.y0, b.x1, bestPart.y1}};
+    for (const PixelBox& a : around)
+        if (!a.empty()) splitAtOpaque(a, cmds, boxes, from, depth + 1, sx, sy, w, h, out);
+}
+
 }  // namespace
 
 struct Renderer::Impl {
@@ -379,6 +618,7 @@ struct Renderer::Impl {
     std::vector<Quad> batch;
     BatchKey batchKey;
     Texture2D* batchTexture = nullptr;
+    bool cutFill = true;  // opaque quads unblended, clears that would be covered left out
 
     Group& current() { return groups[size_t(stack.back())]; }
 
@@ -407,8 +647,12 @@ struct Renderer::Impl {
             glActiveTexture(GL_TEXTURE0);
             GLuint tex = batchTexture && batchTexture->getName() ? batchTexture->getName() : white;
             glBindTexture(GL_TEXTURE_2D, tex);
-            glEnable(GL_BLEND);
-            glBlendFunc(batchKey.blend.src, batchKey.blend.dst);
+            if (batchKey.opaque) {
+                glDisable(GL_BLEND);
+            } else {
+                glEnable(GL_BLEND);
+                glBlendFunc(batchKey.blend.src, batchKey.blend.dst);
+            }
             glBindBuffer(GL_ARRAY_BUFFER, vbo);
             glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(batch.size() * sizeof(Quad)), batch.data(),
                          GL_STREAM_DRAW);
@@ -472,6 +716,7 @@ struct Renderer::Impl {
         Impl& r;
         int& drawCalls;
         int& quadCount;
+        bool cut;
         BatchKey& key() { return r.batchKey; }
         void open(const RenderCommand& c) { r.batchTexture = c.texture; }
         void add(const RenderCommand& c) { r.append(c); }
@@ -489,6 +734,7 @@ struct Renderer::Impl {
 
     // Counts the queue's draw calls: the same walk, running nothing.
     struct CountPass {
+        bool cut;
         BatchKey batchKey;
         size_t pending = 0;
         int calls = 0;
@@ -506,7 +752,7 @@ struct Renderer::Impl {
     };
 
     int predict() const {
-        CountPass pass;
+        CountPass pass{cutFill, {}};
         walk(groups, 0, pass);
         return pass.calls;
     }
@@ -669,7 +915,7 @@ void Renderer::render() {
     gs.swap(impl_->groups);
     impl_->groups.emplace_back();
     impl_->executing = true;
-    Impl::DrawPass pass{*impl_, drawCalls_, quads_};
+    Impl::DrawPass pass{*impl_, drawCalls_, quads_, impl_->cutFill};
     walk(gs, 0, pass);
     impl_->executing = false;
     if (impl_->gl) glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -677,6 +923,8 @@ void Renderer::render() {
 }
 
 void Renderer::forgetScreen() { impl_->screenKnown = false; }
+
+void Renderer::setCutFill(bool on) { impl_->cutFill = on; }
 
 Renderer::ScreenPass Renderer::renderScreen(int w, int h, int age, const Color4F& background, bool whole) {
     ScreenPass out;
@@ -768,12 +1016,12 @@ Renderer::ScreenPass Renderer::renderScreen(int w, int h, int age, const Color4F
             }
         }
         std::vector<PixelBox> changed = boxes;
-        mergeBoxes(changed, 8);
+        coverBoxes(changed, kMostBoxes);
         // The target holds an older frame: what changed since then too.
         for (int a = 1; a < age; ++a)
             boxes.insert(boxes.end(), r.screenChanges[size_t(a - 1)].begin(),
                          r.screenChanges[size_t(a - 1)].end());
-        mergeBoxes(boxes, 8);
+        coverBoxes(boxes, kMostBoxes);
         long long area = 0;
         for (const PixelBox& b : boxes) area += b.area();
         out.area = double(area) / (double(w) * double(h));
@@ -794,43 +1042,74 @@ Renderer::ScreenPass Renderer::renderScreen(int w, int h, int age, const Color4F
 
     r.executing = true;
     if (whole) {
-        if (r.gl) {
-            glDisable(GL_SCISSOR_TEST);
-            glClearColor(background.r, background.g, background.b, background.a);
-            glClear(GL_COLOR_BUFFER_BIT);
-        }
-        Impl::DrawPass pass{r, drawCalls_, quads_};
-        walkOrder(gs, order, pass);
         out.drawn = out.whole = true;
         out.boxes = 0;
         out.area = 1;
         r.screenItems = std::move(items);
         r.screenChanges.insert(r.screenChanges.begin(), std::vector<PixelBox>{PixelBox{0, 0, w, h}});
         if (r.screenChanges.size() > 3) r.screenChanges.pop_back();
+        // Only quads: the frame can be drawn as one box, in passes.
+        boxes.clear();
+        if (placeable && r.cutFill) boxes.assign(1, PixelBox{0, 0, w, h});
+    }
+    if (whole && boxes.empty()) {
+        if (r.gl) {
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(background.r, background.g, background.b, background.a);
+            if (!(r.cutFill && firstQuadCovers(order, PixelBox{0, 0, w, h}, sx, sy)))
+                glClear(GL_COLOR_BUFFER_BIT);
+        }
+        Impl::DrawPass pass{r, drawCalls_, quads_, r.cutFill};
+        walkOrder(gs, order, pass);
     } else if (!boxes.empty()) {
         if (r.gl) {
             glEnable(GL_SCISSOR_TEST);
             glClearColor(background.r, background.g, background.b, background.a);
         }
-        std::vector<const RenderCommand*> inBox;
+        std::vector<const RenderCommand*> inBox, inPass;
+        std::vector<PixelBox> inBoxBoxes;
+        std::vector<BoxPass> passes;
         for (const PixelBox& b : boxes) {
-            if (r.gl) {
-                glScissor(b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0);
-                glClear(GL_COLOR_BUFFER_BIT);
-            }
             // A command outside the box writes none of its pixels.
             inBox.clear();
+            inBoxBoxes.clear();
             for (size_t i = 0; i < drawn.size(); ++i)
-                if (drawnBoxes[i].meets(b)) inBox.push_back(drawn[i]);
-            Impl::DrawPass pass{r, drawCalls_, quads_};
-            walkOrder(gs, inBox, pass);
+                if (drawnBoxes[i].meets(b)) {
+                    inBox.push_back(drawn[i]);
+                    inBoxBoxes.push_back(drawnBoxes[i]);
+                }
+            passes.clear();
+            if (r.cutFill) {
+                splitAtOpaque(b, inBox, inBoxBoxes, 0, 0, sx, sy, w, h, passes);
+            } else {
+                passes.push_back({b, 0, false});
+            }
+            for (const BoxPass& p : passes) {
+                inPass.clear();
+                for (size_t i = p.from; i < inBox.size(); ++i)
+                    if (inBoxBoxes[i].meets(p.box)) inPass.push_back(inBox[i]);
+                if (r.gl) {
+                    glScissor(p.box.x0, p.box.y0, p.box.x1 - p.box.x0, p.box.y1 - p.box.y0);
+                    if (!(p.covered || (r.cutFill && firstQuadCovers(inPass, p.box, sx, sy))))
+                        glClear(GL_COLOR_BUFFER_BIT);
+                }
+                Impl::DrawPass pass{r, drawCalls_, quads_, r.cutFill};
+                walkOrder(gs, inPass, pass);
+            }
+            out.passes += int(passes.size());
+            if (!whole) out.rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
         }
         if (r.gl) glDisable(GL_SCISSOR_TEST);
-        out.drawn = true;
-        out.boxes = int(boxes.size());
+        if (!whole) {
+            out.drawn = true;
+            out.boxes = int(boxes.size());
+        }
     }
     r.executing = false;
-    if (r.gl) glBindBuffer(GL_ARRAY_BUFFER, 0);
+    if (r.gl) {
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glEnable(GL_BLEND);
+    }
     r.screenKnown = true;
     r.screenW = w;
     r.screenH = h;

@@ -83,7 +83,9 @@ public:
         bool drawn = false;  // anything at all (nothing changed: nothing drawn)
         bool whole = false;  // the whole frame, not only boxes
         int boxes = 0;
-        double area = 0;  // drawn pixels over the frame's
+        double area = 0;               // drawn pixels over the frame's
+        std::vector<PixelRect> rects;  // the boxes drawn, when not whole
+        int passes = 0;                // scissored passes they took (0: one unscissored)
     };
     // Executes the queue as the frame for a screen-sized target of w x h
     // pixels whose contents are those of the frame drawn `age` frames ago
@@ -94,6 +96,9 @@ public:
     ScreenPass renderScreen(int w, int h, int age, const Color4F& background, bool whole);
     // Forgets what the screen target holds: its next frame is drawn whole.
     void forgetScreen();
+    // Opaque quads drawn without blending, and clears that the first quad
+    // covers left out: the same pixels for less fill. Off: drawn as before.
+    void setCutFill(bool on);
     // Clears the framebuffer bound now (immediately, not queued).
     void clear(const Color4F& c);
     // The projection used for the current target (design units -> clip space).

@@ -224,8 +224,43 @@ bool Texture2D::isSolid() const {
     return solid_;
 }
 
+std::array<int, 4> Texture2D::opaqueBlock() const {
+    if (opaqueBlockFound_) return opaqueBlock_;
+    if (!knowsTexels()) return {};
+    opaqueBlockFound_ = true;
+    const std::vector<uint8_t>& a = alpha_;
+    if (opaque_ || (solid_ && a.size() == 1 && a[0] == 255)) return opaqueBlock_ = {0, 0, w_, h_};
+    if (solid_ || a.size() != size_t(w_) * size_t(h_)) return opaqueBlock_ = {};
+    // Row by row, how many opaque texels stand above each one (inclusive);
+    // the largest rectangle under that skyline ends on this row.
+    std::vector<int> height(size_t(w_) + 1, 0), stack;
+    stack.reserve(size_t(w_) + 1);
+    long long best = 0;
+    for (int y = 0; y < h_; ++y) {
+        const uint8_t* row = a.data() + size_t(y) * size_t(w_);
+        for (int x = 0; x < w_; ++x) height[size_t(x)] = row[x] == 255 ? height[size_t(x)] + 1 : 0;
+        stack.clear();
+        for (int x = 0; x <= w_; ++x) {
+            const int hx = x < w_ ? height[size_t(x)] : 0;
+            while (!stack.empty() && height[size_t(stack.back())] >= hx) {
+                const int top = height[size_t(stack.back())];
+                stack.pop_back();
+                const int left = stack.empty() ? 0 : stack.back() + 1;
+                const long long area = (long long)top * (x - left);
+                if (area > best) {
+                    best = area;
+                    opaqueBlock_ = {left, y + 1 - top, x, y + 1};
+                }
+            }
+            stack.push_back(x);
+        }
+    }
+    return opaqueBlock_;
+}
+
 void Texture2D::keepTexels(std::vector<uint8_t> alpha, bool opaque) {
     knowsTexels_ = true;
+    opaqueBlockFound_ = false;
     opaque_ = opaque;
     if (opaque) {
         alpha_.clear();

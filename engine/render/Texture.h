@@ -3,6 +3,7 @@
 // one error line in the log (per file name).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -69,6 +70,10 @@ public:
     // Straight alpha, width x height bytes, rows top to bottom (one byte for
     // a solid picture); empty when unknown or opaque.
     const std::vector<uint8_t>& alphaMask() const;
+    // The largest upright block of texels whose alpha is 255, as x0, y0, x1,
+    // y1 (half-open, rows from the top): the whole picture when opaque; empty
+    // (x0 == x1) when there is none or the texels are unknown. Found once.
+    std::array<int, 4> opaqueBlock() const;
     bool isPlaceholder() const { return placeholder_; }
     void setPlaceholder(bool p) { placeholder_ = p; }
     // Alpha-only texture for glyph atlases.
@@ -100,6 +105,8 @@ private:
     int pageX_ = 0, pageY_ = 0;
     bool knowsTexels_ = false, opaque_ = false, solid_ = false;
     std::vector<uint8_t> alpha_;
+    mutable std::array<int, 4> opaqueBlock_{};
+    mutable bool opaqueBlockFound_ = false;
     std::shared_ptr<PictureJob> job_;  // decoding on a worker, until settled
     // What a texture of its own was filled with, kept only while
     // Renderer::keepsTexelCopies(), and its GL format.

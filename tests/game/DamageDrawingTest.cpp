@@ -1,6 +1,7 @@
 // Frames drawn only where the picture changed, each against the same frame
 // drawn whole: a walk through every screen, with taps and a resize, at
-// several frame sizes. Any pixel left stale or drawn out of order shows.
+// several frame sizes. Any pixel left stale or drawn out of order shows, and
+// so does any pixel that opaque quads drawn without blending get wrong.
 #include <GLES2/gl2.h>
 
 #include <ostream>
@@ -114,7 +115,10 @@ TEST_P(DamageDrawing, EveryFrameEqualsAWholeRedraw) {
         ++compared;
         partial += s.wholeFrame ? 0 : 1;
         const std::vector<uint8_t> shown = readScreen();
+        // The reference is drawn as before: every quad blended, the frame cleared first.
+        director()->getRenderer()->setCutFill(false);
         director()->drawScene();
+        director()->getRenderer()->setCutFill(true);
         const std::string diff = firstDifference(shown, readScreen());
         if (!diff.empty()) {
             ++faults;
