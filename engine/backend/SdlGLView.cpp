@@ -382,7 +382,12 @@ private:
         checked_ = true;
         keeping_ = Keeping::OwnTarget;
         EGLDisplay d = eglGetCurrentContext() != EGL_NO_CONTEXT ? eglGetCurrentDisplay() : EGL_NO_DISPLAY;
-        if (d != EGL_NO_DISPLAY) {
+        // WIMBREL_FRAME_TARGET=own takes the target of its own whatever the
+        // context offers: the way that needs nothing of it, for comparison.
+        const char* forced = SDL_getenv("WIMBREL_FRAME_TARGET");
+        if (forced && std::string(forced) == "own") {
+            logAt(LogLevel::Info, "window: WIMBREL_FRAME_TARGET=own");
+        } else if (d != EGL_NO_DISPLAY) {
             findEglKeeping(d);
         } else {
             findGlxKeeping();
