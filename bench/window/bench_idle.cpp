@@ -36,6 +36,7 @@ struct Drawn {
     double percent = 0;
     uint64_t frames = 0, presented = 0, whole = 0;
     double area = 0;  // mean drawn share of a presented frame
+    double fill = 0;  // mean pixels written per presented frame, over the frame's
 };
 
 // The screen's CPU drawn one way: `seconds` split in two halves around the
@@ -50,10 +51,14 @@ Drawn measure(WindowGame& game, double seconds, bool damage) {
         ++out.presented;
         out.whole += s.wholeFrame ? 1 : 0;
         out.area += s.drawnArea;
+        out.fill += s.fill;
     });
     out.percent = cpuPercent(game, seconds, &out.frames);
     d->setFrameHook(nullptr);
-    if (out.presented) out.area /= double(out.presented);
+    if (out.presented) {
+        out.area /= double(out.presented);
+        out.fill /= double(out.presented);
+    }
     return out;
 }
 
@@ -64,10 +69,10 @@ void report(const char* name, WindowGame& game, double seconds) {
     const double whole = (whole1.percent + whole2.percent) / 2;
     std::printf(
         "  %-12s whole %6.1f %%  boxes %6.1f %%  ratio %.2f  (boxes: %llu of %llu frames presented, "
-        "%llu whole, %.1f %% of the frame drawn)\n",
+        "%llu whole, %.1f %% of the frame drawn; fill %.2f whole, %.2f by boxes)\n",
         name, whole, boxes.percent, whole > 0 ? boxes.percent / whole : 0.0,
         (unsigned long long)boxes.presented, (unsigned long long)boxes.frames,
-        (unsigned long long)boxes.whole, 100.0 * boxes.area);
+        (unsigned long long)boxes.whole, 100.0 * boxes.area, (whole1.fill + whole2.fill) / 2, boxes.fill);
     std::fflush(stdout);
 }
 

@@ -249,6 +249,7 @@ void Director::mainLoop(bool drawThisFrame) {
     stats_.damageBoxes = 0;
     stats_.drawnArea = 0;
     stats_.drawPasses = 0;
+    stats_.fill = 0;
     if (renderer_) {
         renderer_->resetFrameStats();
         if (draw) {
@@ -263,6 +264,7 @@ void Director::mainLoop(bool drawThisFrame) {
             stats_.damageBoxes = pass.boxes;
             stats_.drawnArea = pass.area;
             stats_.drawPasses = pass.passes;
+            stats_.fill = pass.fill;
             if (statsOn_) {
                 stats_.visitMs = pass.visitMs;
                 // GL time counts the clear too: it waits for the previous frame.
@@ -340,6 +342,7 @@ Director::PassTimes Director::drawRunningScene(bool timed, bool whole) {
     times.area = screen.area;
     times.rects = screen.rects;
     times.passes = screen.passes;
+    times.fill = screen.fill;
     times.flushMs = stage.lap();
     return times;
 }

@@ -45,6 +45,9 @@ struct FrameStats {
     // Scissored passes the frame took: parts of a box where an opaque quad
     // hides what is under it are drawn from that quad on (0: one unscissored pass).
     int drawPasses = 0;
+    // About how many pixels the frame's quads wrote, over the frame's pixels
+    // (layers: 1.0 is the frame written once).
+    double fill = 0;
     size_t textureBytes = 0;
 };
 
@@ -169,6 +172,7 @@ private:
         double area = 0;
         std::vector<PixelRect> rects;  // drawn, when not whole
         int passes = 0;
+        double fill = 0;
     };
     PassTimes drawRunningScene(bool timed, bool whole);
 

@@ -533,6 +533,24 @@ PixelBox intersection(const PixelBox& a, const PixelBox& b) {
     return {std::max(a.x0, b.x0), std::max(a.y0, b.y0), std::min(a.x1, b.x1), std::min(a.y1, b.y1)};
 }
 
+// About how many pixels the commands write inside `clip`: each quad's area,
+// the share of its box that falls inside the clip (the fill a frame costs).
+double fillOf(const std::vector<const RenderCommand*>& cmds, const PixelBox& clip, float sx, float sy, int w,
+              int h) {
+    double fill = 0;
+    for (const RenderCommand* c : cmds)
+        for (const Quad& q : c->quads) {
+            const PixelBox b = boxOf(q, sx, sy, w, h);
+            const long long boxArea = (long long)(b.x1 - b.x0) * (b.y1 - b.y0);
+            if (boxArea <= 0) continue;
+            const double ax = (q.br.pos.x - q.bl.pos.x) * sx, ay = (q.br.pos.y - q.bl.pos.y) * sy;
+            const double bx = (q.tl.pos.x - q.bl.pos.x) * sx, by = (q.tl.pos.y - q.bl.pos.y) * sy;
+            const double area = std::fabs(ax * by - ay * bx);
+            fill += area * double(intersection(b, clip).area()) / double(boxArea);
+        }
+    return fill;
+}
+
 // One scissored pass of a frame drawn by boxes: the commands from `from` on
 // that meet `box`, after a clear unless `covered` (an opaque quad among
 // them colours every pixel of the box first).
@@ -1061,6 +1079,7 @@ Renderer::ScreenPass Renderer::renderScreen(int w, int h, int age, const Color4F
         }
         Impl::DrawPass pass{r, drawCalls_, quads_, r.cutFill};
         walkOrder(gs, order, pass);
+        out.fill = fillOf(order, PixelBox{0, 0, w, h}, sx, sy, w, h) / (double(w) * double(h));
     } else if (!boxes.empty()) {
         if (r.gl) {
             glEnable(GL_SCISSOR_TEST);
@@ -1095,6 +1114,7 @@ Renderer::ScreenPass Renderer::renderScreen(int w, int h, int age, const Color4F
                 }
                 Impl::DrawPass pass{r, drawCalls_, quads_, r.cutFill};
                 walkOrder(gs, inPass, pass);
+                out.fill += fillOf(inPass, p.box, sx, sy, w, h) / (double(w) * double(h));
             }
             out.passes += int(passes.size());
             if (!whole) out.rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});

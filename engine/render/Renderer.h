@@ -86,6 +86,7 @@ public:
         double area = 0;               // drawn pixels over the frame's
         std::vector<PixelRect> rects;  // the boxes drawn, when not whole
         int passes = 0;                // scissored passes they took (0: one unscissored)
+        double fill = 0;               // pixels the quads wrote, over the frame's (about)
     };
     // Executes the queue as the frame for a screen-sized target of w x h
     // pixels whose contents are those of the frame drawn `age` frames ago
