@@ -1,18 +1,14 @@
 // A resizable SDL2 window with an OpenGL ES 2 context. Window events become
-// the director's touches and lifecycle calls: the mouse is finger 0, each
-// real finger gets an id of its own from 1.
+// touches and lifecycle calls on the view's input (finger ids: Pointers).
 #include <GLES2/gl2.h>
 #include <SDL.h>
 
 #include <cmath>
-#include <map>
-#include <set>
 #include <string>
 
 #include "engine/backend/SdlKeys.h"
 #include "engine/backend/Views.h"
 #include "engine/backend/WindowMessageBox.h"
-#include "engine/core/Director.h"
 #include "engine/core/Keyboard.h"
 #include "engine/core/Log.h"
 #include "engine/core/Redraw.h"
@@ -138,14 +134,14 @@ public:
 
 private:
     void handle(const SDL_Event& e) {
-        Director* d = Director::getInstance();
+        ViewInput& in = input();
         switch (e.type) {
             case SDL_QUIT:
-                d->requestQuit();
+                in.quit();
                 closed_ = true;
                 break;
             case SDL_WINDOWEVENT:
-                window(e.window, d);
+                window(e.window, in);
                 break;
             case SDL_SYSWMEVENT:
                 if (isResizeNotice(e.syswm)) updateFrame();
@@ -153,11 +149,11 @@ private:
             // A phone or tablet (SDL's mobile ports) sends these instead of
             // minimise and restore.
             case SDL_APP_WILLENTERBACKGROUND:
-                if (!minimised_) d->enterBackground();
+                if (!minimised_) in.background();
                 minimised_ = true;
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
-                if (minimised_) d->enterForeground();
+                if (minimised_) in.foreground();
                 minimised_ = false;
                 updateFrame();
                 break;
@@ -167,39 +163,36 @@ private:
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                mouseDown_ = true;
-                d->queueTouch(TouchPhase::Began, 0, fromWindow(float(e.button.x), float(e.button.y)));
+                pointers_.mouseDown(in, fromWindow(float(e.button.x), float(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-                d->queueTouch(TouchPhase::Moved, 0, fromWindow(float(e.motion.x), float(e.motion.y)));
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                pointers_.mouseMove(in, fromWindow(float(e.motion.x), float(e.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
-                    break;
-                mouseDown_ = false;
-                d->queueTouch(TouchPhase::Ended, 0, fromWindow(float(e.button.x), float(e.button.y)));
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                pointers_.mouseUp(in, fromWindow(float(e.button.x), float(e.button.y)));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP:
-                finger(e.tfinger, d);
+                finger(e.tfinger, in);
                 break;
             default:
                 break;
         }
     }
 
-    void window(const SDL_WindowEvent& w, Director* d) {
+    void window(const SDL_WindowEvent& w, ViewInput& in) {
         switch (w.event) {
             case SDL_WINDOWEVENT_MINIMIZED:
-                if (!minimised_) d->enterBackground();
+                if (!minimised_) in.background();
                 minimised_ = true;
                 break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
             case SDL_WINDOWEVENT_SHOWN:
-                if (minimised_) d->enterForeground();
+                if (minimised_) in.foreground();
                 minimised_ = false;
                 updateFrame();
                 markRedraw();
@@ -212,7 +205,7 @@ private:
                 markRedraw();  // the window system may have lost what was shown
                 break;
             case SDL_WINDOWEVENT_CLOSE:
-                d->requestQuit();
+                in.quit();
                 closed_ = true;
                 break;
             default:
@@ -227,39 +220,30 @@ private:
         ev.key = keyOfSdlKeycode(k.keysym.sym);
         ev.pressed = k.type == SDL_KEYDOWN;
         ev.repeat = k.repeat != 0;
-        if (Keyboard::deliver(ev)) return;
+        if (input().key(ev)) return;
         if (ev.key == Key::F11 && ev.pressed && !ev.repeat) setFullscreen(!fullscreen_);
     }
 
-    // Finger coordinates are normalised to the window; ids are reused from 1.
-    void finger(const SDL_TouchFingerEvent& f, Director* d) {
-        Vec2 p(f.x * frame_.width, f.y * frame_.height);
-        auto key = std::make_pair(f.touchId, f.fingerId);
+    // Finger coordinates are normalised to the window.
+    void finger(const SDL_TouchFingerEvent& f, ViewInput& in) {
+        const Vec2 at = viewToWorld(Vec2(f.x * frame_.width, f.y * frame_.height));
+        const Pointers::FingerKey key{f.touchId, f.fingerId};
         if (f.type == SDL_FINGERDOWN) {
-            int id = 1;
-            while (usedIds_.count(id)) ++id;
-            usedIds_.insert(id);
-            fingers_[key] = id;
-            d->queueTouch(TouchPhase::Began, id, p);
-            return;
-        }
-        auto it = fingers_.find(key);
-        if (it == fingers_.end()) return;
-        if (f.type == SDL_FINGERMOTION) {
-            d->queueTouch(TouchPhase::Moved, it->second, p);
+            pointers_.fingerDown(in, key, at);
+        } else if (f.type == SDL_FINGERMOTION) {
+            pointers_.fingerMove(in, key, at);
         } else {
-            d->queueTouch(TouchPhase::Ended, it->second, p);
-            usedIds_.erase(it->second);
-            fingers_.erase(it);
+            pointers_.fingerUp(in, key, at);
         }
     }
 
     // Window points to drawable pixels (they differ on high-density screens),
-    // with the sizes the last updateFrame read: no query per mouse event.
+    // with the sizes the last updateFrame read: no query per mouse event;
+    // then to design units.
     Vec2 fromWindow(float x, float y) const {
         float sx = windowW_ > 0 ? frame_.width / float(windowW_) : 1.f;
         float sy = windowH_ > 0 ? frame_.height / float(windowH_) : 1.f;
-        return {x * sx, y * sy};
+        return viewToWorld(Vec2(x * sx, y * sy));
     }
 
     // The window's size as the window system has it. SDL keeps its own
@@ -315,11 +299,9 @@ private:
     bool ownsVideo_ = false;
     bool fullscreen_ = false;
     bool minimised_ = false;
-    bool mouseDown_ = false;
     bool closed_ = false;
     int windowW_ = 0, windowH_ = 0;  // in window points
-    std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers_;
-    std::set<int> usedIds_;
+    Pointers pointers_;
 };
 
 }  // namespace

@@ -226,8 +226,7 @@ int runScript(const std::vector<ScriptCommand>& script, const HeadlessOptions& o
         return 1;
     };
     auto touch = [&](TouchPhase phase, int id, double x, double y) {
-        const Vec2 viewPoint = director->getOpenGLView()->worldToView(Vec2(float(x), float(y)));
-        director->queueTouch(phase, id, viewPoint);
+        director->input().queueTouch(phase, id, Vec2(float(x), float(y)));
     };
 
     for (; pc < script.size(); ++pc) {

@@ -151,9 +151,8 @@ bool KeyboardPlay::onKey(const KeyEvent& event) {
     };
     int id = kFirstTouchId;
     while (taken(id)) ++id;
-    const Vec2 view = d->getOpenGLView()->worldToView(*target);
-    held_[event.key] = Held{id, view, d->framesRun()};
-    d->queueTouch(TouchPhase::Began, id, view);
+    held_[event.key] = Held{id, *target, d->framesRun()};
+    d->input().queueTouch(TouchPhase::Began, id, *target);
     return true;
 }
 
@@ -162,9 +161,9 @@ void KeyboardPlay::release(Key key) {
     held_.erase(key);
     Director* d = Director::getInstance();
     if (d->framesRun() > h.queuedAtFrame) {
-        d->queueTouch(TouchPhase::Ended, h.touchId, h.viewPoint);
+        d->input().queueTouch(TouchPhase::Ended, h.touchId, h.at);
     } else {
-        liftLater(h.touchId, h.viewPoint);
+        liftLater(h.touchId, h.at);
     }
 }
 
@@ -172,13 +171,13 @@ void KeyboardPlay::release(Key key) {
 // in the same frame it lands would give a tap the screens cannot hear (a
 // xylophone bar sounds in the frame after its touch), so the lift waits for
 // the frame that delivers the press.
-void KeyboardPlay::liftLater(int touchId, Vec2 viewPoint) {
+void KeyboardPlay::liftLater(int touchId, Vec2 at) {
     lifting_.insert(touchId);
     Director* d = Director::getInstance();
     d->getScheduler()->scheduleOnce(
-        [this, touchId, viewPoint](float) {
+        [this, touchId, at](float) {
             lifting_.erase(touchId);
-            Director::getInstance()->queueTouch(TouchPhase::Ended, touchId, viewPoint);
+            Director::getInstance()->input().queueTouch(TouchPhase::Ended, touchId, at);
         },
         this, 0.f, "keyboard-lift-" + std::to_string(touchId));
 }

@@ -498,7 +498,7 @@ void Monkey::deliverDue() {
         const Step& s = plan_[i];
         switch (s.kind) {
             case Step::Touch:
-                d->queueTouch(s.phase, s.id, d->getOpenGLView()->worldToView(s.at));
+                d->input().queueTouch(s.phase, s.id, s.at);
                 break;
             case Step::Background:
                 d->enterBackground();
@@ -687,10 +687,7 @@ void tourFrames(double seconds) {
     }
 }
 
-void tourTouch(TouchPhase phase, const Vec2& p) {
-    Director* d = Director::getInstance();
-    d->queueTouch(phase, 0, d->getOpenGLView()->worldToView(p));
-}
+void tourTouch(TouchPhase phase, const Vec2& p) { Director::getInstance()->input().queueTouch(phase, 0, p); }
 
 // The on-screen centre of the first picture named `file` in what is on show.
 bool tourFind(const std::string& file, Vec2* at) {

@@ -153,14 +153,13 @@ protected:
     // Touches in design units (the window's world coordinates, origin at the
     // bottom left, before any layer's squeeze). Delivered at the next frame.
     static void touchDesign(engine::TouchPhase phase, float x, float y, int id = 0) {
-        engine::GLView* view = director()->getOpenGLView();
-        director()->queueTouch(phase, id, view->worldToView(engine::Vec2(x, y)));
+        director()->input().queueTouch(phase, id, engine::Vec2(x, y));
     }
     // Delivers a touch at once, outside any frame, so a test can look at the
     // screen before the next frame switches scenes.
     static void touchNow(engine::TouchPhase phase, float x, float y, int id = 0) {
-        engine::GLView* view = director()->getOpenGLView();
-        director()->getEventDispatcher()->dispatchTouch(phase, id, view->worldToView(engine::Vec2(x, y)));
+        director()->getEventDispatcher()->dispatchTouch(phase, id, engine::Vec2(x, y),
+                                                        director()->touchScenes());
     }
     // Down, one frame, up, one frame: the tap has been handled on return.
     static void tapDesign(float x, float y, int id = 0) {
