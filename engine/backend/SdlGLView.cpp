@@ -61,6 +61,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        // The 2-D renderer tests neither depth nor stencil (SDL would give 16 bits of depth).
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         // Touches arrive as fingers; synthetic mouse events would double them.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");

@@ -840,17 +840,14 @@ MonkeyReport runMonkey(const MonkeyOptions& options) {
     const bool packing = TextureAtlas::isEnabled();
     TextureAtlas::setEnabled(false);
 
-    Director* director = Director::getInstance();
-    GameApplication* app = GameApplicationEntry();
-    app->initGLContextAttrs();
     std::unique_ptr<GLView> view = createHeadlessView(options.frame);
     if (!view) {
         logWarning("monkey: no EGL context; pixel hit tests cannot read pixels");
         view = std::make_unique<NullGLView>(options.frame);
     }
-    director->setOpenGLView(std::move(view));
+    launchGame(std::move(view));
+    Director* director = Director::getInstance();
     director->setDrawFrames(options.drawFrames);
-    app->applicationDidFinishLaunching();
     director->mainLoop();  // the main menu's first frame
     Log::removeSink(launchSink);
 
@@ -861,8 +858,7 @@ MonkeyReport runMonkey(const MonkeyOptions& options) {
 
     if (!Journal::writeTo("") && report.failure.empty())
         report.failure = "cannot write the journal " + options.journalPath + ": " + Journal::writeError();
-    GameApplicationShutdown();
-    Director::destroyInstance();
+    endGame();
     AudioEngine::end();
     Settings::reset();
     Platform::setWritableDirectory("");

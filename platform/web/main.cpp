@@ -66,16 +66,13 @@ int main() {
     AudioEngine::setDeviceFactory(createWebAudioBackend);
     AudioEngine::init(true);
 
-    GameApplication* app = GameApplicationEntry();
-    app->initGLContextAttrs();
     std::unique_ptr<GLView> view = createWindowView("Wimbrel");
     if (!view) {
         web::showNoWebGL();
         return 0;
     }
+    launchGame(std::move(view));
     Director* director = Director::getInstance();
-    director->setOpenGLView(std::move(view));
-    app->applicationDidFinishLaunching();
     static KeyboardPlay keys;  // number and letter keys play the instruments
 
     // Until the page has started the game, a touch is not taken. The page says

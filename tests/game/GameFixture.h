@@ -81,8 +81,7 @@ protected:
 
     void TearDown() override {
         failOnUnexpectedErrorLines();
-        GameApplicationShutdown();
-        engine::Director::destroyInstance();
+        endGame();
         engine::AudioEngine::end();
         engine::Settings::reset();
         NativeInterface::setHost(nullptr);
@@ -96,14 +95,11 @@ protected:
     // With drawing off the view has no GL at all: frames cost next to
     // nothing, for tests that let minutes of game time pass.
     void launch(engine::Size frame = {1024.f, 768.f}, bool drawing = true) {
-        GameApplication* app = GameApplicationEntry();
-        app->initGLContextAttrs();
-        director()->setOpenGLView(makeView(frame, drawing));
+        ASSERT_TRUE(launchGame(makeView(frame, drawing)));
         // Frames are not drawn: the software rasteriser would dominate every
         // test, and no game logic depends on drawing. Hit tests still render
         // their own one-pixel passes; screenshot() draws on demand.
         director()->setDrawFrames(false);
-        ASSERT_TRUE(app->applicationDidFinishLaunching());
         frames(1);
     }
     bool hasGL() const { return hasGL_; }
@@ -314,8 +310,7 @@ protected:
 
     // Ends this launch like the process would, keeping the settings file.
     void quitGame() {
-        GameApplicationShutdown();
-        engine::Director::destroyInstance();
+        endGame();
         engine::Settings::reset();
         engine::Settings::setPath(settingsPath_);
         engine::Journal::clear();

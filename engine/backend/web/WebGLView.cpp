@@ -111,8 +111,9 @@ public:
         attrs.majorVersion = 1;
         attrs.minorVersion = 0;
         attrs.alpha = EM_FALSE;  // an opaque surface, like a window
-        attrs.depth = EM_TRUE;
-        attrs.stencil = EM_TRUE;
+        // The 2-D renderer tests neither depth nor stencil: no buffers for them.
+        attrs.depth = EM_FALSE;
+        attrs.stencil = EM_FALSE;
         attrs.antialias = EM_FALSE;
         attrs.premultipliedAlpha = EM_TRUE;
         attrs.preserveDrawingBuffer = EM_FALSE;
