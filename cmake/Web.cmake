@@ -61,8 +61,8 @@ target_link_options(wimbrel PRIVATE
   -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=[FS,ccall,addRunDependency,removeRunDependency]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
-  --pre-js ${PROJECT_SOURCE_DIR}/engine/backend/web/runtime.js
-  --pre-js ${PROJECT_SOURCE_DIR}/engine/backend/web/audio.js)
+  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/engine/backend/web/runtime.js"
+  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/engine/backend/web/audio.js")
 
 # The page around it, the resource packs and the icons, into the build folder.
 add_custom_target(web_page ALL
