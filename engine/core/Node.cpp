@@ -373,12 +373,12 @@ Scheduler::Callback keepAlive(Node* node, Node::TimerCallback cb) {
 
 void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
     directorForWork()->getScheduler()->schedule(keepAlive(this, std::move(cb)), this, interval,
-                                                      Scheduler::REPEAT_FOREVER, -1.f, false, key);
+                                                Scheduler::REPEAT_FOREVER, -1.f, false, key);
 }
 
 void Node::schedule(TimerCallback cb, float interval, unsigned repeat, float delay, const std::string& key) {
-    directorForWork()->getScheduler()->schedule(keepAlive(this, std::move(cb)), this, interval, repeat,
-                                                      delay, false, key);
+    directorForWork()->getScheduler()->schedule(keepAlive(this, std::move(cb)), this, interval, repeat, delay,
+                                                false, key);
 }
 
 void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
