@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-extern int32_t WhichLevel;       // level the loading screen opens next (1..5)
+extern int32_t WhichLevel;       // level the loading screen opens next (a code of Screens.h)
 extern int32_t WhichObject;      // instrument: 1 piano, 2 xylophone, 3 drum kit
 extern int32_t WhichRams;        // chosen song, 1..31
 extern int32_t TotalTap;         // note count of the chosen song
