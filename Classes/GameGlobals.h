@@ -15,6 +15,9 @@ extern bool IsBgMusicPlayScene;  // a free-play tune is audible
 extern bool isIphone;            // wide-screen layout flag
 extern float I5Width;            // edge-button margin in design units
 
+// The edge-button margin of the wide-screen layout, which every device gets.
+inline constexpr float kWideScreenMargin = 88.f;
+
 // Settings keys written at launch.
 inline constexpr const char* kKeyFirstTime = "IasAppLoadeFirstTime";
 inline constexpr const char* kKeyCoins = "TotaleCoins";
