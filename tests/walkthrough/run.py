@@ -4,8 +4,9 @@
 The build made walkthrough_wimbrel, walkthrough_assetgen and
 walkthrough_screentable from the recipe in docs/architecture.md (extract.py).
 This checks the recipe's files are formatted as scripts/format-check wants,
-makes the pictures and sounds the recipe adds, opens the new screen from its
-menu button headless and goes home, and lets the monkey's tour visit it.
+opens the new screen from its menu button headless (with the pictures and
+sounds the recipe adds, made by prepare.py) and goes home, and lets the
+monkey's tour visit it.
 
     run.py --source DIR --build DIR --walk DIR FILE...   (FILE: the recipe's files)
 """
@@ -13,7 +14,6 @@ import argparse
 import json
 import os
 import re
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -64,18 +64,10 @@ def main():
     screen, (bx, by) = names[0], menu[new[0]]
 
     with tempfile.TemporaryDirectory(prefix="walkthrough-") as tmp:
-        # The game's resources, and the files the recipe adds.
-        res = os.path.join(tmp, "resources")
-        shutil.copytree(os.path.join(a.build, "resources"), res, copy_function=os.link)
-        walk_gen = os.path.join(a.walk, "walkthrough_assetgen")
-        listed = run([walk_gen, "--list"]).stdout.split()
-        ours = set(run([os.path.join(a.build, "tools", "assetgen", "assetgen"), "--list"]).stdout.split())
-        added = [f for f in listed if f not in ours and "/" not in f]
+        # The game's resources and the files the recipe adds (prepare.py).
+        res = os.path.join(a.walk, "resources")
+        added = open(os.path.join(a.walk, "prepared.stamp")).read().split()
         check(added != [], "the recipe adds files to the manifest: %s" % added)
-        for name in added:
-            gen = run([walk_gen, "--out", res, "--only", name, "--threads", "2"])
-            check(gen.returncode == 0 and os.path.isfile(os.path.join(res, name)),
-                  "made " + name, gen.stderr[-2000:])
 
         game = os.path.join(a.walk, "walkthrough_wimbrel")
         common = ["--headless", "--resources", res, "--settings", os.path.join(tmp, "settings.txt")]

@@ -1,8 +1,8 @@
 # The "add a screen" recipe of docs/architecture.md, built as the doc says:
 # its blocks are added to copies of the sources (extract.py), compiled with
-# the project's warnings as errors into a game, an asset generator and a
-# screen table of their own, and tests/walkthrough/run.py opens the new
-# screen from its menu button (label "walkthrough").
+# the project's warnings as errors into a game, an asset generator, a screen
+# table and the tests a new screen must pass, all of their own. run.py opens
+# the new screen from its menu button (label "walkthrough").
 set(WALK_DOC ${PROJECT_SOURCE_DIR}/docs/architecture.md)
 set(WALK_EXTRACT ${CMAKE_CURRENT_LIST_DIR}/extract.py)
 set(WALK_DIR ${CMAKE_BINARY_DIR}/walkthrough)
@@ -59,11 +59,46 @@ target_compile_options(walkthrough_assetgen PRIVATE ${WIMBREL_WARNINGS} -Werror)
 target_link_libraries(walkthrough_assetgen PRIVATE assetgen_core)
 set_target_properties(walkthrough_assetgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WALK_DIR})
 
+# The recipe's pictures and sounds beside the build's, and the game's code
+# with the recipe in it, for the tests below.
+set(WALK_STAMP ${WALK_DIR}/prepared.stamp)
+add_custom_command(
+  OUTPUT ${WALK_STAMP}
+  COMMAND ${WALK_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/prepare.py --build ${CMAKE_BINARY_DIR} --walk ${WALK_DIR}
+          --source ${PROJECT_SOURCE_DIR} ${_walk_files}
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/prepare.py walkthrough_assetgen assetgen ${WIMBREL_RESOURCES_DIR}/bg.png
+          ${_walk_outputs}
+  COMMENT "walkthrough: the recipe's assets")
+add_custom_target(walkthrough_prepared ALL DEPENDS ${WALK_STAMP})
 if(TARGET assets)
-  add_dependencies(walkthrough_wimbrel assets screens_json)
+  add_dependencies(walkthrough_prepared assets screens_json)
 endif()
+
+# The tests that hold a screen's facts together, built with the recipe in:
+# the loading screen's routes and the unknown level, the table, the menu,
+# the buttons' room, the manifest's coverage of the code, the sound levels.
+set(_walk_test_sources
+    ${PROJECT_SOURCE_DIR}/tests/game/LoadingScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/game/ScreenTableTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/game/MainScreenTest.cpp ${PROJECT_SOURCE_DIR}/tests/tools/PictureAssetTest.cpp
+    ${PROJECT_SOURCE_DIR}/tests/tools/ManifestTest.cpp ${PROJECT_SOURCE_DIR}/tests/tools/SoundLevelTest.cpp)
+add_executable(walkthrough_tests ${_walk_test_sources} ${_walk_game} ${_walk_assetgen})
+target_include_directories(walkthrough_tests BEFORE PRIVATE ${WALK_DIR}/src/Classes)
+target_include_directories(walkthrough_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+target_compile_options(walkthrough_tests PRIVATE ${WIMBREL_WARNINGS} -Werror)
+target_compile_definitions(walkthrough_tests PRIVATE
+  WIMBREL_TEST_RESOURCES="${WALK_DIR}/resources"
+  WIMBREL_SOURCE_DIR="${WALK_DIR}/tree"
+  WIMBREL_BINARY_DIR="${CMAKE_BINARY_DIR}"
+  WIMBREL_ASSETGEN="$<TARGET_FILE:walkthrough_assetgen>")
+target_link_libraries(walkthrough_tests PRIVATE wimbrel_game wimbrel_backends assetgen_core PkgConfig::PUGIXML
+                                                nlohmann_json::nlohmann_json GTest::gtest GTest::gtest_main)
+set_target_properties(walkthrough_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${WALK_DIR})
+add_dependencies(walkthrough_tests walkthrough_prepared)
 
 add_test(NAME walkthrough.add-a-screen
          COMMAND ${WALK_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/run.py --source ${PROJECT_SOURCE_DIR}
                  --build ${CMAKE_BINARY_DIR} --walk ${WALK_DIR} ${_walk_files})
-set_tests_properties(walkthrough.add-a-screen PROPERTIES LABELS walkthrough TIMEOUT 300)
+add_test(NAME walkthrough.tests
+         COMMAND walkthrough_tests
+                 --gtest_filter=Levels/LoadingRouteTest.*:Levels/LoadingHoldTest.*:ScreenTable*:MainScreenTest.*:Buttons/LevelButtonTest.*:Pictures.ButtonsStayClearOfTheirNeighbours:Manifest.CoversEveryNameTheGameCodeLoads:SoundLevels.EveryFileIsAtItsGroupsLevel)
+set_tests_properties(walkthrough.add-a-screen walkthrough.tests PROPERTIES LABELS walkthrough TIMEOUT 300)
