@@ -5,15 +5,21 @@ The build made walkthrough_wimbrel, walkthrough_assetgen and
 walkthrough_screentable from the recipe in docs/architecture.md (extract.py).
 This checks the recipe's files are formatted as scripts/format-check wants,
 opens the new screen from its menu button headless (with the pictures and
-sounds the recipe adds, made by prepare.py) and goes home, and lets the
-monkey's tour visit it.
+sounds the recipe adds) and goes home, and lets the monkey's tour visit it.
 
     run.py --source DIR --build DIR --walk DIR FILE...   (FILE: the recipe's files)
+
+With --prepare, the build's step before the walkthrough's tests instead:
+WALK/resources, the build's resources (hard links) and the files the recipe
+adds to the manifest, made by walkthrough_assetgen; WALK/tree/Classes, the
+game's code with the recipe's files in it, for the tests that read the code;
+WALK/prepared.stamp last, naming the added files.
 """
 import argparse
 import json
 import os
 import re
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -31,13 +37,43 @@ def run(cmd, **kw):
     return subprocess.run(cmd, capture_output=True, text=True, **kw)
 
 
+def prepare(a):
+    res = os.path.join(a.walk, "resources")
+    shutil.rmtree(res, ignore_errors=True)
+    shutil.copytree(os.path.join(a.build, "resources"), res, copy_function=os.link)
+    gen = os.path.join(a.walk, "walkthrough_assetgen")
+    listed = subprocess.run([gen, "--list"], check=True, capture_output=True, text=True).stdout.split()
+    ours = set(subprocess.run([os.path.join(a.build, "tools", "assetgen", "assetgen"), "--list"], check=True,
+                              capture_output=True, text=True).stdout.split())
+    added = [f for f in listed if f not in ours and "/" not in f]
+    for name in added:
+        # --only matches by part of the name: the 2x and 3x pictures come too.
+        subprocess.run([gen, "--out", res, "--only", name, "--threads", "2"], check=True)
+        if not os.path.isfile(os.path.join(res, name)):
+            sys.exit("run.py: %s was not made" % name)
+
+    tree = os.path.join(a.walk, "tree", "Classes")
+    shutil.rmtree(tree, ignore_errors=True)
+    shutil.copytree(os.path.join(a.source, "Classes"), tree)
+    for f in a.files:
+        if f.startswith("Classes/"):
+            shutil.copy(os.path.join(a.walk, "src", f), os.path.join(tree, f[len("Classes/"):]))
+
+    with open(os.path.join(a.walk, "prepared.stamp"), "w") as f:
+        f.write("\n".join(added) + "\n")
+    return 0
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--source", required=True)
     ap.add_argument("--build", required=True)
     ap.add_argument("--walk", required=True)
+    ap.add_argument("--prepare", action="store_true")
     ap.add_argument("files", nargs="+")
     a = ap.parse_args()
+    if a.prepare:
+        return prepare(a)
     src = os.path.join(a.walk, "src")
 
     # Formatted in the places the doc puts them.

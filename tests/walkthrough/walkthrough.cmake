@@ -64,9 +64,9 @@ set_target_properties(walkthrough_assetgen PROPERTIES RUNTIME_OUTPUT_DIRECTORY $
 set(WALK_STAMP ${WALK_DIR}/prepared.stamp)
 add_custom_command(
   OUTPUT ${WALK_STAMP}
-  COMMAND ${WALK_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/prepare.py --build ${CMAKE_BINARY_DIR} --walk ${WALK_DIR}
+  COMMAND ${WALK_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/run.py --prepare --build ${CMAKE_BINARY_DIR} --walk ${WALK_DIR}
           --source ${PROJECT_SOURCE_DIR} ${_walk_files}
-  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/prepare.py walkthrough_assetgen assetgen ${WIMBREL_RESOURCES_DIR}/bg.png
+  DEPENDS ${CMAKE_CURRENT_LIST_DIR}/run.py walkthrough_assetgen assetgen ${WIMBREL_RESOURCES_DIR}/bg.png
           ${_walk_outputs}
   COMMENT "walkthrough: the recipe's assets")
 add_custom_target(walkthrough_prepared ALL DEPENDS ${WALK_STAMP})
