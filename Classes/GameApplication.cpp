@@ -78,7 +78,7 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     // Every device gets the wide-screen layout.
     isIphone = true;
-    I5Width = 88.0f;
+    I5Width = kWideScreenMargin;
 
     // The main menu, at 60 frames a second, with the host's pause and resume
     // hooked to the animation.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Redraw.h"
@@ -37,9 +38,7 @@ Director* directorIfAny() { return Director::existingInstance(); }
 
 Node* Node::create() {
     auto* n = new Node();
-    n->init();
-    n->autorelease();
-    return n;
+    return parkOrFree(n, n->init());
 }
 
 Node::Node() { ++gLiveNodes; }
@@ -445,9 +444,7 @@ void fillWindow(Node* n) {
 
 Scene* Scene::create() {
     auto* s = new Scene();
-    s->init();
-    s->autorelease();
-    return s;
+    return parkOrFree(s, s->init());
 }
 
 bool Scene::init() {
@@ -458,9 +455,7 @@ bool Scene::init() {
 
 Layer* Layer::create() {
     auto* l = new Layer();
-    l->init();
-    l->autorelease();
-    return l;
+    return parkOrFree(l, l->init());
 }
 
 bool Layer::init() {
@@ -470,10 +465,8 @@ bool Layer::init() {
 
 LayerColor* LayerColor::create(const Color4B& c) {
     auto* l = new LayerColor();
-    l->init();
     l->color = c;
-    l->autorelease();
-    return l;
+    return parkOrFree(l, l->init());
 }
 
 void LayerColor::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity) {
