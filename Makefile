@@ -36,7 +36,7 @@ web: configure
 # web build by touches, over the DevTools protocol on a pipe (tests/web/cdp.js,
 # Node's own modules: nothing to fetch from a registry).
 test-web: web
-	@cmake --build $(BUILD) --target wimbrel -j$(JOBS)
+	@cmake --build $(BUILD) --target wimbrel screens_json -j$(JOBS)
 	node tests/web/run.js --web $(WEB_BUILD) --exe $(BUILD)/wimbrel
 
 # Serves $(WEB_BUILD)/ on http://127.0.0.1:$(WEB_PORT)/ (any static server will do).

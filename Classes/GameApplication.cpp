@@ -17,7 +17,6 @@ namespace {
 
 GameApplication* gInstance = nullptr;
 std::unique_ptr<GameApplication> gOwned;
-GameApplication::GLContextAttrs gAttrs;
 
 }  // namespace
 
@@ -28,13 +27,6 @@ GameApplication::~GameApplication() {
 }
 
 GameApplication* GameApplication::getInstance() { return gInstance; }
-
-void GameApplication::initGLContextAttrs() {
-    // RGBA8888, depth 24, stencil 8, no multisampling.
-    gAttrs = GLContextAttrs{};
-}
-
-GameApplication::GLContextAttrs GameApplication::getGLContextAttrs() { return gAttrs; }
 
 bool GameApplication::applicationDidFinishLaunching() {
     Director* director = Director::getInstance();
@@ -86,7 +78,7 @@ bool GameApplication::applicationDidFinishLaunching() {
 
     // Every device gets the wide-screen layout.
     isIphone = true;
-    I5Width = 88.0f;
+    I5Width = kWideScreenMargin;
 
     // The main menu, at 60 frames a second, with the host's pause and resume
     // hooked to the animation.
@@ -116,3 +108,14 @@ GameApplication* GameApplicationEntry() {
 }
 
 void GameApplicationShutdown() { gOwned.reset(); }
+
+bool launchGame(std::unique_ptr<GLView> view) {
+    GameApplication* app = GameApplicationEntry();
+    if (view) Director::getInstance()->setOpenGLView(std::move(view));
+    return app->applicationDidFinishLaunching();
+}
+
+void endGame() {
+    GameApplicationShutdown();
+    Director::destroyInstance();
+}

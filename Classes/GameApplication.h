@@ -1,18 +1,15 @@
-// The game's answer to the host's lifecycle: load, surface attributes,
-// launch finished, background, foreground.
+// The game's answer to the host's lifecycle: load, launch finished,
+// background, foreground; and the one launch sequence every entry runs.
 #pragma once
 
 #include <memory>
 
+namespace engine {
+class GLView;
+}
+
 class GameApplication {
 public:
-    // Drawing-surface attributes asked for before the surface exists.
-    struct GLContextAttrs {
-        int redBits = 8, greenBits = 8, blueBits = 8, alphaBits = 8;
-        int depthBits = 24, stencilBits = 8;
-        int multisamplingCount = 0;
-    };
-
     GameApplication();
     ~GameApplication();
     GameApplication(const GameApplication&) = delete;
@@ -20,9 +17,6 @@ public:
 
     // The one instance of the process, or nullptr.
     static GameApplication* getInstance();
-
-    void initGLContextAttrs();
-    static GLContextAttrs getGLContextAttrs();
 
     // The launch sequence. Uses the engine's view when one is set (desktop
     // window, headless target); otherwise opens a window titled "Wimbrel".
@@ -37,3 +31,11 @@ public:
 GameApplication* GameApplicationEntry();
 // Destroys the instance made by the entry point (process end, tests).
 void GameApplicationShutdown();
+
+// The launch every entry runs (window, headless driver, monkey, browser,
+// phone, tests): a new application, the entry's own view handed to the
+// director (nullptr: one that draws nothing, logged), then the game started
+// on it. Returns whether the game started.
+bool launchGame(std::unique_ptr<engine::GLView> view);
+// The end of a launch: the application and the director with all it holds.
+void endGame();

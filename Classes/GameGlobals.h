@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-extern int32_t WhichLevel;       // level the loading screen opens next (1..5)
+extern int32_t WhichLevel;       // level the loading screen opens next (a code of Screens.h)
 extern int32_t WhichObject;      // instrument: 1 piano, 2 xylophone, 3 drum kit
 extern int32_t WhichRams;        // chosen song, 1..31
 extern int32_t TotalTap;         // note count of the chosen song
@@ -14,6 +14,9 @@ extern bool isEffectOn;          // sound switch of the settings panel
 extern bool IsBgMusicPlayScene;  // a free-play tune is audible
 extern bool isIphone;            // wide-screen layout flag
 extern float I5Width;            // edge-button margin in design units
+
+// The edge-button margin of the wide-screen layout, which every device gets.
+inline constexpr float kWideScreenMargin = 88.f;
 
 // Settings keys written at launch.
 inline constexpr const char* kKeyFirstTime = "IasAppLoadeFirstTime";

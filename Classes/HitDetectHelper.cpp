@@ -10,10 +10,17 @@
 
 using namespace engine;
 
-RenderTexture* HitDetectHelper::_sharedRenderTexture = nullptr;
-HitDetectHelper::HitDetectHelperNode* HitDetectHelper::_helperNode = nullptr;
-
 namespace {
+// The shared target and read node. Never destroyed: at exit their GL
+// context may already be gone.
+struct Shared {
+    RefPtr<RenderTexture> target;
+    RefPtr<HitDetectHelperNode> node;
+};
+Shared& shared() {
+    static Shared* const s = new Shared();
+    return *s;
+}
 // The renderer (and so the GL context) the shared objects were made for.
 Renderer* sharedOwner = nullptr;
 // The frame in pixels the shared target's viewport was set for.
@@ -21,7 +28,7 @@ Size viewportFrame;
 // Objects of a renderer that is gone: their GL names died with its context,
 // so they are kept (never touched) rather than released into a new context.
 // Never freed, like the shared objects themselves.
-std::vector<Ref*>* const abandoned = new std::vector<Ref*>();
+std::vector<RefPtr<Ref>>* const abandoned = new std::vector<RefPtr<Ref>>();
 }  // namespace
 
 // ---- HitDetectHelperNode ----
@@ -87,11 +94,12 @@ bool HitDetectHelper::hitTestJustBounds(Node* node, Touch* touch, float extraWid
     return Rect(0.f, 0.f, s.width + extraWidth, s.height + extraHeight).containsPoint(p);
 }
 
+RenderTexture* HitDetectHelper::sharedRenderTexture() { return shared().target.get(); }
+HitDetectHelperNode* HitDetectHelper::helperNode() { return shared().node.get(); }
+
 void HitDetectHelper::releaseShared() {
-    if (_helperNode) _helperNode->release();
-    if (_sharedRenderTexture) _sharedRenderTexture->release();
-    _helperNode = nullptr;
-    _sharedRenderTexture = nullptr;
+    shared().node.reset();
+    shared().target.reset();
     sharedOwner = nullptr;
 }
 
@@ -101,37 +109,37 @@ bool HitDetectHelper::hitTestJustPixels(Node* node, Touch* touch) {
     const Vec2 p = node->convertToNodeSpace(touch->getLocation());
     const Vec2 origin = director->getVisibleOrigin();
 
-    if (_sharedRenderTexture && renderer && renderer != sharedOwner) {
-        abandoned->push_back(_sharedRenderTexture);
-        abandoned->push_back(_helperNode);
-        _sharedRenderTexture = nullptr;
-        _helperNode = nullptr;
+    RefPtr<RenderTexture>& target = shared().target;
+    RefPtr<HitDetectHelperNode>& reader = shared().node;
+    if (target && renderer && renderer != sharedOwner) {
+        abandoned->push_back(target);
+        abandoned->push_back(reader);
+        target.reset();
+        reader.reset();
     }
     const Size win = director->getWinSize();
     const Size px = director->getWinSizeInPixels();
-    if (!_sharedRenderTexture && renderer) {
-        _sharedRenderTexture = RenderTexture::create(1, 1);
-        _sharedRenderTexture->retain();
-        _sharedRenderTexture->setKeepMatrix(true);
+    if (!target && renderer) {
+        target = RenderTexture::create(1, 1);
+        target->setKeepMatrix(true);
         sharedOwner = renderer;
         viewportFrame = Size::ZERO;
     }
     // Keep the screen's projection and let the one pixel stand for the
     // screen pixel at the visible origin; again when the window was resized.
-    if (_sharedRenderTexture && !(px == viewportFrame)) {
-        _sharedRenderTexture->setVirtualViewport(origin, Rect(0.f, 0.f, win.width, win.height),
-                                                 Rect(0.f, 0.f, px.width, px.height));
+    if (target && !(px == viewportFrame)) {
+        target->setVirtualViewport(origin, Rect(0.f, 0.f, win.width, win.height),
+                                   Rect(0.f, 0.f, px.width, px.height));
         viewportFrame = px;
     }
-    if (!_helperNode) {
-        _helperNode = HitDetectHelperNode::create(Vec2(0.f, 0.f));
-        _helperNode->retain();
+    if (!reader) {
+        reader = HitDetectHelperNode::create(Vec2(0.f, 0.f));
     } else {
-        _helperNode->reset();
+        reader->reset();
     }
 
     if (renderer) {
-        _sharedRenderTexture->beginWithClear(0.f, 0.f, 0.f, 0.f);
+        target->beginWithClear(0.f, 0.f, 0.f, 0.f);
 
         const Vec2 position = node->getPosition();
         const Vec2 anchor = node->getAnchorPoint();
@@ -150,7 +158,7 @@ bool HitDetectHelper::hitTestJustPixels(Node* node, Touch* touch) {
 
         const uint8_t parentOpacity = node->getParent() ? node->getParent()->getDisplayedOpacity() : 255;
         node->visit(*renderer, AffineTransform::identity(), parentOpacity);
-        _helperNode->visit(*renderer, AffineTransform::identity(), 255);
+        reader->visit(*renderer, AffineTransform::identity(), 255);
 
         node->setAnchorPoint(anchor);
         node->setPosition(position);
@@ -160,13 +168,13 @@ bool HitDetectHelper::hitTestJustPixels(Node* node, Touch* touch) {
         node->setSkewY(skewY);
         node->setScale(scaleX, scaleY);
 
-        _sharedRenderTexture->end();
+        target->end();
         renderer->render();
     }
 
     bool hit = false;
     for (int i = 0; i < 4; ++i) {
-        if (_helperNode->getPixelValue(i) != 0) hit = true;
+        if (reader->getPixelValue(i) != 0) hit = true;
     }
     return hit;
 }

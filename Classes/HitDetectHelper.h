@@ -63,15 +63,11 @@ public:
     static bool hitTestJustPixels(engine::Node* node, engine::Touch* touch);
 
     // The shared target and read node; null until the first pixel test.
-    static engine::RenderTexture* sharedRenderTexture() { return _sharedRenderTexture; }
-    static HitDetectHelperNode* helperNode() { return _helperNode; }
+    static engine::RenderTexture* sharedRenderTexture();
+    static HitDetectHelperNode* helperNode();
     // Lets go of the shared target and node while their GL context still
     // lives (a test that tears the director down and builds a new one).
     static void releaseShared();
-
-private:
-    static engine::RenderTexture* _sharedRenderTexture;
-    static HitDetectHelperNode* _helperNode;
 };
 
 using HitDetectHelperNode = HitDetectHelper::HitDetectHelperNode;

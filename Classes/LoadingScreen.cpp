@@ -1,14 +1,10 @@
 #include "LoadingScreen.h"
 
-#include "AlphabetScreen.h"
-#include "FarmAnimal.h"
 #include "GameGlobals.h"
 #include "MainScreen.h"
 #include "NodeHelpers.h"
-#include "NumberScreen.h"
-#include "PianoMovePlayScene.h"
-#include "PianoSelectedPlayScene.h"
 #include "ScreenKit.h"
+#include "Screens.h"
 #include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
@@ -60,7 +56,7 @@ bool LoadingScreen::init() {
     return true;
 }
 
-// The level routing: codes 1 and 2 replace at once, the boards fade in.
+// The level routing: the screen table's row for the code, faded in or not.
 void LoadingScreen::unzipFile(float) {
     // A level is built only once its files are in (the browser may still be
     // fetching them): until then the loading screen stays.
@@ -68,33 +64,14 @@ void LoadingScreen::unzipFile(float) {
         scheduleOnce([this](float dt) { unzipFile(dt); }, kFilesPollSeconds, "unzipFile");
         return;
     }
-    Scene* next = nullptr;
-    bool fade = false;
-    switch (WhichLevel) {
-        case 1:
-            next = PianoMovePlayScene::createScene();
-            break;
-        case 2:
-            next = PianoSelectedPlayScene::createScene();
-            break;
-        case 3:
-            next = FarmAnimal::createScene();
-            fade = true;
-            break;
-        case 4:
-            next = AlphabetScreen::createScene();
-            fade = true;
-            break;
-        case 5:
-            next = NumberScreen::createScene();
-            fade = true;
-            break;
-        default:
-            // No level to open: the player stays here.
-            log("LoadingScreen: no scene for level %d", WhichLevel);
-            return;
+    const ScreenRow* row = screenOfLevel(WhichLevel);
+    if (!row || !row->create) {
+        // No level to open: the player stays here.
+        log("LoadingScreen: no scene for level %d", WhichLevel);
+        return;
     }
-    Director::getInstance()->replaceScene(fade ? TransitionFade::create(0.5f, next) : next);
+    Scene* next = row->create();
+    Director::getInstance()->replaceScene(row->fadeIn ? TransitionFade::create(0.5f, next) : next);
 }
 
 Scene* LoadingScreenToLevel::createScene() { return createSceneWith<LoadingScreenToLevel>(); }

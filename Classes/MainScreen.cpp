@@ -1,6 +1,7 @@
 #include "MainScreen.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "GameGlobals.h"
@@ -9,7 +10,7 @@
 #include "NodeHelpers.h"
 #include "PopUpScene.h"
 #include "ScreenKit.h"
-#include "SelectSongScreen.h"
+#include "Screens.h"
 #include "SoundSetting.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
@@ -36,9 +37,10 @@ const Vec2 kTitleKeyPoints[8] = {{336.906f, 425.122f}, {382.016f, 437.955f}, {43
 
 Action* bounceLoop() {
     return RepeatForever::create(Sequence::create(
-        DelayTime::create(3.f), EaseBounceOut::create(ScaleTo::create(0.3f, 0.9f)),
-        EaseBounceIn::create(ScaleTo::create(0.3f, 0.8f)), EaseBounceOut::create(ScaleTo::create(0.3f, 0.9f)),
-        EaseBounceIn::create(ScaleTo::create(0.3f, 0.8f))));
+        DelayTime::create(3.f), EaseBounceOut::create(ScaleTo::create(0.3f, kMenuButtonSwell)),
+        EaseBounceIn::create(ScaleTo::create(0.3f, kMenuButtonScale)),
+        EaseBounceOut::create(ScaleTo::create(0.3f, kMenuButtonSwell)),
+        EaseBounceIn::create(ScaleTo::create(0.3f, kMenuButtonScale))));
 }
 
 }  // namespace
@@ -75,25 +77,18 @@ bool MainScreen::init() {
         titleKeys[k] = key;
     }
 
-    struct ButtonDef {
-        Sprite** field;
-        const char* file;
-        Vec2 pos;
-    };
-    const ButtonDef buttons[] = {{&pianoButton, "btn_piano.png", {192.032f, 222.357f}},
-                                 {&songsButton, "btn_songs.png", {351.968f, 162.357f}},
-                                 {&animalButton, "btn_animal.png", {511.968f, 222.357f}},
-                                 {&abcButton, "btn_abc.png", {671.968f, 162.357f}},
-                                 {&numbersButton, "btn_123.png", {831.968f, 222.357f}}};
-    for (const ButtonDef& b : buttons) {
-        Sprite* s = createSprite(this, b.file, b.pos, kNoTag, 0);
+    for (const ScreenRow& row : screens()) {
+        if (!row.button.file) continue;
+        Sprite* s = createSprite(this, row.button.file, row.button.at, kNoTag, 0);
         s->setOpacity(kFree);
-        s->setScale(0.8f);
+        s->setScale(kMenuButtonScale);
         s->runAction(bounceLoop());
-        *b.field = s;
+        levelButtons.push_back(s);
+        buttonRows_.push_back(&row);
     }
 
-    forParentsButton = createSprite(this, "btn_for_parents.png", Vec2(71.477f - I5Width, 699.f), kNoTag, 0);
+    forParentsButton = createSprite(this, kParentsButton.file,
+                                    Vec2(kParentsButton.at.x - I5Width, kParentsButton.at.y), kNoTag, 0);
     forParentsButton->setOpacity(kFree);
     const double u = double(Random::arc4random()) / 4294967296.0;
     runIdleWobble(forParentsButton, float(2.0 + 4.0 * u));
@@ -116,17 +111,24 @@ void MainScreen::ButtonPianoRandomPlay(float) {
     titleKeys[k]->runAction(Sequence::create(ScaleTo::create(0.2f, 0.9f), ScaleTo::create(0.2f, 1.0f)));
 }
 
-bool MainScreen::tryLevelButton(Sprite* button, int level) {
+Sprite* MainScreen::levelButton(const char* key) const {
+    for (size_t i = 0; i < buttonRows_.size(); ++i)
+        if (std::strcmp(buttonRows_[i]->button.key, key) == 0) return levelButtons[i];
+    return nullptr;
+}
+
+bool MainScreen::tryLevelButton(Sprite* button, const ScreenRow& row) {
     // Running anything besides its bounce loop means it is being pressed.
     if (!touchedAtRest(button, touchPoint, 1)) return false;
-    // Not before what it opens can be shown: the song list is a level, the
-    // rest open a loading screen.
-    if (!Platform::resourcesIn(level == 2 ? Platform::ResourceSet::Levels : Platform::ResourceSet::Screens))
+    // Not before what it opens can be shown: a screen opened at once is a
+    // level, the rest open a loading screen.
+    const ScreenRow* first = row.button.via ? findScreen(row.button.via) : nullptr;
+    if (!Platform::resourcesIn(first ? Platform::ResourceSet::Levels : Platform::ResourceSet::Screens))
         return true;
 
     Director* director = Director::getInstance();
     emptyTextureCache();
-    WhichLevel = level;
+    WhichLevel = row.level;
     auto* burst = ParticleSystemQuad::create("RightSel.plist");
     burst->setPosition(button->getPosition());
     addChild(burst);
@@ -137,8 +139,7 @@ bool MainScreen::tryLevelButton(Sprite* button, int level) {
     playOnce("btn_1.mp3");
     pressFeedback(button, 0.1f);
 
-    // The song list is the one level that skips the loading screen.
-    director->replaceScene(level == 2 ? SelectSongScreen::createScene() : LoadingScreen::createScene());
+    director->replaceScene(first ? first->create() : LoadingScreen::createScene());
     return true;
 }
 
@@ -146,10 +147,8 @@ bool MainScreen::onTouchBegan(Touch* touch, Event*) {
     touchPoint = convertToNodeSpace(touch->getLocation());
     if (getChildByTag(kPopUpTag)) return true;
 
-    if (tryLevelButton(pianoButton, 1) || tryLevelButton(songsButton, 2) || tryLevelButton(animalButton, 3) ||
-        tryLevelButton(abcButton, 4) || tryLevelButton(numbersButton, 5)) {
-        return true;
-    }
+    for (size_t i = 0; i < levelButtons.size(); ++i)
+        if (tryLevelButton(levelButtons[i], *buttonRows_[i])) return true;
 
     if (forParentsButton->getBoundingBox().containsPoint(touchPoint) &&
         Platform::resourcesIn(Platform::ResourceSet::Screens)) {
@@ -169,8 +168,9 @@ void MainScreen::onTouchMoved(Touch* touch, Event*) { touchPoint = convertToNode
 void MainScreen::startParentsPulse() {
     forParentsButton->stopActionByTag(kParentsPulseTag);
     Action* pulse = RepeatForever::create(Sequence::create(
-        DelayTime::create(4.f), EaseBounceOut::create(ScaleTo::create(0.3f, 1.1f)),
-        EaseBounceIn::create(ScaleTo::create(0.3f, 1.0f)), EaseBounceOut::create(ScaleTo::create(0.3f, 1.1f)),
+        DelayTime::create(4.f), EaseBounceOut::create(ScaleTo::create(0.3f, kParentsButtonSwell)),
+        EaseBounceIn::create(ScaleTo::create(0.3f, 1.0f)),
+        EaseBounceOut::create(ScaleTo::create(0.3f, kParentsButtonSwell)),
         EaseBounceIn::create(ScaleTo::create(0.3f, 1.0f))));
     pulse->setTag(kParentsPulseTag);
     forParentsButton->runAction(pulse);
@@ -211,7 +211,7 @@ void MainScreen::ShareScene(float) {
         n->visit(*renderer, parentToWorld, 255);
     };
     draw(background);
-    for (Sprite* b : {pianoButton, songsButton, animalButton, abcButton, numbersButton}) draw(b);
+    for (Sprite* b : levelButtons) draw(b);
     for (Sprite* k : titleKeys) draw(k);
     draw(title);
 }

@@ -1,10 +1,14 @@
 // The main menu: the hub every level starts from and returns to.
 #pragma once
 
+#include <vector>
+
 #include "engine/core/Node.h"
 #include "engine/core/Touch.h"
 #include "engine/core/Types.h"
 #include "engine/render/Sprite.h"
+
+struct ScreenRow;
 
 class MainScreen : public engine::Layer {
 public:
@@ -25,16 +29,15 @@ public:
     void ShareScene(float dt);
     void CreateCloud(float dt);
     void ButtonPianoRandomPlay(float dt);
+    // The level button by its key in the screen table ("piano"); null if none.
+    engine::Sprite* levelButton(const char* key) const;
 
     // Nodes, owned by the scene graph.
     engine::Sprite* background = nullptr;
     engine::Sprite* title = nullptr;
     engine::Sprite* titleKeys[8] = {};
-    engine::Sprite* pianoButton = nullptr;
-    engine::Sprite* songsButton = nullptr;
-    engine::Sprite* animalButton = nullptr;
-    engine::Sprite* abcButton = nullptr;
-    engine::Sprite* numbersButton = nullptr;
+    // One per screen with a menu button (Screens.h), in the table's order.
+    std::vector<engine::Sprite*> levelButtons;
     engine::Sprite* forParentsButton = nullptr;
     engine::Sprite* overlay = nullptr;
     engine::Sprite* holdHint = nullptr;
@@ -43,6 +46,7 @@ public:
 
 private:
     void startParentsPulse();
-    bool tryLevelButton(engine::Sprite* button, int level);
+    bool tryLevelButton(engine::Sprite* button, const ScreenRow& row);
     void hideHoldOverlay();
+    std::vector<const ScreenRow*> buttonRows_;  // the row of each of levelButtons
 };

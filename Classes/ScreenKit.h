@@ -52,7 +52,8 @@ void runIdleWobble(engine::Node* button, float pause);
 void emptyTextureCache();
 
 // The squeeze of the wide-screen layout, about the layer's centre.
-void squeezeForWideScreen(engine::Layer* layer, float scaleX = 0.85f);
+inline constexpr float kWideScreenSqueeze = 0.85f;
+void squeezeForWideScreen(engine::Layer* layer, float scaleX = kWideScreenSqueeze);
 
 // A song title centred on its plate, in the bitmap font at its full size.
 engine::Label* addTitle(engine::Sprite* plate, const std::string& text);

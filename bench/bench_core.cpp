@@ -66,10 +66,11 @@ void BM_TouchTo50Listeners(benchmark::State& state) {
         Director::getInstance()->getEventDispatcher()->addEventListenerWithSceneGraphPriority(l, n);
     }
     EventDispatcher* ev = Director::getInstance()->getEventDispatcher();
+    const std::vector<Node*> scenes = Director::getInstance()->touchScenes();
     for (auto _ : state) {
-        ev->dispatchTouch(TouchPhase::Began, 1, {100, 100});
-        ev->dispatchTouch(TouchPhase::Moved, 1, {110, 100});
-        ev->dispatchTouch(TouchPhase::Ended, 1, {120, 100});
+        ev->dispatchTouch(TouchPhase::Began, 1, {100, 100}, scenes);
+        ev->dispatchTouch(TouchPhase::Moved, 1, {110, 100}, scenes);
+        ev->dispatchTouch(TouchPhase::Ended, 1, {120, 100}, scenes);
     }
     if (calls != int(state.iterations()) * count * 3) state.SkipWithError("a listener missed the touch");
     Director::destroyInstance();

@@ -56,8 +56,7 @@ void BM_HitTestReachingThePixels(benchmark::State& state) {
 
     const Size s = key->getContentSize();
     Touch touch;
-    touch.setTouchInfo(0, Director::getInstance()->convertToUI(
-                              key->convertToWorldSpace(Vec2(s.width * 0.5f, s.height * 0.5f))));
+    touch.setTouchInfo(0, key->convertToWorldSpace(Vec2(s.width * 0.5f, s.height * 0.5f)));
     int hits = 0;
     for (auto _ : state) {
         bool hit = HitDetectHelper::hitTest(key, &touch, 0, 0);
@@ -85,8 +84,8 @@ void BM_PianoTouchMoveTestingAllKeys(benchmark::State& state) {
     Vec2 best;
     for (float x = 300; x <= 730; x += 4) {
         for (float y = 150; y <= 260; y += 4) {
-            const Vec2 view = Director::getInstance()->convertToUI(layer->convertToWorldSpace(Vec2(x, y)));
-            touch.setTouchInfo(0, view);
+            const Vec2 at = layer->convertToWorldSpace(Vec2(x, y));
+            touch.setTouchInfo(0, at);
             int rects = 0;
             bool drawn = false;
             for (Sprite* key : layer->pieces) {
@@ -96,7 +95,7 @@ void BM_PianoTouchMoveTestingAllKeys(benchmark::State& state) {
             }
             if (!drawn && rects > bestRects) {
                 bestRects = rects;
-                best = view;
+                best = at;
             }
         }
     }

@@ -133,18 +133,15 @@ bool launch(benchmark::State& state, Size frame = Size(1024, 768)) {
     TextureCache::setSearchPath(WIMBREL_TEST_RESOURCES);
     AudioEngine::setSearchPath(WIMBREL_TEST_RESOURCES);
     ResetGameGlobals();
-    GameApplication* app = GameApplicationEntry();
-    app->initGLContextAttrs();
     auto view = createHeadlessView(frame);
     if (!view) {
         state.SkipWithError("no headless GL view");
         return false;
     }
     Director* d = Director::getInstance();
-    d->setOpenGLView(std::move(view));
     d->setDrawFrames(true);
     d->setStatsEnabled(true);
-    if (!app->applicationDidFinishLaunching()) {
+    if (!launchGame(std::move(view))) {
         state.SkipWithError("launch failed");
         return false;
     }
@@ -154,8 +151,7 @@ bool launch(benchmark::State& state, Size frame = Size(1024, 768)) {
 
 void shutDown() {
     HitDetectHelper::releaseShared();
-    GameApplicationShutdown();
-    Director::destroyInstance();
+    endGame();
     AudioEngine::end();
     Settings::reset();
     ResetGameGlobals();

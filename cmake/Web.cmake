@@ -37,21 +37,8 @@ set(WEB_FLAGS -fwasm-exceptions)
 add_compile_options(${WEB_FLAGS})
 add_link_options(${WEB_FLAGS})
 
-file(GLOB_RECURSE ENGINE_SOURCES CONFIGURE_DEPENDS
-  ${PROJECT_SOURCE_DIR}/engine/core/*.cpp
-  ${PROJECT_SOURCE_DIR}/engine/render/*.cpp
-  ${PROJECT_SOURCE_DIR}/engine/audio/*.cpp
-  ${PROJECT_SOURCE_DIR}/engine/skeleton/*.cpp
-  ${PROJECT_SOURCE_DIR}/engine/platform/*.cpp
-  ${PROJECT_SOURCE_DIR}/engine/backend/web/*.cpp)
-# The desktop's codecs give way to the header-only ones.
-list(FILTER ENGINE_SOURCES EXCLUDE REGEX "/render/(PngDecoder|ImageCodecs)\\.cpp$")
-list(APPEND ENGINE_SOURCES ${PROJECT_SOURCE_DIR}/engine/render/ImageCodecsStb.cpp)
-add_library(wimbrel_engine STATIC ${ENGINE_SOURCES})
-target_include_directories(wimbrel_engine PUBLIC ${PROJECT_SOURCE_DIR})
-target_include_directories(wimbrel_engine SYSTEM PRIVATE ${WEB_INCLUDE})
-target_compile_definitions(wimbrel_engine PRIVATE WIMBREL_STB_TRUETYPE WIMBREL_RAPIDXML)
-target_compile_options(wimbrel_engine PRIVATE ${WIMBREL_WARNINGS})
+# The engine from its one source list (engine/CMakeLists.txt).
+add_subdirectory(${PROJECT_SOURCE_DIR}/engine ${CMAKE_BINARY_DIR}/engine)
 
 # The game as on the desktop: it needs nothing but the engine.
 add_subdirectory(${PROJECT_SOURCE_DIR}/Classes ${CMAKE_BINARY_DIR}/Classes)
@@ -63,7 +50,9 @@ target_include_directories(wimbrel PRIVATE ${PROJECT_SOURCE_DIR}/platform/deskto
 target_compile_options(wimbrel PRIVATE ${WIMBREL_WARNINGS})
 target_link_libraries(wimbrel PRIVATE wimbrel_game wimbrel_engine)
 set_target_properties(wimbrel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-set(WEB_RUNTIME ${PROJECT_SOURCE_DIR}/engine/backend/web/runtime.js)
+# The page's side of the backend: page services, then sound. Both go into
+# wimbrel.js, which is what the service worker keeps.
+set(WEB_RUNTIME ${PROJECT_SOURCE_DIR}/engine/backend/web/runtime.js ${PROJECT_SOURCE_DIR}/engine/backend/web/audio.js)
 set_property(TARGET wimbrel APPEND PROPERTY LINK_DEPENDS ${WEB_RUNTIME})
 target_link_options(wimbrel PRIVATE
   -sMAX_WEBGL_VERSION=1 -sMIN_WEBGL_VERSION=1
@@ -72,7 +61,8 @@ target_link_options(wimbrel PRIVATE
   -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=[FS,ccall,addRunDependency,removeRunDependency]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
-  --pre-js ${WEB_RUNTIME})
+  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/engine/backend/web/runtime.js"
+  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/engine/backend/web/audio.js")
 
 # The page around it, the resource packs and the icons, into the build folder.
 add_custom_target(web_page ALL

@@ -30,24 +30,19 @@ bool WindowGame::start(Size window, std::string* error) {
     Settings::setPath(settingsPath_);
     installMixerAudio();
     AudioEngine::init(true);
-    GameApplication* app = GameApplicationEntry();
-    app->initGLContextAttrs();
     std::unique_ptr<GLView> view = createWindowView("Wimbrel", window, false);
     if (!view) {
         *error = "cannot open a window (is DISPLAY set?)";
         return false;
     }
-    Director* director = Director::getInstance();
-    director->setOpenGLView(std::move(view));
-    app->applicationDidFinishLaunching();
-    loop_ = std::make_unique<WindowLoop>(director);
+    launchGame(std::move(view));
+    loop_ = std::make_unique<WindowLoop>(Director::getInstance());
     return true;
 }
 
 WindowGame::~WindowGame() {
     loop_.reset();
-    GameApplicationShutdown();
-    Director::destroyInstance();
+    endGame();
     AudioEngine::end();
     if (!settingsPath_.empty()) std::remove(settingsPath_.c_str());
 }

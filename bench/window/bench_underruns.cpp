@@ -54,7 +54,8 @@ int main(int argc, char** argv) {
     game.runFor(2.0);
     Director* d = Director::getInstance();
     d->setDamageDrawing(!whole);
-    const Size frame = d->getOpenGLView()->getFrameSize();
+    GLView* view = d->getOpenGLView();
+    const Size frame = view->getFrameSize();
     int step = 0;
     auto slide = [&] {
         // Ten fingers across the lower half (the keys), each on its own sine.
@@ -63,7 +64,7 @@ int main(int argc, char** argv) {
             const float x =
                 frame.width * (0.05f + 0.09f * float(f) + 0.04f * std::sin(float(step) * 0.07f + float(f)));
             const float y = frame.height * (0.7f + 0.1f * std::sin(float(step) * 0.05f + float(f) * 0.3f));
-            d->queueTouch(phase, f + 1, Vec2(x, y));
+            d->input().queueTouch(phase, f + 1, view->viewToWorld(Vec2(x, y)));
         }
         ++step;
         return false;
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     MixerInfo after;
     queryMixer(AudioEngine::backend(), &after);
     if (mode == "fingers")
-        for (int f = 0; f < 10; ++f) d->queueTouch(TouchPhase::Ended, f + 1, Vec2(0.f, 0.f));
+        for (int f = 0; f < 10; ++f) d->input().queueTouch(TouchPhase::Ended, f + 1, Vec2(0.f, 0.f));
     std::printf("bench_underruns: %s%s, window %dx%d, %.0f s, %llu frames, %.2f cores\n", mode.c_str(),
                 whole ? " (drawn whole)" : "", int(window.width), int(window.height), seconds,
                 (unsigned long long)(d->frameCount() - f0), cores);

@@ -1,11 +1,24 @@
 // What the audio facade needs from a sound backend. The facade hands over
 // full paths, handles it has allocated and volumes already clamped to 0..1;
 // a backend never sees the journal. All calls come from the main thread.
+//
+// Every backend gives effects the same voices:
+// - At most kEffectVoices effects sound at once (loops included).
+// - An effect started when all of them sound stops the oldest one, so a new
+//   touch is always heard; a touch is what a child waits on, a sound begun
+//   long ago is what they have stopped listening to.
+// - Effects play at their recorded rate: the game asks for no other pitch.
+//   Another pitch is accepted, played at 1.0, and the device backends log
+//   it once.
+// tests/engine/AudioContract.json checks this against the mixer and the
+// Web Audio backend alike.
 #pragma once
 
 #include <string>
 
 namespace engine {
+
+constexpr int kEffectVoices = 64;
 
 class AudioBackend {
 public:
@@ -25,6 +38,9 @@ public:
                             unsigned int handle) = 0;
     // Unknown or finished handles are ignored.
     virtual void stopEffect(unsigned int handle) = 0;
+    // Whether the effect started under `handle` still sounds (or waits for
+    // its decoding).
+    virtual bool isEffectPlaying(unsigned int handle) = 0;
     virtual void stopAll() = 0;
     // Applies to effects already sounding as well as later ones.
     virtual void setEffectsVolume(float volume) = 0;

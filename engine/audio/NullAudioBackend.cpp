@@ -60,7 +60,15 @@ void NullAudioBackend::playEffect(const std::string& fullPath, bool loop, float,
     double len = lengthOf(fullPath, true);
     if (!exists_[fullPath]) return;  // a missing file is silent
     prune();
+    // Full: the oldest gives way (AudioBackend.h).
+    if (effects_.size() >= size_t(kEffectVoices)) effects_.erase(effects_.begin());
     effects_.push_back({handle, (loop || len < 0.0) ? kForever : now() + len});
+}
+
+bool NullAudioBackend::isEffectPlaying(unsigned int handle) {
+    prune();
+    return std::any_of(effects_.begin(), effects_.end(),
+                       [handle](const Playing& p) { return p.handle == handle; });
 }
 
 void NullAudioBackend::stopEffect(unsigned int handle) {

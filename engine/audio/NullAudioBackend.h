@@ -27,6 +27,7 @@ public:
     void playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain,
                     unsigned int handle) override;
     void stopEffect(unsigned int handle) override;
+    bool isEffectPlaying(unsigned int handle) override;
     void stopAll() override { effects_.clear(); }
     void setEffectsVolume(float volume) override { effectsVolume_ = volume; }
     bool preload(const std::string& fullPath) override;

@@ -12,6 +12,7 @@
 
 #include "engine/backend/Views.h"
 #include "engine/core/Log.h"
+#include "engine/core/Redraw.h"
 #include "engine/render/Renderer.h"
 
 namespace engine {
@@ -123,9 +124,10 @@ public:
     Size getFrameSize() const override { return frame_; }
 
     void setFrameSize(const Size& s) override {
-        if (s.width < 1.f || s.height < 1.f) return;
+        if (s.width < 1.f || s.height < 1.f || s == frame_) return;
         if (context_ != EGL_NO_CONTEXT) makeTarget(s);
         GLView::setFrameSize(s);
+        markRedraw();  // the new target holds no picture yet (makeTarget took the size already)
     }
 
     void makeCurrent() override {

@@ -45,7 +45,7 @@ int bufferFrames() {
     return int(n);
 }
 constexpr int kInitialVoices = 32;
-constexpr int kMaxVoices = 512;
+constexpr int kMaxVoices = kEffectVoices;
 // -6 dB per voice: two full-scale voices still sum below the ceiling.
 constexpr float kHeadroom = 0.5f;
 constexpr float kCeiling = 0.98f;
@@ -69,6 +69,11 @@ public:
     void playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain,
                     unsigned int handle) override;
     void stopEffect(unsigned int handle) override;
+    bool isEffectPlaying(unsigned int handle) override {
+        auto it = handleVoice_.find(handle);
+        return it != handleVoice_.end() && voiceHandle_[size_t(it->second)] == handle &&
+               Mix_Playing(it->second);
+    }
     void stopAll() override { Mix_HaltChannel(-1); }
     void setEffectsVolume(float volume) override;
     bool preload(const std::string& fullPath) override { return chunk(fullPath) != nullptr; }
@@ -105,9 +110,12 @@ private:
     std::vector<uint8_t> musicBytes_;  // what music_ streams from
     std::string musicPath_;
     float effectsVolume_ = 1.f;
-    // Per voice: the handle it plays and that effect's own gain.
+    // Per voice: the handle it plays, that effect's own gain, and when it
+    // started (a count of plays: the smallest is the oldest).
     std::vector<unsigned int> voiceHandle_;
     std::vector<float> voiceGain_;
+    std::vector<uint64_t> voiceStart_;
+    uint64_t plays_ = 0;
     std::unordered_map<unsigned int, int> handleVoice_;
     int cursor_ = 0;
     // Audio thread state.
@@ -166,6 +174,7 @@ bool MixerAudioBackend::open(std::string* error) {
     Mix_AllocateChannels(kInitialVoices);
     voiceHandle_.assign(kInitialVoices, 0);
     voiceGain_.assign(kInitialVoices, 1.f);
+    voiceStart_.assign(kInitialVoices, 0);
     Mix_SetPostMix(&MixerAudioBackend::postMix, this);
     const char* driver = SDL_GetCurrentAudioDriver();
     log("audio: SDL2_mixer on '%s' at %d Hz, %d-frame buffer (%.1f ms), %d voices", driver ? driver : "?",
@@ -305,8 +314,8 @@ int MixerAudioBackend::volumeFor(float gain) const {
     return int(std::lround(v));
 }
 
-// A voice that is not sounding; grows the voice pool when every one is busy
-// so that fast drumming never drops a note.
+// A voice that is not sounding; grows the voice pool when every one is busy,
+// up to the limit; past it the oldest effect gives way (AudioBackend.h).
 int MixerAudioBackend::freeVoice() {
     int n = int(voiceHandle_.size());
     for (int k = 0; k < n; ++k) {
@@ -316,11 +325,20 @@ int MixerAudioBackend::freeVoice() {
             return v;
         }
     }
-    if (n >= kMaxVoices) return -1;
+    if (n >= kMaxVoices) {
+        int oldest = 0;
+        for (int v = 1; v < n; ++v)
+            if (voiceStart_[size_t(v)] < voiceStart_[size_t(oldest)]) oldest = v;
+        if (voiceHandle_[size_t(oldest)]) handleVoice_.erase(voiceHandle_[size_t(oldest)]);
+        voiceHandle_[size_t(oldest)] = 0;
+        Mix_HaltChannel(oldest);
+        return oldest;
+    }
     int grown = std::min(n * 2, kMaxVoices);
     Mix_AllocateChannels(grown);
     voiceHandle_.resize(grown, 0);
     voiceGain_.resize(grown, 1.f);
+    voiceStart_.resize(grown, 0);
     cursor_ = n + 1;
     return n;
 }
@@ -331,12 +349,9 @@ void MixerAudioBackend::playEffect(const std::string& fullPath, bool loop, float
     if (!c) return;
     if (pitch != 1.f)
         audiofiles::logErrorOnce("pitch", "audio: pitch other than 1.0 is not supported; playing at 1.0");
-    int v = freeVoice();
-    if (v < 0) {
-        audiofiles::logErrorOnce("voices", "audio: all voices busy; an effect was dropped");
-        return;
-    }
+    const int v = freeVoice();
     if (voiceHandle_[v]) handleVoice_.erase(voiceHandle_[v]);
+    voiceStart_[size_t(v)] = ++plays_;
     // Volume and pan go on before the voice starts so its first buffer is right.
     Mix_Volume(v, volumeFor(gain));
     Uint8 left = Uint8(std::lround(255.f * std::min(1.f, 1.f - pan)));

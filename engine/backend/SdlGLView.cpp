@@ -1,6 +1,5 @@
 // A resizable SDL2 window with an OpenGL ES 2 context. Window events become
-// the director's touches and lifecycle calls: the mouse is finger 0, each
-// real finger gets an id of its own from 1.
+// touches and lifecycle calls on the view's input (finger ids: Pointers).
 // No Xlib through EGL's headers: only the handles are needed here.
 #define EGL_NO_X11
 #include <EGL/egl.h>
@@ -11,9 +10,8 @@
 
 #include <cmath>
 #include <cstring>
-#include <map>
-#include <set>
 #include <string>
+#include <vector>
 
 #include "engine/backend/SdlKeys.h"
 #include "engine/backend/Views.h"
@@ -71,6 +69,9 @@ public:
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+        // The 2-D renderer tests neither depth nor stencil (SDL would give 16 bits of depth).
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         // Touches arrive as fingers; synthetic mouse events would double them.
         SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
@@ -456,14 +457,14 @@ private:
     }
 
     void handle(const SDL_Event& e) {
-        Director* d = Director::getInstance();
+        ViewInput& in = input();
         switch (e.type) {
             case SDL_QUIT:
-                d->requestQuit();
+                in.quit();
                 closed_ = true;
                 break;
             case SDL_WINDOWEVENT:
-                window(e.window, d);
+                window(e.window, in);
                 break;
             case SDL_SYSWMEVENT:
                 if (isResizeNotice(e.syswm)) updateFrame();
@@ -471,11 +472,11 @@ private:
             // A phone or tablet (SDL's mobile ports) sends these instead of
             // minimise and restore.
             case SDL_APP_WILLENTERBACKGROUND:
-                if (!minimised_) d->enterBackground();
+                if (!minimised_) in.background();
                 minimised_ = true;
                 break;
             case SDL_APP_DIDENTERFOREGROUND:
-                if (minimised_) d->enterForeground();
+                if (minimised_) in.foreground();
                 minimised_ = false;
                 updateFrame();
                 break;
@@ -485,39 +486,36 @@ private:
                 break;
             case SDL_MOUSEBUTTONDOWN:
                 if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-                mouseDown_ = true;
-                d->queueTouch(TouchPhase::Began, 0, fromWindow(float(e.button.x), float(e.button.y)));
+                pointers_.mouseDown(in, fromWindow(float(e.button.x), float(e.button.y)));
                 break;
             case SDL_MOUSEMOTION:
-                if (e.motion.which == SDL_TOUCH_MOUSEID || !mouseDown_) break;
-                d->queueTouch(TouchPhase::Moved, 0, fromWindow(float(e.motion.x), float(e.motion.y)));
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                pointers_.mouseMove(in, fromWindow(float(e.motion.x), float(e.motion.y)));
                 break;
             case SDL_MOUSEBUTTONUP:
-                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || !mouseDown_)
-                    break;
-                mouseDown_ = false;
-                d->queueTouch(TouchPhase::Ended, 0, fromWindow(float(e.button.x), float(e.button.y)));
+                if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+                pointers_.mouseUp(in, fromWindow(float(e.button.x), float(e.button.y)));
                 break;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP:
-                finger(e.tfinger, d);
+                finger(e.tfinger, in);
                 break;
             default:
                 break;
         }
     }
 
-    void window(const SDL_WindowEvent& w, Director* d) {
+    void window(const SDL_WindowEvent& w, ViewInput& in) {
         switch (w.event) {
             case SDL_WINDOWEVENT_MINIMIZED:
-                if (!minimised_) d->enterBackground();
+                if (!minimised_) in.background();
                 minimised_ = true;
                 break;
             case SDL_WINDOWEVENT_RESTORED:
             case SDL_WINDOWEVENT_MAXIMIZED:
             case SDL_WINDOWEVENT_SHOWN:
-                if (minimised_) d->enterForeground();
+                if (minimised_) in.foreground();
                 minimised_ = false;
                 updateFrame();
                 markPixelsChanged();
@@ -530,7 +528,7 @@ private:
                 markPixelsChanged();  // the window system may have lost what was shown
                 break;
             case SDL_WINDOWEVENT_CLOSE:
-                d->requestQuit();
+                in.quit();
                 closed_ = true;
                 break;
             default:
@@ -545,39 +543,30 @@ private:
         ev.key = keyOfSdlKeycode(k.keysym.sym);
         ev.pressed = k.type == SDL_KEYDOWN;
         ev.repeat = k.repeat != 0;
-        if (Keyboard::deliver(ev)) return;
+        if (input().key(ev)) return;
         if (ev.key == Key::F11 && ev.pressed && !ev.repeat) setFullscreen(!fullscreen_);
     }
 
-    // Finger coordinates are normalised to the window; ids are reused from 1.
-    void finger(const SDL_TouchFingerEvent& f, Director* d) {
-        Vec2 p(f.x * frame_.width, f.y * frame_.height);
-        auto key = std::make_pair(f.touchId, f.fingerId);
+    // Finger coordinates are normalised to the window.
+    void finger(const SDL_TouchFingerEvent& f, ViewInput& in) {
+        const Vec2 at = viewToWorld(Vec2(f.x * frame_.width, f.y * frame_.height));
+        const Pointers::FingerKey key{f.touchId, f.fingerId};
         if (f.type == SDL_FINGERDOWN) {
-            int id = 1;
-            while (usedIds_.count(id)) ++id;
-            usedIds_.insert(id);
-            fingers_[key] = id;
-            d->queueTouch(TouchPhase::Began, id, p);
-            return;
-        }
-        auto it = fingers_.find(key);
-        if (it == fingers_.end()) return;
-        if (f.type == SDL_FINGERMOTION) {
-            d->queueTouch(TouchPhase::Moved, it->second, p);
+            pointers_.fingerDown(in, key, at);
+        } else if (f.type == SDL_FINGERMOTION) {
+            pointers_.fingerMove(in, key, at);
         } else {
-            d->queueTouch(TouchPhase::Ended, it->second, p);
-            usedIds_.erase(it->second);
-            fingers_.erase(it);
+            pointers_.fingerUp(in, key, at);
         }
     }
 
     // Window points to drawable pixels (they differ on high-density screens),
-    // with the sizes the last updateFrame read: no query per mouse event.
+    // with the sizes the last updateFrame read: no query per mouse event;
+    // then to design units.
     Vec2 fromWindow(float x, float y) const {
         float sx = windowW_ > 0 ? frame_.width / float(windowW_) : 1.f;
         float sy = windowH_ > 0 ? frame_.height / float(windowH_) : 1.f;
-        return {x * sx, y * sy};
+        return viewToWorld(Vec2(x * sx, y * sy));
     }
 
     // The window's size as the window system has it. SDL keeps its own
@@ -640,11 +629,9 @@ private:
     Glx glx_;
     KeptTarget kept_;
     bool minimised_ = false;
-    bool mouseDown_ = false;
     bool closed_ = false;
     int windowW_ = 0, windowH_ = 0;  // in window points
-    std::map<std::pair<SDL_TouchID, SDL_FingerID>, int> fingers_;
-    std::set<int> usedIds_;
+    Pointers pointers_;
 };
 
 }  // namespace

@@ -77,12 +77,25 @@ void Director::destroyInstance() {
 Director::Director()
     : scheduler_(std::make_unique<Scheduler>()),
       actions_(std::make_unique<ActionManager>()),
-      dispatcher_(std::make_unique<EventDispatcher>()) {}
+      dispatcher_(std::make_unique<EventDispatcher>()) {
+    ViewInput::Lifecycle lifecycle;
+    lifecycle.quit = [this] { requestQuit(); };
+    lifecycle.background = [this] {
+        enterBackground();
+        return animating_;
+    };
+    lifecycle.foreground = [this] {
+        enterForeground();
+        return animating_;
+    };
+    lifecycle.redrawNow = [this] { drawScene(); };
+    input_.setLifecycle(std::move(lifecycle));
+}
 
 Director::~Director() = default;
 
 void Director::teardown() {
-    touches_.clear();
+    input_.clear();
     frameOpen_ = false;
     Scene* running = running_;
     running_ = nullptr;
@@ -117,6 +130,7 @@ void Director::setOpenGLView(std::unique_ptr<GLView> view) {
     view_ = std::move(view);
     markRedraw();
     if (view_) {
+        view_->setInput(&input_);
         const Size f = view_->getFrameSize();
         setPictureDensity(pictureDensityFor(f.width, f.height));
     }
@@ -212,26 +226,30 @@ void Director::openFrame() {
     frameOpen_ = true;
 }
 
-void Director::dispatchQueuedTouches() {
-    if (!animating_ || touches_.empty()) return;
-    if (!frameOpen_) openFrame();
-    deliverQueuedTouches();
+std::vector<Node*> Director::touchScenes() const {
+    std::vector<Node*> scenes;
+    if (!running_) return scenes;
+    scenes.push_back(running_);
+    if (auto* t = dynamic_cast<TransitionScene*>(running_)) {
+        if (t->getInScene()) scenes.push_back(t->getInScene());
+    }
+    return scenes;
 }
 
-// Swapped out first: a listener may queue touches for the next frame.
-void Director::deliverQueuedTouches() {
-    std::vector<QueuedTouch> batch;
-    batch.swap(touches_);
-    for (const auto& q : batch) dispatcher_->dispatchTouch(q.phase, q.id, q.view);
+// Taken first: a listener may queue touches for the next frame.
+void Director::deliverTouchesNow() {
+    if (!animating_ || !input_.hasTouches()) return;
+    if (!frameOpen_) openFrame();
+    for (const QueuedTouch& q : input_.take()) dispatcher_->dispatchTouch(q.phase, q.id, q.at, touchScenes());
 }
 
 void Director::mainLoop(bool drawThisFrame) {
     if (!animating_) return;
     const Stopwatch frameTime(statsOn_);
     if (!frameOpen_) openFrame();
+    deliverTouchesNow();
     frameOpen_ = false;
 
-    deliverQueuedTouches();
     choosePictureDensity();
     stats_.buildMs = -1;
     bool building = false;
@@ -413,10 +431,6 @@ Vec2 Director::convertToGL(const Vec2& viewPoint) const {
 Vec2 Director::convertToUI(const Vec2& world) const {
     if (view_) return view_->worldToView(world);
     return {world.x, getWinSize().height - world.y};
-}
-
-void Director::queueTouch(TouchPhase phase, int id, const Vec2& viewPoint) {
-    touches_.push_back({phase, id, viewPoint});
 }
 
 void Director::setLifecycleHooks(std::function<void()> onBackground, std::function<void()> onForeground) {

@@ -98,14 +98,19 @@ public:
     Vec2 convertToGL(const Vec2& viewPoint) const;  // view pixels -> world
     Vec2 convertToUI(const Vec2& world) const;
 
-    // Input: queued, delivered at the start of the next frame.
-    void queueTouch(TouchPhase phase, int id, const Vec2& viewPoint);
+    // Input: the view queues its events here, in design units; they are
+    // delivered at the start of the next frame.
+    ViewInput& input() { return input_; }
     // Delivers the queued touches now, between frames, exactly as the next
     // frame would: that frame is opened early (its clock advanced; timers and
     // actions started by a listener wait for its update, as they would have).
-    // The window loop calls this as touches arrive, so a listener never waits
-    // for the frame's deadline. Does nothing while stopped.
-    void dispatchQueuedTouches();
+    // Every loop calls this as touches arrive (the window's, the browser's),
+    // so a listener never waits for the frame's deadline; the frame itself
+    // calls it first. Does nothing while stopped.
+    void deliverTouchesNow();
+    // The scenes a touch goes to: the running one, and under a fade its
+    // incoming one too.
+    std::vector<Node*> touchScenes() const;
     // Lifecycle hooks (window minimise/restore, host background/foreground).
     void setLifecycleHooks(std::function<void()> onBackground, std::function<void()> onForeground);
     void enterBackground();
@@ -160,7 +165,6 @@ private:
     void finishTransition(TransitionScene* t, Scene* in);
     void teardown();
     void openFrame();
-    void deliverQueuedTouches();
     // The screen's framebuffer bound, under the design's projection.
     void beginScreenPass();
     // Clears the screen and draws the running scene into it (no swap); the
@@ -199,12 +203,7 @@ private:
     bool damageOn_ = true;
     bool frameOpen_ = false;  // the next frame was opened by touches that came early
     FrameStats stats_;
-    struct QueuedTouch {
-        TouchPhase phase;
-        int id;
-        Vec2 view;
-    };
-    std::vector<QueuedTouch> touches_;
+    ViewInput input_;
     std::function<void(Scene*)> sceneHook_;
     std::function<void(const FrameStats&)> frameHook_;
     std::function<void()> onBackground_, onForeground_;

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <thread>
 
+#include "engine/core/Redraw.h"
+
 namespace engine {
 
 bool GLView::waitEvents(double seconds) {
@@ -10,8 +12,11 @@ bool GLView::waitEvents(double seconds) {
     return pollEvents();
 }
 
+// A new frame size needs a new picture, whichever view it is.
 void GLView::setFrameSize(const Size& s) {
-    if (s.width > 0 && s.height > 0) frame_ = s;
+    if (!(s.width > 0 && s.height > 0) || s == frame_) return;
+    frame_ = s;
+    markRedraw();
 }
 
 void GLView::setDesignResolutionSize(float w, float h, ResolutionPolicy) {

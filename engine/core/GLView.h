@@ -1,12 +1,14 @@
 // The drawing surface a backend provides (SDL2 window, EGL headless target).
 // It owns the GL context and maps view pixels to design units (exact fit:
-// both axes stretched independently).
+// both axes stretched independently). Its events go to the ViewInput it is
+// given, in design units.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "engine/core/Types.h"
+#include "engine/core/ViewInput.h"
 
 namespace engine {
 
@@ -34,8 +36,8 @@ public:
         (void)drawn;
         swapBuffers();
     }
-    // Pumps window events into the director (touches, lifecycle); returns
-    // false once the window was closed. Headless views return true.
+    // Pumps window events into the view's input (touches, keys, lifecycle);
+    // returns false once the window was closed. Headless views return true.
     virtual bool pollEvents() { return true; }
     // Waits up to `seconds` for the next window event, then pumps every event
     // waiting, as pollEvents does. Views without events just sleep.
@@ -56,9 +58,18 @@ public:
     Vec2 viewToWorld(const Vec2& view) const;
     Vec2 worldToView(const Vec2& world) const;
 
+    // Where the view's events go (the director gives its own); until then
+    // they go to a queue nobody reads.
+    void setInput(ViewInput* input) { input_ = input ? input : &unread_; }
+    ViewInput& input() const { return *input_; }
+
 protected:
     Size design_{1024.f, 768.f};
     Size frame_{1024.f, 768.f};
+
+private:
+    ViewInput unread_;
+    ViewInput* input_ = &unread_;
 };
 
 // A view with no GL at all: scenes run and visit, nothing is drawn. For tests

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Action.h"
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/core/Log.h"
 #include "engine/core/Redraw.h"
@@ -26,13 +27,18 @@ float finiteOr(float v, float fallback) { return std::isfinite(v) ? v : fallback
 
 AffineTransform translation(float x, float y) { return {1.f, 0.f, 0.f, 1.f, x, y}; }
 
+// The one rule for reaching the director from a node: work given to it
+// (actions, timers, the window's size) needs the director, so that makes
+// one; asking and removing only look for one, so a node that outlives the
+// director never brings a new one back.
+Director* directorForWork() { return Director::getInstance(); }
+Director* directorIfAny() { return Director::existingInstance(); }
+
 }  // namespace
 
 Node* Node::create() {
     auto* n = new Node();
-    n->init();
-    n->autorelease();
-    return n;
+    return parkOrFree(n, n->init());
 }
 
 Node::Node() { ++gLiveNodes; }
@@ -40,7 +46,7 @@ Node::Node() { ++gLiveNodes; }
 Node::~Node() {
     // Only reachable when nothing holds the node any more; the managers must
     // forget it, but never create a director just for that.
-    if (Director* d = Director::existingInstance()) {
+    if (Director* d = directorIfAny()) {
         if (d->getActionManager()) d->getActionManager()->removeAllActionsFromTarget(this);
         if (d->getScheduler()) {
             d->getScheduler()->unscheduleAllForTarget(this);
@@ -255,7 +261,7 @@ void Node::onExit() {
 void Node::cleanup() {
     stopAllActions();
     unscheduleAllCallbacks();
-    if (Director* d = Director::existingInstance()) {
+    if (Director* d = directorIfAny()) {
         if (d->getEventDispatcher()) d->getEventDispatcher()->removeEventListenersForTarget(this);
     }
     std::vector<Node*> copy = children_;
@@ -322,32 +328,32 @@ Action* Node::runAction(Action* action) {
         logError("Node::runAction: null action ignored");
         return nullptr;
     }
-    Director::getInstance()->getActionManager()->addAction(action, this);
+    directorForWork()->getActionManager()->addAction(action, this);
     return action;
 }
 
 void Node::stopAllActions() {
-    if (Director* d = Director::existingInstance()) d->getActionManager()->removeAllActionsFromTarget(this);
+    if (Director* d = directorIfAny()) d->getActionManager()->removeAllActionsFromTarget(this);
 }
 
 void Node::stopAction(Action* action) {
     if (!action) return;
-    if (Director* d = Director::existingInstance()) {
+    if (Director* d = directorIfAny()) {
         if (action->getTarget() == this) d->getActionManager()->removeAction(action);
     }
 }
 
 void Node::stopActionByTag(int tag) {
-    if (Director* d = Director::existingInstance()) d->getActionManager()->removeActionByTag(tag, this);
+    if (Director* d = directorIfAny()) d->getActionManager()->removeActionByTag(tag, this);
 }
 
 Action* Node::getActionByTag(int tag) const {
-    Director* d = Director::existingInstance();
+    Director* d = directorIfAny();
     return d ? d->getActionManager()->getActionByTag(tag, this) : nullptr;
 }
 
 int Node::getNumberOfRunningActions() const {
-    Director* d = Director::existingInstance();
+    Director* d = directorIfAny();
     return d ? d->getActionManager()->getNumberOfRunningActionsInTarget(this) : 0;
 }
 
@@ -365,44 +371,44 @@ Scheduler::Callback keepAlive(Node* node, Node::TimerCallback cb) {
 }  // namespace
 
 void Node::schedule(TimerCallback cb, float interval, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(keepAlive(this, std::move(cb)), this, interval,
-                                                      Scheduler::REPEAT_FOREVER, -1.f, false, key);
+    directorForWork()->getScheduler()->schedule(keepAlive(this, std::move(cb)), this, interval,
+                                                Scheduler::REPEAT_FOREVER, -1.f, false, key);
 }
 
 void Node::schedule(TimerCallback cb, float interval, unsigned repeat, float delay, const std::string& key) {
-    Director::getInstance()->getScheduler()->schedule(keepAlive(this, std::move(cb)), this, interval, repeat,
-                                                      delay, false, key);
+    directorForWork()->getScheduler()->schedule(keepAlive(this, std::move(cb)), this, interval, repeat, delay,
+                                                false, key);
 }
 
 void Node::scheduleOnce(TimerCallback cb, float delay, const std::string& key) {
-    Director::getInstance()->getScheduler()->scheduleOnce(keepAlive(this, std::move(cb)), this, delay, key);
+    directorForWork()->getScheduler()->scheduleOnce(keepAlive(this, std::move(cb)), this, delay, key);
 }
 
 void Node::unschedule(const std::string& key) {
-    if (Director* d = Director::existingInstance()) d->getScheduler()->unschedule(key, this);
+    if (Director* d = directorIfAny()) d->getScheduler()->unschedule(key, this);
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    Director* d = Director::existingInstance();
+    Director* d = directorIfAny();
     return d && d->getScheduler()->isScheduled(key, this);
 }
 
 void Node::unscheduleAllCallbacks() {
-    if (Director* d = Director::existingInstance()) {
+    if (Director* d = directorIfAny()) {
         d->getScheduler()->unscheduleAllForTarget(this);
         d->getScheduler()->unscheduleUpdate(this);
     }
 }
 
 void Node::scheduleUpdate() {
-    Director::getInstance()->getScheduler()->scheduleUpdate(this, [this](float dt) {
+    directorForWork()->getScheduler()->scheduleUpdate(this, [this](float dt) {
         RefPtr<Node> hold(this);
         update(dt);
     });
 }
 
 void Node::unscheduleUpdate() {
-    if (Director* d = Director::existingInstance()) d->getScheduler()->unscheduleUpdate(this);
+    if (Director* d = directorIfAny()) d->getScheduler()->unscheduleUpdate(this);
 }
 
 // ---------------------------------------------------------------- drawing
@@ -428,7 +434,7 @@ void Node::draw(Renderer&, const AffineTransform&, uint8_t) {}
 
 namespace {
 void fillWindow(Node* n) {
-    Director* d = Director::getInstance();
+    Director* d = directorForWork();
     n->setContentSize(d->getWinSize());
     n->setAnchorPoint({0.5f, 0.5f});
     n->setIgnoreAnchorPointForPosition(true);
@@ -438,22 +444,18 @@ void fillWindow(Node* n) {
 
 Scene* Scene::create() {
     auto* s = new Scene();
-    s->init();
-    s->autorelease();
-    return s;
+    return parkOrFree(s, s->init());
 }
 
 bool Scene::init() {
-    if (Director* d = Director::existingInstance()) d->noteSceneCreated();
+    if (Director* d = directorIfAny()) d->noteSceneCreated();
     fillWindow(this);
     return true;
 }
 
 Layer* Layer::create() {
     auto* l = new Layer();
-    l->init();
-    l->autorelease();
-    return l;
+    return parkOrFree(l, l->init());
 }
 
 bool Layer::init() {
@@ -463,10 +465,8 @@ bool Layer::init() {
 
 LayerColor* LayerColor::create(const Color4B& c) {
     auto* l = new LayerColor();
-    l->init();
     l->color = c;
-    l->autorelease();
-    return l;
+    return parkOrFree(l, l->init());
 }
 
 void LayerColor::draw(Renderer& renderer, const AffineTransform& transform, uint8_t displayedOpacity) {

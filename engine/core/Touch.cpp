@@ -5,34 +5,21 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "engine/core/Director.h"
 #include "engine/core/Journal.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/core/Transition.h"
 
 namespace engine {
 
-namespace {
-Vec2 toWorld(const Vec2& view) {
-    if (Director* d = Director::existingInstance()) return d->convertToGL(view);
-    return view;
-}
-}  // namespace
-
-Vec2 Touch::getLocation() const { return toWorld(view_); }
-Vec2 Touch::getPreviousLocation() const { return toWorld(prevView_); }
-Vec2 Touch::getStartLocation() const { return toWorld(startView_); }
-
-void Touch::setTouchInfo(int id, const Vec2& viewPoint) {
+void Touch::setTouchInfo(int id, const Vec2& at) {
     id_ = id;
-    prevView_ = view_;
-    view_ = viewPoint;
+    previous_ = at_;
+    at_ = at;
 }
 
-void Touch::setTouchInfoAsStart(int id, const Vec2& viewPoint) {
+void Touch::setTouchInfoAsStart(int id, const Vec2& at) {
     id_ = id;
-    prevView_ = startView_ = view_ = viewPoint;
+    previous_ = start_ = at_ = at;
 }
 
 EventListenerTouchOneByOne* EventListenerTouchOneByOne::create() {
@@ -64,11 +51,9 @@ struct EventDispatcher::Impl {
     }
 
     // Listeners in hearing order: the node drawn last (on top) first.
-    std::vector<EventListenerTouchOneByOne*> byPriority() {
+    std::vector<EventListenerTouchOneByOne*> byPriority(const std::vector<Node*>& scenes) {
         std::vector<EventListenerTouchOneByOne*> out;
-        Director* d = Director::existingInstance();
-        Scene* root = d ? d->getRunningScene() : nullptr;
-        if (!root || perNode.empty()) return out;
+        if (scenes.empty() || perNode.empty()) return out;
         std::unordered_map<const Node*, int> drawIndex;
         int counter = 0;
         auto walk = [&](auto& self, const Node* n) -> void {
@@ -79,9 +64,8 @@ struct EventDispatcher::Impl {
             ++counter;
             for (; i < kids.size(); ++i) self(self, kids[i]);
         };
-        walk(walk, root);
-        if (auto* t = dynamic_cast<TransitionScene*>(root)) {
-            if (t->getInScene()) walk(walk, t->getInScene());
+        for (const Node* scene : scenes) {
+            if (scene) walk(walk, scene);
         }
         std::vector<std::pair<int, size_t>> ranked;
         for (size_t i = 0; i < listeners.size(); ++i) {
@@ -152,7 +136,8 @@ size_t EventDispatcher::listenerCount() const {
     return n;
 }
 
-void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& viewPoint) {
+void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& at,
+                                    const std::vector<Node*>& scenes) {
     if (!enabled_) return;
     Impl& m = *impl_;
 
@@ -160,7 +145,7 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& viewPo
     if (phase == TouchPhase::Began) {
         touch = RefPtr<Touch>(new Touch());
         touch->release();  // the RefPtr holds the only reference
-        touch->setTouchInfoAsStart(id, viewPoint);
+        touch->setTouchInfoAsStart(id, at);
         m.touches[id] = touch;
         // A new touch-down with this id starts over: old claims are stale.
         for (auto* l : m.listeners) {
@@ -171,12 +156,12 @@ void EventDispatcher::dispatchTouch(TouchPhase phase, int id, const Vec2& viewPo
         auto it = m.touches.find(id);
         if (it == m.touches.end()) return;  // never began (or began while dispatch was off)
         touch = it->second;
-        touch->setTouchInfo(id, viewPoint);
+        touch->setTouchInfo(id, at);
         if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) m.touches.erase(it);
     }
 
     ++m.dispatching;
-    std::vector<EventListenerTouchOneByOne*> order = m.byPriority();
+    std::vector<EventListenerTouchOneByOne*> order = m.byPriority(scenes);
     // Keep everything we are about to call alive, whatever the handlers remove.
     std::vector<RefPtr<EventListenerTouchOneByOne>> holdListeners(order.begin(), order.end());
     std::vector<RefPtr<Node>> holdNodes;

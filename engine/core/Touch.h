@@ -1,6 +1,5 @@
-// Touch input. Locations arrive in view pixels (origin top-left) and are
-// converted to world coordinates (design units, origin bottom-left) by the
-// director's view mapping.
+// Touch input. Locations are world coordinates (design units, origin
+// bottom-left): the view converted them once, when it queued them.
 #pragma once
 
 #include <functional>
@@ -16,17 +15,15 @@ class Node;
 class Touch : public Ref {
 public:
     int getId() const { return id_; }
-    Vec2 getLocation() const;          // world
-    Vec2 getPreviousLocation() const;  // world
-    Vec2 getStartLocation() const;     // world
-    Vec2 getLocationInView() const { return view_; }
-    Vec2 getPreviousLocationInView() const { return prevView_; }
-    void setTouchInfo(int id, const Vec2& viewPoint);
-    void setTouchInfoAsStart(int id, const Vec2& viewPoint);
+    Vec2 getLocation() const { return at_; }
+    Vec2 getPreviousLocation() const { return previous_; }
+    Vec2 getStartLocation() const { return start_; }
+    void setTouchInfo(int id, const Vec2& at);
+    void setTouchInfoAsStart(int id, const Vec2& at);
 
 private:
     int id_ = 0;
-    Vec2 view_, prevView_, startView_;
+    Vec2 at_, previous_, start_;
 };
 
 class Event {};
@@ -59,7 +56,7 @@ private:
 enum class TouchPhase { Began, Moved, Ended, Cancelled };
 
 // Scene-graph priority: the node drawn on top hears first. Listeners of nodes
-// not in the running scene hear nothing. Adding or removing listeners or
+// not in the scenes a touch is delivered to hear nothing. Adding or removing listeners or
 // nodes during dispatch is safe.
 class EventDispatcher {
 public:
@@ -71,8 +68,9 @@ public:
     // The global switch: while off, touch events are dropped.
     void setEnabled(bool on);
     bool isEnabled() const { return enabled_; }
-    // Delivers one event now (the director calls it for queued touches).
-    void dispatchTouch(TouchPhase phase, int id, const Vec2& viewPoint);
+    // Delivers one event now to the listeners in `scenes` (the director's
+    // running scene, and a fade's incoming one), drawn in that order.
+    void dispatchTouch(TouchPhase phase, int id, const Vec2& at, const std::vector<Node*>& scenes);
     size_t listenerCount() const;
 
 private:

@@ -1,5 +1,6 @@
 #include "engine/render/Sprite.h"
 
+#include "engine/core/Create.h"
 #include "engine/core/Director.h"
 #include "engine/render/Texture.h"
 
@@ -16,22 +17,20 @@ Texture2D* cachedTexture(const std::string& file) {
 
 Sprite* Sprite::create(const std::string& file) {
     Sprite* s = create();
-    s->setTexture(file);
+    if (s) s->setTexture(file);
     return s;
 }
 
 Sprite* Sprite::createWithTexture(Texture2D* tex) {
     Sprite* s = create();
-    s->setTexture(tex);
+    if (s) s->setTexture(tex);
     return s;
 }
 
 Sprite* Sprite::create() {
     auto* s = new Sprite();
     s->setAnchorPoint({0.5f, 0.5f});
-    s->init();
-    s->autorelease();
-    return s;
+    return parkOrFree(s, s->init());
 }
 
 Sprite::~Sprite() {

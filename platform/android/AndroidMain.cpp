@@ -39,9 +39,6 @@ extern "C" JNIEXPORT int SDL_main(int, char**) {
     using namespace engine;
     installMixerAudio();
     AudioEngine::init(true);
-    GameApplication* app = GameApplication::getInstance();
-    if (!app) app = GameApplicationEntry();  // loaded without JNI_OnLoad (tests of the port)
-    app->initGLContextAttrs();
     // Full screen on the activity's surface; the frame follows the surface.
     std::unique_ptr<GLView> view = createWindowView("Wimbrel", Size(1024.f, 768.f), true);
     if (!view) {
@@ -49,14 +46,11 @@ extern "C" JNIEXPORT int SDL_main(int, char**) {
         AudioEngine::end();
         return 1;
     }
-    Director* director = Director::getInstance();
-    director->setOpenGLView(std::move(view));
-    app->applicationDidFinishLaunching();
+    launchGame(std::move(view));
 
     // The desktop's loop: paced to the wall clock, touches delivered as they come.
-    WindowLoop(director).run();
-    GameApplicationShutdown();
-    Director::destroyInstance();
+    WindowLoop(Director::getInstance()).run();
+    endGame();
     AudioEngine::end();
     return 0;
 }

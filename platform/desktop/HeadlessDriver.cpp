@@ -208,26 +208,22 @@ int runScript(const std::vector<ScriptCommand>& script, const HeadlessOptions& o
     }
     Random::seedAll(seed.value_or(1u));
 
-    Director* director = Director::getInstance();
-    GameApplication* app = GameApplicationEntry();
-    app->initGLContextAttrs();
     std::unique_ptr<GLView> view = createHeadlessView(frame);
     if (!view) {
         logWarning("headless: no EGL context; running without drawing (shot will fail)");
         view = std::make_unique<NullGLView>(frame);
     }
-    director->setOpenGLView(std::move(view));
+    launchGame(std::move(view));
+    Director* director = Director::getInstance();
     director->setDrawFrames(options.drawFrames || options.stats);
     director->setSkipUnchangedFrames(!options.stats);  // statistics time every frame's drawing
-    app->applicationDidFinishLaunching();
 
     auto fail = [&](const ScriptCommand& c, const std::string& why) {
         if (error) *error = "line " + std::to_string(c.line) + ": " + why;
         return 1;
     };
     auto touch = [&](TouchPhase phase, int id, double x, double y) {
-        const Vec2 viewPoint = director->getOpenGLView()->worldToView(Vec2(float(x), float(y)));
-        director->queueTouch(phase, id, viewPoint);
+        director->input().queueTouch(phase, id, Vec2(float(x), float(y)));
     };
 
     for (; pc < script.size(); ++pc) {
@@ -314,8 +310,7 @@ int runHeadless(const HeadlessOptions& options) {
                      Journal::writeError().c_str());
         if (result == 0) result = 1;
     }
-    GameApplicationShutdown();
-    Director::destroyInstance();
+    endGame();
     AudioEngine::end();
     return result;
 }

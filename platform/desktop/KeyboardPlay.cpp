@@ -1,9 +1,10 @@
 #include "KeyboardPlay.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
+#include "NumberedName.h"
+#include "Screens.h"
 #include "engine/core/Director.h"
 #include "engine/core/GLView.h"
 #include "engine/core/Node.h"
@@ -14,19 +15,17 @@ using namespace engine;
 
 namespace {
 
-// The screens that take keys, by their layer's class.
-enum class Screen { None, FreePlay, PlayAlong };
-
-Node* screenLayer(Screen* which) {
-    *which = Screen::None;
+// The layer of the screen on show and its keys in the screen table, if it takes keys.
+Node* screenLayer(const KeyPieces** keys) {
+    *keys = nullptr;
     Director* d = Director::existingInstance();
     Scene* scene = d ? d->getRunningScene() : nullptr;
     if (!scene) return nullptr;
     for (Node* child : scene->getChildren()) {
-        const std::string type = child->typeName();
-        if (type == "PianoMovePlayScene") *which = Screen::FreePlay;
-        if (type == "PianoSelectedPlayScene") *which = Screen::PlayAlong;
-        if (*which != Screen::None) return child;
+        const ScreenRow* row = findScreen(child->typeName());
+        if (!row || !row->keys.patterns) continue;
+        *keys = &row->keys;
+        return child;
     }
     return nullptr;
 }
@@ -34,12 +33,6 @@ Node* screenLayer(Screen* which) {
 Rect worldBox(const Node* n) {
     const Size cs = n->getContentSize();
     return n->getNodeToWorldTransform().applyToRect(Rect(0.f, 0.f, cs.width, cs.height));
-}
-
-std::string named(const char* format, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, n);
-    return buf;
 }
 
 // The layer's sprites showing one of `files` (directly under the layer,
@@ -60,17 +53,13 @@ bool onScreen(const Vec2& p) {
     return p.x >= 0.f && p.y >= 0.f && p.x <= win.width && p.y <= win.height;
 }
 
-// A key taps pieces only: never a button (back, instruments, play, mute,
-// tunes) or the teddy, whatever a layout does.
-bool onButton(const Node* layer, const Vec2& world) {
-    static const char* const kButtons[] = {"btn_back",        "btn_piano_option", "btn_xylophone_option",
-                                           "btn_drum_option", "btn_play",         "btn_stop",
-                                           "btn_piano_mute",  "btn_piano_music",  "piano_teddy"};
+// A key taps pieces only: never a button or the teddy, whatever a layout does.
+bool onButton(const Node* layer, const KeyPieces& keys, const Vec2& world) {
     for (Node* child : layer->getChildren()) {
         auto* s = dynamic_cast<Sprite*>(child);
         if (!s || !s->isVisible()) continue;
-        for (const char* prefix : kButtons)
-            if (s->getFileName().rfind(prefix, 0) == 0 && worldBox(s).containsPoint(world)) return true;
+        for (const char* const* prefix = keys.buttons; prefix && *prefix; ++prefix)
+            if (s->getFileName().rfind(*prefix, 0) == 0 && worldBox(s).containsPoint(world)) return true;
     }
     return false;
 }
@@ -97,32 +86,24 @@ int KeyboardPlay::pieceOfKey(Key key) {
 }
 
 std::optional<Vec2> KeyboardPlay::targetOfPiece(int piece) {
-    Screen which;
-    Node* layer = screenLayer(&which);
-    if (!layer || piece < 1 || piece > 10) return std::nullopt;
+    const KeyPieces* keys;
+    Node* layer = screenLayer(&keys);
+    if (!layer || piece < 1 || piece > keys->pieces) return std::nullopt;
 
-    std::vector<Sprite*> candidates;
-    if (which == Screen::PlayAlong) {
-        // A pressed key shows its lit picture for a moment.
-        if (piece <= 8)
-            candidates =
-                spritesOf(layer, {named("btn_songs%d.png", piece), named("btn_songs%d_press.png", piece)});
-    } else {
-        // Each layout gives the pieces its own pictures, so the names say
-        // which instrument is on show. A lit piano key hides its piece, which
-        // still marks the spot. A drum answers on its invisible touch area,
-        // which has the drum's picture too; the visible drum is the piece.
-        candidates =
-            spritesOf(layer, {named("btn_piano_keyboard%d.png", piece), named("xylophone_btn%d.png", piece),
-                              named("xylophone_btn%d_press.png", piece)});
-        for (Sprite* s : spritesOf(layer, {named("drum%d.png", piece)}))
+    std::vector<std::string> files;
+    for (const char* const* pattern = keys->patterns; *pattern; ++pattern)
+        files.push_back(numberedName(*pattern, piece));
+    std::vector<Sprite*> candidates = spritesOf(layer, files);
+    // A drum answers on its invisible touch area, which has the drum's
+    // picture too; the visible drum is the piece.
+    if (keys->hiddenPattern)
+        for (Sprite* s : spritesOf(layer, {numberedName(keys->hiddenPattern, piece)}))
             if (!s->isVisible()) candidates.push_back(s);
-    }
     for (Sprite* s : candidates) {
         const Rect box = worldBox(s);
         const Vec2 centre(box.getMidX(), box.getMidY());
         // Parked pieces (keys 9 and 10, other instruments' areas) are far off-screen.
-        if (!onScreen(centre) || onButton(layer, centre)) continue;
+        if (!onScreen(centre) || onButton(layer, *keys, centre)) continue;
         return centre;
     }
     return std::nullopt;
@@ -151,9 +132,8 @@ bool KeyboardPlay::onKey(const KeyEvent& event) {
     };
     int id = kFirstTouchId;
     while (taken(id)) ++id;
-    const Vec2 view = d->getOpenGLView()->worldToView(*target);
-    held_[event.key] = Held{id, view, d->framesRun()};
-    d->queueTouch(TouchPhase::Began, id, view);
+    held_[event.key] = Held{id, *target, d->framesRun()};
+    d->input().queueTouch(TouchPhase::Began, id, *target);
     return true;
 }
 
@@ -162,9 +142,9 @@ void KeyboardPlay::release(Key key) {
     held_.erase(key);
     Director* d = Director::getInstance();
     if (d->framesRun() > h.queuedAtFrame) {
-        d->queueTouch(TouchPhase::Ended, h.touchId, h.viewPoint);
+        d->input().queueTouch(TouchPhase::Ended, h.touchId, h.at);
     } else {
-        liftLater(h.touchId, h.viewPoint);
+        liftLater(h.touchId, h.at);
     }
 }
 
@@ -172,13 +152,13 @@ void KeyboardPlay::release(Key key) {
 // in the same frame it lands would give a tap the screens cannot hear (a
 // xylophone bar sounds in the frame after its touch), so the lift waits for
 // the frame that delivers the press.
-void KeyboardPlay::liftLater(int touchId, Vec2 viewPoint) {
+void KeyboardPlay::liftLater(int touchId, Vec2 at) {
     lifting_.insert(touchId);
     Director* d = Director::getInstance();
     d->getScheduler()->scheduleOnce(
-        [this, touchId, viewPoint](float) {
+        [this, touchId, at](float) {
             lifting_.erase(touchId);
-            Director::getInstance()->queueTouch(TouchPhase::Ended, touchId, viewPoint);
+            Director::getInstance()->input().queueTouch(TouchPhase::Ended, touchId, at);
         },
         this, 0.f, "keyboard-lift-" + std::to_string(touchId));
 }

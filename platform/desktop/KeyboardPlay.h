@@ -40,11 +40,11 @@ public:
 private:
     struct Held {
         int touchId;
-        engine::Vec2 viewPoint;
+        engine::Vec2 at;         // design units
         uint64_t queuedAtFrame;  // the director's frames run when the down was queued
     };
     void release(engine::Key key);
-    void liftLater(int touchId, engine::Vec2 viewPoint);
+    void liftLater(int touchId, engine::Vec2 at);
 
     std::map<engine::Key, Held> held_;
     std::set<int> lifting_;  // ids whose lift waits for the next frame

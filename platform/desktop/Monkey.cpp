@@ -21,6 +21,7 @@
 #include "MainScreen.h"
 #include "PopUpScene.h"
 #include "ScreenKit.h"
+#include "Screens.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/backend/Views.h"
 #include "engine/core/Director.h"
@@ -128,10 +129,11 @@ void MonkeyWatch::mainMenu(int64_t liveNodes, size_t textureBytes, bool warmedUp
 }
 
 const std::vector<std::string>& monkeyAllScreens() {
-    static const std::vector<std::string> all = {
-        "MainScreen",       "LoadingScreen",          "LoadingScreenToLevel", "PianoMovePlayScene",
-        "SelectSongScreen", "PianoSelectedPlayScene", "FarmAnimal",           "ForestAnimal",
-        "AlphabetScreen",   "NumberScreen",           "PopUpScene",           "SoundSetting"};
+    static const std::vector<std::string> all = [] {
+        std::vector<std::string> v;
+        for (const ScreenRow& row : screens()) v.push_back(row.name);
+        return v;
+    }();
     return all;
 }
 
@@ -395,7 +397,7 @@ bool Monkey::planParentsHold(uint64_t gap) {
     std::vector<Target> targets;
     collectTargets(layer, win_, targets);
     for (const Target& t : targets) {
-        if (t.file != "btn_for_parents.png") continue;
+        if (t.file != kParentsButton.file) continue;
         touch(gap, TouchPhase::Began, 0, t.centre);
         touch(gap + uint64_t(frames(uniform(3.05, 4.0))), TouchPhase::Ended, 0, t.centre);
         ++report_.gestures["parents-hold"];
@@ -498,7 +500,7 @@ void Monkey::deliverDue() {
         const Step& s = plan_[i];
         switch (s.kind) {
             case Step::Touch:
-                d->queueTouch(s.phase, s.id, d->getOpenGLView()->worldToView(s.at));
+                d->input().queueTouch(s.phase, s.id, s.at);
                 break;
             case Step::Background:
                 d->enterBackground();
@@ -657,25 +659,23 @@ struct TourStep {
     const char* expect;  // what is on show afterwards; "" for the same screen
 };
 
-const TourStep kTour[] = {
-    {TourStep::Tap, "btn_piano.png", "PianoMovePlayScene"},
-    {TourStep::Tap, "btn_piano_keyboard4.png", ""},  // the pixel hit test
-    {TourStep::Tap, "btn_back.png", "MainScreen"},
-    {TourStep::Tap, "btn_songs.png", "SelectSongScreen"},
-    {TourStep::Tap, "btn_select_song.png", "PianoSelectedPlayScene"},
-    {TourStep::Tap, "btn_back.png", "SelectSongScreen"},
-    {TourStep::Tap, "btn_back.png", "MainScreen"},
-    {TourStep::Tap, "btn_animal.png", "FarmAnimal"},
-    {TourStep::Tap, "btn_jungle_animal.png", "ForestAnimal"},
-    {TourStep::Tap, "btn_back.png", "MainScreen"},
-    {TourStep::Tap, "btn_abc.png", "AlphabetScreen"},
-    {TourStep::Tap, "btn_back.png", "MainScreen"},
-    {TourStep::Tap, "btn_123.png", "NumberScreen"},
-    {TourStep::Tap, "btn_back.png", "MainScreen"},
-    {TourStep::Hold, "btn_for_parents.png", "PopUpScene"},
-    {TourStep::Answer, "", "SoundSetting"},
-    {TourStep::Tap, "btn_home_shop.png", "MainScreen"},
-};
+// Every menu button of the screen table and the taps its row gives, then
+// the parents' gate, its answer and the settings panel's way home.
+const std::vector<TourStep>& tour() {
+    static const std::vector<TourStep> steps = [] {
+        std::vector<TourStep> v;
+        for (const ScreenRow& row : screens()) {
+            if (!row.button.file) continue;
+            v.push_back({TourStep::Tap, row.button.file, row.button.via ? row.button.via : row.name});
+            for (const TourTap& t : row.tour) v.push_back({TourStep::Tap, t.file, t.expect});
+        }
+        v.push_back({TourStep::Hold, kParentsButton.file, "PopUpScene"});
+        v.push_back({TourStep::Answer, "", "SoundSetting"});
+        v.push_back({TourStep::Tap, "btn_home_shop.png", "MainScreen"});
+        return v;
+    }();
+    return steps;
+}
 
 const std::function<void()>* gTourAfterFrame = nullptr;
 
@@ -687,10 +687,7 @@ void tourFrames(double seconds) {
     }
 }
 
-void tourTouch(TouchPhase phase, const Vec2& p) {
-    Director* d = Director::getInstance();
-    d->queueTouch(phase, 0, d->getOpenGLView()->worldToView(p));
-}
+void tourTouch(TouchPhase phase, const Vec2& p) { Director::getInstance()->input().queueTouch(phase, 0, p); }
 
 // The on-screen centre of the first picture named `file` in what is on show.
 bool tourFind(const std::string& file, Vec2* at) {
@@ -736,7 +733,7 @@ std::string tourEveryScreen(const std::function<void()>& afterFrame) {
         ~Hook() { gTourAfterFrame = nullptr; }
     } hook(&afterFrame);
     int stepNo = 0;
-    for (const TourStep& step : kTour) {
+    for (const TourStep& step : tour()) {
         ++stepNo;
         const std::string where = "tour step " + std::to_string(stepNo) + " on " + monkeyViewName() + ": ";
         // Buttons settle (their press animations end, input comes back).
@@ -843,17 +840,14 @@ MonkeyReport runMonkey(const MonkeyOptions& options) {
     const bool packing = TextureAtlas::isEnabled();
     TextureAtlas::setEnabled(false);
 
-    Director* director = Director::getInstance();
-    GameApplication* app = GameApplicationEntry();
-    app->initGLContextAttrs();
     std::unique_ptr<GLView> view = createHeadlessView(options.frame);
     if (!view) {
         logWarning("monkey: no EGL context; pixel hit tests cannot read pixels");
         view = std::make_unique<NullGLView>(options.frame);
     }
-    director->setOpenGLView(std::move(view));
+    launchGame(std::move(view));
+    Director* director = Director::getInstance();
     director->setDrawFrames(options.drawFrames);
-    app->applicationDidFinishLaunching();
     director->mainLoop();  // the main menu's first frame
     Log::removeSink(launchSink);
 
@@ -864,8 +858,7 @@ MonkeyReport runMonkey(const MonkeyOptions& options) {
 
     if (!Journal::writeTo("") && report.failure.empty())
         report.failure = "cannot write the journal " + options.journalPath + ": " + Journal::writeError();
-    GameApplicationShutdown();
-    Director::destroyInstance();
+    endGame();
     AudioEngine::end();
     Settings::reset();
     Platform::setWritableDirectory("");

@@ -27,7 +27,7 @@ bool WindowLoop::step() {
         const auto now = Clock::now();
         const double left = std::chrono::duration<double>(next_ - now).count();
         const bool open = view->waitEvents(left > 0 ? left : 0);
-        director_->dispatchQueuedTouches();
+        director_->deliverTouchesNow();
         if (!open || director_->quitRequested()) return false;
         if (Clock::now() >= next_) return true;
     }

@@ -85,21 +85,16 @@ int runWindow(Size windowSize, bool fullscreen, bool mute) {
     installMixerAudio();
     installSdlCapture();
     AudioEngine::init(!mute);
-    GameApplication* app = GameApplicationEntry();
-    app->initGLContextAttrs();
     std::unique_ptr<GLView> view = createWindowView("Wimbrel", windowSize, fullscreen);
     if (!view) {
         std::fprintf(stderr, "wimbrel: cannot open a window (try --headless)\n");
         return 1;
     }
-    Director* director = Director::getInstance();
-    director->setOpenGLView(std::move(view));
-    app->applicationDidFinishLaunching();
+    launchGame(std::move(view));
     KeyboardPlay keys;  // number and letter keys play the instruments
 
-    WindowLoop(director).run();
-    GameApplicationShutdown();
-    Director::destroyInstance();
+    WindowLoop(Director::getInstance()).run();
+    endGame();
     AudioEngine::end();
     return 0;
 }

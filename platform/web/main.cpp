@@ -1,6 +1,8 @@
 // The page's entry: the same launch sequence as the desktop window, on the
 // page's canvas, with Web Audio, the settings in localStorage and the host
 // bridge's share going to the browser's share sheet.
+#include <emscripten.h>
+
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -64,20 +66,30 @@ int main() {
     AudioEngine::setDeviceFactory(createWebAudioBackend);
     AudioEngine::init(true);
 
-    GameApplication* app = GameApplicationEntry();
-    app->initGLContextAttrs();
     std::unique_ptr<GLView> view = createWindowView("Wimbrel");
     if (!view) {
         web::showNoWebGL();
         return 0;
     }
+    launchGame(std::move(view));
     Director* director = Director::getInstance();
-    director->setOpenGLView(std::move(view));
-    app->applicationDidFinishLaunching();
     static KeyboardPlay keys;  // number and letter keys play the instruments
 
+    // Until the page has started the game, a touch is not taken. The page says
+    // when (wimbrel_input_ready); the screens then wait for their own files
+    // (Platform::resourcesIn).
+    director->input().setOpen(false);
     // A still frame for the tests' shots; the real page has no such hook.
-    const std::string stopAt = web::testQueryValue("stopAt");
-    web::runFrameLoop(std::strtoull(stopAt.c_str(), nullptr, 10));
+    static const uint64_t stopAt = std::strtoull(web::testQueryValue("stopAt").c_str(), nullptr, 10);
+    auto heldAt = [](uint64_t frame) { return stopAt > 0 && frame >= stopAt; };
+    // Touches reach their listeners in the event, as on the desktop: the
+    // director opens the next frame early for them, so a key sounds now rather
+    // than at the next animation frame, up to 16.7 ms later. Not past a still.
+    director->input().setEventDoneHook([director, heldAt] {
+        if (!heldAt(director->frameCount() + 1)) director->deliverTouchesNow();
+    });
+    web::runFrameLoop(heldAt);
     return 0;  // the runtime stays: the browser calls the frame loop
 }
+
+extern "C" EMSCRIPTEN_KEEPALIVE void wimbrel_input_ready() { Director::getInstance()->input().setOpen(true); }

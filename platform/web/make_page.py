@@ -41,10 +41,23 @@ for s in scaled.values():
     pictures |= s & set(names)
 
 
+# The menu's buttons are named in the table of screens, and the menu reads
+# them from there: their names count where a source reads the table, in the
+# table's order.
+TABLE = open(os.path.join(SOURCE, 'Classes', 'Screens.cpp'), encoding='utf-8').read()
+TABLE_H = open(os.path.join(SOURCE, 'Classes', 'Screens.h'), encoding='utf-8').read()
+FROM_TABLE = {
+    'row.button.file': ' '.join('"%s"' % n for n in re.findall(r'\.button = \{"([^"]+)"', TABLE)),
+    'kParentsButton.file': '"%s"' % re.search(r'kParentsButton\{"([^"]+)"', TABLE_H).group(1),
+}
+
+
 def named_in(*sources):
     found = []
     for src in sources:
         text = open(os.path.join(SOURCE, 'Classes', src), encoding='utf-8').read()
+        for use, table_names in FROM_TABLE.items():
+            text = text.replace(use, table_names)
         patterns = [re.escape(n).replace('%d', '[0-9]+') for n in NAME.findall(text)]
         patterns += [re.escape(a) + '[0-9]+' + re.escape(b) for a, b in BUILT.findall(text)]
         for p in patterns:

@@ -158,14 +158,14 @@ TEST_F(AudioMixerTest, SixteenEffectsAtOnceDoNotClip) {
     EXPECT_GT(i.peakAfterLimiter, 0.9f);
 }
 
-TEST_F(AudioMixerTest, FastDrummingNeverDropsAnEffect) {
+// The pool starts small and grows as fast drumming needs, up to the limit
+// (what happens past it: AudioContractTest).
+TEST_F(AudioMixerTest, FastDrummingGrowsTheVoicesUpToTheLimit) {
     int before = info().mixChannels;
-    const int n = 100;
-    for (int i = 0; i < n; ++i) AudioEngine::playEffect("tone.mp3", true, 1.f, 0.f, 0.1f);
-    EXPECT_EQ(AudioEngine::playingEffects(), n);
-    EXPECT_GE(info().mixChannels, n);
+    for (int i = 0; i < kEffectVoices + 10; ++i) AudioEngine::playEffect("tone.mp3", true, 1.f, 0.f, 0.1f);
+    EXPECT_EQ(AudioEngine::playingEffects(), kEffectVoices);
+    EXPECT_EQ(info().mixChannels, kEffectVoices);
     EXPECT_GT(info().mixChannels, before);
-    EXPECT_EQ(countLines("voices busy"), 0);
 }
 
 TEST_F(AudioMixerTest, MusicStartsFromItsBeginningAndStopKeepsIt) {

@@ -101,7 +101,7 @@ TEST_F(DirectorTest, FrameRunsTouchesThenSceneSwitchThenTimersThenActions) {
     Node* n = keep(Node::create());
     n->scheduleOnce([&](float) { order.push_back("timer"); }, 0.f, "t");
     n->runAction(CallFunc::create([&] { order.push_back("action"); }));
-    director_->queueTouch(TouchPhase::Began, 1, {5, 5});
+    director_->input().queueTouch(TouchPhase::Began, 1, {5, 5});
     director_->replaceScene(probeScene("second", &order));
     order.clear();
     director_->mainLoop();

@@ -1,5 +1,6 @@
 // Touch dispatch: scene-graph priority, claiming, swallowing, the global
 // switch, and changes to listeners and nodes during dispatch.
+#include <cstdio>
 #include <map>
 #include <ostream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "CoreTestFixture.h"
 #include "engine/core/Touch.h"
+#include "engine/core/ViewInput.h"
 
 using namespace engine;
 
@@ -41,9 +43,9 @@ protected:
     }
 
     void tap(int id = 1, Vec2 at = {100, 100}) {
-        director_->queueTouch(TouchPhase::Began, id, at);
-        director_->queueTouch(TouchPhase::Moved, id, at + Vec2(5, 5));
-        director_->queueTouch(TouchPhase::Ended, id, at + Vec2(10, 10));
+        director_->input().queueTouch(TouchPhase::Began, id, at);
+        director_->input().queueTouch(TouchPhase::Moved, id, at + Vec2(5, 5));
+        director_->input().queueTouch(TouchPhase::Ended, id, at + Vec2(10, 10));
         director_->mainLoop();
     }
 
@@ -118,10 +120,10 @@ TEST_F(TouchTest, EventsAreDroppedWhileDispatchIsOff) {
     tap();
     EXPECT_TRUE(heard_.empty());
     // A touch that began while off stays unheard even after switching on.
-    director_->queueTouch(TouchPhase::Began, 2, {1, 1});
+    director_->input().queueTouch(TouchPhase::Began, 2, {1, 1});
     director_->mainLoop();
     dispatcher_->setEnabled(true);
-    director_->queueTouch(TouchPhase::Ended, 2, {1, 1});
+    director_->input().queueTouch(TouchPhase::Ended, 2, {1, 1});
     director_->mainLoop();
     EXPECT_TRUE(heard_.empty());
     tap();
@@ -181,15 +183,54 @@ TEST_F(TouchTest, ListenersAndNodesMayChangeDuringDispatch) {
     EXPECT_EQ(heard_.front(), "fresh:began");
 }
 
-TEST_F(TouchTest, LocationsConvertFromViewPixelsToDesignUnits) {
+std::string describe(const std::vector<QueuedTouch>& touches) {
+    static const char* kPhase = "BMEC";
+    std::string out;
+    for (const QueuedTouch& t : touches) {
+        char one[64];
+        std::snprintf(one, sizeof one, "%c%d(%g,%g) ", kPhase[int(t.phase)], t.id, double(t.at.x),
+                      double(t.at.y));
+        out += one;
+    }
+    return out;
+}
+
+// A view converts its pixels to design units once, as it queues them, into
+// the director's input: the mouse is finger 0 and moves only while down;
+// each finger gets the lowest free id from 1; closed input takes no new
+// finger, but one already down still lifts.
+TEST_F(TouchTest, AViewQueuesDesignUnitsWithItsFingerIds) {
     director_->setOpenGLView(std::make_unique<NullGLView>(Size(2048, 768)));
-    director_->getOpenGLView()->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
+    GLView* view = director_->getOpenGLView();
+    view->setDesignResolutionSize(1024, 768, ResolutionPolicy::ExactFit);
+    ViewInput& in = view->input();
+    ASSERT_EQ(&in, &director_->input());
+    auto px = [&](float x, float y) { return view->viewToWorld({x, y}); };
+    Pointers p;
+    EXPECT_FALSE(p.mouseMove(in, px(1, 1)));
+    p.mouseDown(in, px(400, 100));
+    p.fingerDown(in, {7, 1}, px(0, 0));
+    p.fingerDown(in, {7, 2}, px(2048, 768));
+    p.fingerUp(in, {7, 1}, px(0, 0));
+    p.fingerDown(in, {8, 1}, px(10, 10));
+    EXPECT_FALSE(p.fingerMove(in, {9, 9}, px(5, 5)));
+    p.mouseMove(in, px(408, 108));
+    p.mouseUp(in, px(410, 110));
+    in.setOpen(false);
+    EXPECT_FALSE(p.fingerDown(in, {7, 3}, px(0, 0)));
+    EXPECT_FALSE(p.mouseDown(in, px(0, 0)));
+    EXPECT_TRUE(p.fingerUp(in, {7, 2}, px(2048, 768), true));
+    EXPECT_EQ(describe(in.take()),
+              "B0(200,668) B1(0,768) B2(1024,0) E1(0,768) B1(5,758) M0(204,660) E0(205,658) C2(1024,0) ");
+    EXPECT_FALSE(in.hasTouches());
+
+    // Delivered, a touch carries those units: nothing converts them again.
+    in.setOpen(true);
     Node* n = Node::create();
     scene_->addChild(n);
     listen(n, "n");
-    tap(1, {400, 100});  // ends at (410, 110) in pixels
-    EXPECT_NEAR(lastEnd_.x, 205, 1e-4f);
-    EXPECT_NEAR(lastEnd_.y, 658, 1e-4f);
+    tap(1, {205, 658});
+    EXPECT_EQ(lastEnd_, Vec2(215, 668));
     EXPECT_EQ(director_->convertToGL({0, 0}), Vec2(0, 768));
     EXPECT_EQ(director_->convertToGL({2048, 768}), Vec2(1024, 0));
     Vec2 back = director_->convertToUI({205, 658});
@@ -210,9 +251,9 @@ TEST_F(TouchTest, TouchKnowsWhereItStartedAndWasLastSeen) {
         EXPECT_EQ(t->getId(), 3);
     };
     dispatcher_->addEventListenerWithSceneGraphPriority(l, n);
-    director_->queueTouch(TouchPhase::Began, 3, {10, 758});
-    director_->queueTouch(TouchPhase::Moved, 3, {20, 748});
-    director_->queueTouch(TouchPhase::Moved, 3, {30, 738});
+    director_->input().queueTouch(TouchPhase::Began, 3, {10, 10});
+    director_->input().queueTouch(TouchPhase::Moved, 3, {20, 20});
+    director_->input().queueTouch(TouchPhase::Moved, 3, {30, 30});
     director_->mainLoop();
     EXPECT_EQ(seen, (std::vector<Vec2>{{10, 10}, {10, 10}, {20, 20}, {10, 10}, {20, 20}, {30, 30}}));
 }

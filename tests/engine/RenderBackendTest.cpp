@@ -34,6 +34,26 @@ protected:
     }
 };
 
+// A resized headless frame is drawn again, as the window's is; otherwise a
+// resize in a headless run would leave the old picture until something else
+// changed. The same size again is no change.
+TEST_F(RenderBackend, AResizedHeadlessFrameIsDrawnAgain) {
+    auto view = createHeadlessView(Size(64, 48));
+    if (!view) SKIP_WITHOUT_GL("headless EGL/GLES2 context unavailable");
+    Director* d = Director::getInstance();
+    d->setOpenGLView(std::move(view));
+    d->runWithScene(Scene::create());
+    d->runFrames(3);
+    ASSERT_FALSE(d->lastFrameStats().presented) << "the scene should be at rest";
+    d->getOpenGLView()->setFrameSize(Size(64, 48));
+    d->runFrames(1);
+    EXPECT_FALSE(d->lastFrameStats().presented);
+    d->getOpenGLView()->setFrameSize(Size(80, 60));
+    d->runFrames(1);
+    EXPECT_TRUE(d->lastFrameStats().presented);
+    EXPECT_EQ(d->getOpenGLView()->getFrameSize(), Size(80, 60));
+}
+
 TEST_F(RenderBackend, HeadlessFrameOfAnySizeStretchesTheDesign) {
     auto view = createHeadlessView(Size(64, 48));
     if (!view) SKIP_WITHOUT_GL("headless EGL/GLES2 context unavailable");

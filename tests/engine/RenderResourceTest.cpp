@@ -434,9 +434,8 @@ protected:
         scene_->addChild(menu);
         frame();
     }
-    // World point to view pixels (origin top-left); design = frame here.
     void touch(TouchPhase phase, float x, float y) {
-        director()->queueTouch(phase, 0, Vec2(x, float(H) - y));
+        director()->input().queueTouch(phase, 0, Vec2(x, y));
         frame();
     }
     MenuItemImage* item_ = nullptr;

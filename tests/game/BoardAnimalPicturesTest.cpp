@@ -87,7 +87,6 @@ TEST_P(BoardAnimalPictures, NoAnimalDrawsOnAnother) {
 TEST_P(BoardAnimalPictures, ATouchOnAnyDrawnPixelNamesThatAnimal) {
     openBoard(GetParam());
     const std::vector<Mask> m = masks();
-    GLView* view = director()->getOpenGLView();
     for (size_t i = 0; i < m.size(); ++i) {
         int points = 0, missed = 0, taken = 0;
         for (float y = m[i].box.getMinY() + 1; y < m[i].box.getMaxY(); y += 3)
@@ -95,7 +94,7 @@ TEST_P(BoardAnimalPictures, ATouchOnAnyDrawnPixelNamesThatAnimal) {
                 if (!solid(m[i], {x, y})) continue;
                 ++points;
                 Touch touch;
-                touch.setTouchInfo(0, view->worldToView({x, y}));
+                touch.setTouchInfo(0, Vec2{x, y});
                 Sprite* self = board()->item(int(i) + 1);
                 missed += !HitDetectHelper::hitTest(self, &touch, 0, 0);
                 for (size_t j = 0; j < i; ++j)

@@ -215,7 +215,7 @@ TEST_F(BoardPagesNumbers, FoundFlagsSurvivePagingAndAFullRoundStartsOver) {
     advance(6.0);
     ASSERT_EQ(screenType(), "MainScreen");
     auto* menu = static_cast<MainScreen*>(screen());
-    tapNode(menu->numbersButton);
+    tapNode(menu->levelButton("numbers"));
     advance(6.5);
     ASSERT_EQ(screenType(), "NumberScreen");
     for (int i = 1; i <= c.items; ++i) EXPECT_FALSE(board()->foundFlags[size_t(i)]) << i;

@@ -337,8 +337,9 @@ TEST_F(FamilyVoicesScreenTest, ATakeThroughTheCaptureDevicePlaysOnTheBoardInItsS
     tapDesign(worldCentre(screen->cells()[0].record));
     ASSERT_EQ(screen->recording(), item);
     // The disk driver reads as fast as it can, then hears silence; the take
-    // stops by itself at its slot and lead-in. Frames let the screen poll.
-    for (int i = 0; i < 500 && screen->recording() >= 0; ++i) {
+    // stops by itself at its slot and lead-in. Frames let the screen poll;
+    // the bound is generous, as the driver's thread may wait on a busy machine.
+    for (int i = 0; i < 15000 && screen->recording() >= 0; ++i) {
         frames(1);
         ::usleep(2000);
     }

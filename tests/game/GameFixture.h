@@ -81,8 +81,7 @@ protected:
 
     void TearDown() override {
         failOnUnexpectedErrorLines();
-        GameApplicationShutdown();
-        engine::Director::destroyInstance();
+        endGame();
         engine::AudioEngine::end();
         engine::Settings::reset();
         NativeInterface::setHost(nullptr);
@@ -96,14 +95,11 @@ protected:
     // With drawing off the view has no GL at all: frames cost next to
     // nothing, for tests that let minutes of game time pass.
     void launch(engine::Size frame = {1024.f, 768.f}, bool drawing = true) {
-        GameApplication* app = GameApplicationEntry();
-        app->initGLContextAttrs();
-        director()->setOpenGLView(makeView(frame, drawing));
+        ASSERT_TRUE(launchGame(makeView(frame, drawing)));
         // Frames are not drawn: the software rasteriser would dominate every
         // test, and no game logic depends on drawing. Hit tests still render
         // their own one-pixel passes; screenshot() draws on demand.
         director()->setDrawFrames(false);
-        ASSERT_TRUE(app->applicationDidFinishLaunching());
         frames(1);
     }
     bool hasGL() const { return hasGL_; }
@@ -153,14 +149,13 @@ protected:
     // Touches in design units (the window's world coordinates, origin at the
     // bottom left, before any layer's squeeze). Delivered at the next frame.
     static void touchDesign(engine::TouchPhase phase, float x, float y, int id = 0) {
-        engine::GLView* view = director()->getOpenGLView();
-        director()->queueTouch(phase, id, view->worldToView(engine::Vec2(x, y)));
+        director()->input().queueTouch(phase, id, engine::Vec2(x, y));
     }
     // Delivers a touch at once, outside any frame, so a test can look at the
     // screen before the next frame switches scenes.
     static void touchNow(engine::TouchPhase phase, float x, float y, int id = 0) {
-        engine::GLView* view = director()->getOpenGLView();
-        director()->getEventDispatcher()->dispatchTouch(phase, id, view->worldToView(engine::Vec2(x, y)));
+        director()->getEventDispatcher()->dispatchTouch(phase, id, engine::Vec2(x, y),
+                                                        director()->touchScenes());
     }
     // Down, one frame, up, one frame: the tap has been handled on return.
     static void tapDesign(float x, float y, int id = 0) {
@@ -315,8 +310,7 @@ protected:
 
     // Ends this launch like the process would, keeping the settings file.
     void quitGame() {
-        GameApplicationShutdown();
-        engine::Director::destroyInstance();
+        endGame();
         engine::Settings::reset();
         engine::Settings::setPath(settingsPath_);
         engine::Journal::clear();

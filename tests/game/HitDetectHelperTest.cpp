@@ -158,9 +158,7 @@ private:
 // A touch whose world location is the node's local point.
 struct TouchAt {
     Touch touch;
-    TouchAt(const Node* node, const Vec2& local) {
-        touch.setTouchInfo(0, Director::getInstance()->convertToUI(node->convertToWorldSpace(local)));
-    }
+    TouchAt(const Node* node, const Vec2& local) { touch.setTouchInfo(0, node->convertToWorldSpace(local)); }
 };
 
 size_t errorLines() {
@@ -330,7 +328,7 @@ TEST_F(HitDetect, TheNodeDrawnUnderTheFingerWinsOverARectangleThatComesFirst) {
     b->setPosition(332, 300);
     const Vec2 world(316, 290);
     Touch touch;
-    touch.setTouchInfo(0, Director::getInstance()->convertToUI(world));
+    touch.setTouchInfo(0, world);
     ASSERT_TRUE(HitDetectHelper::hitTestJustBounds(a, &touch, 0, 0));
     EXPECT_FALSE(HitDetectHelper::hitTest(a, &touch, 0, 0));
     EXPECT_TRUE(HitDetectHelper::hitTest(b, &touch, 0, 0));
@@ -451,7 +449,7 @@ TEST(HitDetectWithoutGL, ReportsFourUnreadBytesAndMisses) {
     Log::setQuiet(true);
     Log::clear();
     Touch touch;
-    touch.setTouchInfo(0, d->convertToUI(node->convertToWorldSpace(Vec2(25, 25))));
+    touch.setTouchInfo(0, node->convertToWorldSpace(Vec2(25, 25)));
     EXPECT_FALSE(HitDetectHelper::hitTest(node, &touch, 0, 0));
     size_t reports = 0;
     for (const LogLine& l : Log::lines())

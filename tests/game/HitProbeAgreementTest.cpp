@@ -135,7 +135,7 @@ TEST_P(HitProbeAgreement, TheCpuAnswerIsThePixelPassAnswer) {
             const Vec2 local(-2.3f + (s.width + 4.6f) * float(ix) / float(n - 1),
                              -2.3f + (s.height + 4.6f) * float(iy) / float(n - 1));
             Touch touch;
-            touch.setTouchInfo(0, Director::getInstance()->convertToUI(node->convertToWorldSpace(local)));
+            touch.setTouchInfo(0, node->convertToWorldSpace(local));
             const Vec2 p0 = node->convertToNodeSpace(touch.getLocation());
             const ProbeAnswer answer = probeDrawnPixel(node, p0, hitTestTarget());
             const bool drawn = HitDetectHelper::hitTestJustPixels(node, &touch);

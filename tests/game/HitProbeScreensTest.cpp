@@ -80,7 +80,7 @@ TEST_P(HitProbeOnScreens, TheAlphaAnswerIsThePixelPassAnswer) {
                 const Vec2 local(-1.7f + (s.width + 3.4f) * float(ix) / float(n - 1),
                                  -1.7f + (s.height + 3.4f) * float(iy) / float(n - 1));
                 engine::Touch touch;
-                touch.setTouchInfo(0, director()->convertToUI(picture->convertToWorldSpace(local)));
+                touch.setTouchInfo(0, picture->convertToWorldSpace(local));
                 const Vec2 p = picture->convertToNodeSpace(touch.getLocation());
                 const ProbeAnswer answer = engine::probeDrawnPixel(picture, p, engine::hitTestTarget());
                 if (answer == ProbeAnswer::Unsure) {
@@ -140,7 +140,7 @@ TEST_P(HitProbeOnScreens, At2xEveryAnswerAwayFromAnEdgeIsTheAnswerAt1x) {
                         (a > 0 ? drawn : clear) = true;
                     }
                 engine::Touch touch;
-                touch.setTouchInfo(0, director()->convertToUI(picture->convertToWorldSpace(local)));
+                touch.setTouchInfo(0, picture->convertToWorldSpace(local));
                 probes.push_back(
                     {picture, local, HitDetectHelper::hitTest(picture, &touch, 0, 0), drawn && clear, s});
             }
@@ -154,7 +154,7 @@ TEST_P(HitProbeOnScreens, At2xEveryAnswerAwayFromAnEdgeIsTheAnswerAt1x) {
         ASSERT_EQ(p.picture->getContentSize(), p.size) << p.picture->getFileName();
         if (p.nearEdge) continue;
         engine::Touch touch;
-        touch.setTouchInfo(0, director()->convertToUI(p.picture->convertToWorldSpace(p.local)));
+        touch.setTouchInfo(0, p.picture->convertToWorldSpace(p.local));
         EXPECT_EQ(HitDetectHelper::hitTest(p.picture, &touch, 0, 0), p.hit)
             << p.picture->getFileName() << " at (" << p.local.x << ", " << p.local.y << ")";
         ++compared;

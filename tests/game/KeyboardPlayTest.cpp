@@ -152,9 +152,9 @@ TEST_P(KeyboardInstrument, AKeyPressedAndLetGoBetweenFramesStillSounds) {
     // between frames): the press opens the next frame early, and the lift
     // must still wait until that frame has run.
     EXPECT_TRUE(press('3'));
-    director()->dispatchQueuedTouches();
+    director()->deliverTouchesNow();
     EXPECT_TRUE(release('3'));
-    director()->dispatchQueuedTouches();
+    director()->deliverTouchesNow();
     frames(3);
     EXPECT_EQ(notes().size(), 3u);
 }

@@ -64,18 +64,8 @@ TEST_F(LaunchTest, RunsTheSequenceInOrderAndShowsTheMainMenu) {
     EXPECT_TRUE(director()->isAnimating());
 }
 
-TEST_F(LaunchTest, RequestsRgba8888Depth24Stencil8WithoutMultisampling) {
-    GameApplication* app = GameApplicationEntry();
-    app->initGLContextAttrs();
-    const GameApplication::GLContextAttrs a = GameApplication::getGLContextAttrs();
-    EXPECT_EQ(a.redBits, 8);
-    EXPECT_EQ(a.greenBits, 8);
-    EXPECT_EQ(a.blueBits, 8);
-    EXPECT_EQ(a.alphaBits, 8);
-    EXPECT_EQ(a.depthBits, 24);
-    EXPECT_EQ(a.stencilBits, 8);
-    EXPECT_EQ(a.multisamplingCount, 0);
-    // A second entry call replaces the instance.
+TEST_F(LaunchTest, AnEntryCallReplacesTheInstance) {
+    GameApplicationEntry();
     GameApplication* again = GameApplicationEntry();
     EXPECT_EQ(GameApplication::getInstance(), again);
 }
@@ -83,8 +73,7 @@ TEST_F(LaunchTest, RequestsRgba8888Depth24Stencil8WithoutMultisampling) {
 TEST_F(LaunchTest, KeepsTheViewTheDriverMade) {
     std::unique_ptr<engine::GLView> own = std::make_unique<engine::NullGLView>(engine::Size(800.f, 600.f));
     engine::GLView* raw = own.get();
-    director()->setOpenGLView(std::move(own));
-    GameApplicationEntry()->applicationDidFinishLaunching();
+    ASSERT_TRUE(launchGame(std::move(own)));
     EXPECT_EQ(director()->getOpenGLView(), raw);
     EXPECT_EQ(raw->getDesignResolutionSize(), engine::Size(1024.f, 768.f));
 }
@@ -92,7 +81,7 @@ TEST_F(LaunchTest, KeepsTheViewTheDriverMade) {
 // The game makes no view of its own: the platform entry must hand it one.
 TEST_F(LaunchTest, WithoutAViewRunsOnOneThatDrawsNothingAndSaysSo) {
     expectErrorLine("launch: no view was given");
-    ASSERT_TRUE(GameApplicationEntry()->applicationDidFinishLaunching());
+    ASSERT_TRUE(launchGame(nullptr));
     ASSERT_NE(director()->getOpenGLView(), nullptr);
     EXPECT_FALSE(director()->getOpenGLView()->hasGL());
     EXPECT_TRUE(logContains("launch: no view was given"));

@@ -5,6 +5,7 @@
 #include "Contrast.h"
 #include "GameFixture.h"
 #include "LoadingScreen.h"
+#include "Screens.h"
 #include "engine/core/Transition.h"
 
 namespace {
@@ -128,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Levels, LoadingRouteTest,
                                            RouteCase{3, "FarmAnimal", true},
                                            RouteCase{4, "AlphabetScreen", true},
                                            RouteCase{5, "NumberScreen", true}, RouteCase{0, nullptr, false},
-                                           RouteCase{6, nullptr, false}, RouteCase{-1, nullptr, false}),
+                                           RouteCase{unknownLevel(), nullptr, false},
+                                           RouteCase{-1, nullptr, false}),
                          [](const auto& info) {
                              const int l = info.param.level;
                              return l < 0 ? "level_minus" + std::to_string(-l) : "level_" + std::to_string(l);

@@ -1,6 +1,8 @@
 // The main menu: layout, idle loops, level buttons, the for-parents hold.
+#include <initializer_list>
 #include <ostream>
 #include <set>
+#include <vector>
 
 #include "GameFixture.h"
 #include "LoadingScreen.h"
@@ -26,6 +28,13 @@ protected:
     }
     MainScreen* menu = nullptr;
 };
+
+// The menu's level buttons and more of its sprites.
+std::vector<Sprite*> withLevelButtons(const MainScreen* menu, std::initializer_list<Sprite*> more) {
+    std::vector<Sprite*> all = menu->levelButtons;
+    all.insert(all.end(), more);
+    return all;
+}
 
 struct LayoutRow {
     const char* file;
@@ -71,10 +80,9 @@ TEST_F(MainScreenTest, BuildsTheLayoutOfTheTable) {
     // The wide-screen squeeze about the centre.
     EXPECT_FLOAT_EQ(menu->getScaleX(), 0.85f);
     EXPECT_FLOAT_EQ(menu->getScaleY(), 1.f);
-    EXPECT_NEAR(worldCentre(menu->pianoButton).x, 512.f + (192.032f - 512.f) * 0.85f, 0.5f);
+    EXPECT_NEAR(worldCentre(menu->levelButton("piano")).x, 512.f + (192.032f - 512.f) * 0.85f, 0.5f);
     // Every bouncing button and the for-parents button run exactly their loop.
-    for (Sprite* b : {menu->pianoButton, menu->songsButton, menu->animalButton, menu->abcButton,
-                      menu->numbersButton, menu->forParentsButton, menu->title})
+    for (Sprite* b : withLevelButtons(menu, {menu->forParentsButton, menu->title}))
         EXPECT_EQ(b->getNumberOfRunningActions(), 1);
     EXPECT_EQ(events("analytics", "kind", "screen").back().getString("name"), "Lorimel : MainScreen");
 }
@@ -208,8 +216,7 @@ TEST_F(MainScreenTest, AButtonWaitsForTheFilesOfWhatItOpens) {
     FilesStillComing coming;
     auto deafToAll = [&](const char* when) {
         SCOPED_TRACE(when);
-        for (Sprite* b : {menu->pianoButton, menu->songsButton, menu->animalButton, menu->abcButton,
-                          menu->numbersButton}) {
+        for (Sprite* b : menu->levelButtons) {
             tapNode(b);
             frames(1);
         }
@@ -222,10 +229,10 @@ TEST_F(MainScreenTest, AButtonWaitsForTheFilesOfWhatItOpens) {
     };
     deafToAll("only the menu's files");
     engine::Platform::setResourcesIn(engine::Platform::ResourceSet::Screens);
-    tapNode(menu->songsButton);
+    tapNode(menu->levelButton("songs"));
     frames(1);
     EXPECT_EQ(screenType(), "MainScreen") << "the song list waits for the levels";
-    tapNode(menu->numbersButton);
+    tapNode(menu->levelButton("numbers"));
     frames(1);
     EXPECT_EQ(WhichLevel, 5);
     EXPECT_EQ(screenType(), "LoadingScreen");
@@ -242,7 +249,7 @@ TEST_F(MainScreenTest, TheParentsGateOpensOnceItsFilesAreIn) {
 }
 
 TEST_F(MainScreenTest, QuickDoubleTapChangesSceneOnce) {
-    const Vec2 p = worldCentre(menu->pianoButton);
+    const Vec2 p = worldCentre(menu->levelButton("piano"));
     for (int i = 0; i < 2; ++i) {
         touchDesign(TouchPhase::Began, p.x, p.y);
         touchDesign(TouchPhase::Ended, p.x, p.y);
@@ -255,8 +262,8 @@ TEST_F(MainScreenTest, QuickDoubleTapChangesSceneOnce) {
 }
 
 TEST_F(MainScreenTest, AButtonInItsPressIsDeaf) {
-    menu->pianoButton->runAction(engine::ScaleTo::create(0.2f, 0.9f));
-    tapNode(menu->pianoButton);
+    menu->levelButton("piano")->runAction(engine::ScaleTo::create(0.2f, 0.9f));
+    tapNode(menu->levelButton("piano"));
     EXPECT_EQ(WhichLevel, 0);
     EXPECT_EQ(screenType(), "MainScreen");
     EXPECT_TRUE(events("effect").empty());
@@ -265,15 +272,13 @@ TEST_F(MainScreenTest, AButtonInItsPressIsDeaf) {
 TEST_F(MainScreenTest, APopUpChildSilencesTheMenu) {
     auto* popUp = engine::Layer::create();
     menu->addChild(popUp, 999, kPopUpTag);
-    for (Sprite* b : {menu->pianoButton, menu->songsButton, menu->animalButton, menu->abcButton,
-                      menu->numbersButton, menu->forParentsButton})
-        tapNode(b);
+    for (Sprite* b : withLevelButtons(menu, {menu->forParentsButton})) tapNode(b);
     EXPECT_EQ(WhichLevel, 0);
     EXPECT_EQ(screenType(), "MainScreen");
     EXPECT_TRUE(events("effect").empty());
     EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 0.f);
     popUp->removeFromParent();
-    tapNode(menu->abcButton);
+    tapNode(menu->levelButton("letters"));
     EXPECT_EQ(WhichLevel, 4);
 }
 
@@ -347,7 +352,7 @@ TEST_F(MainScreenTest, PopUpSoundCallOpensTheSettingsPanelOnTop) {
     EXPECT_EQ(panel->getLocalZOrder(), 50000);
     EXPECT_FLOAT_EQ(menu->holdHint->getScaleX(), 0.f);
     EXPECT_FLOAT_EQ(menu->overlay->getScaleX(), 0.f);
-    tapNode(menu->numbersButton);
+    tapNode(menu->levelButton("numbers"));
     EXPECT_EQ(WhichLevel, 0);
 }
 

@@ -13,6 +13,7 @@
 
 #include "HeadlessRun.h"
 #include "NeedsGL.h"
+#include "NumberedName.h"
 
 namespace fs = std::filesystem;
 using headless::dumpNodes;
@@ -32,12 +33,6 @@ bool onScreen(const json& n) {
     const auto& b = n["bbox"];
     return b[0].get<double>() < 1024 && b[0].get<double>() + b[2].get<double>() > 0 &&
            b[1].get<double>() < 768 && b[1].get<double>() + b[3].get<double>() > 0;
-}
-
-std::string numbered(const char* fmt, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, n);
-    return buf;
 }
 
 class PianoFreePlayHeadless : public ::testing::Test {
@@ -82,11 +77,11 @@ TEST_F(PianoFreePlayHeadless, TheJournalHearsEveryTouchTuneAndScreen) {
                                                 "LoadingScreenToLevel", "MainScreen"}));
 
     std::vector<std::string> expected;
-    for (int n = 1; n <= 8; ++n) expected.push_back(numbered("1_%d.mp3", n));
-    for (int n : {3, 4, 3}) expected.push_back(numbered("1_%d.mp3", n));
+    for (int n = 1; n <= 8; ++n) expected.push_back(numberedName("1_%d.mp3", n));
+    for (int n : {3, 4, 3}) expected.push_back(numberedName("1_%d.mp3", n));
     for (int round = 0; round < 2; ++round)
-        for (int n = 1; n <= 8; ++n) expected.push_back(numbered("2_%d.mp3", n));
-    for (int n = 1; n <= 10; ++n) expected.push_back(numbered("3_%d.mp3", n));
+        for (int n = 1; n <= 8; ++n) expected.push_back(numberedName("2_%d.mp3", n));
+    for (int n = 1; n <= 10; ++n) expected.push_back(numberedName("3_%d.mp3", n));
     expected.push_back("3_9.mp3");
 
     std::vector<std::string> notes;
@@ -154,7 +149,7 @@ TEST_F(PianoFreePlayHeadless, EachLayoutShowsItsPiecesAndTheShotsWereTaken) {
         SCOPED_TRACE(l.dump);
         const auto nodes = dumpNodes(dir_ / l.dump);
         for (int n = 1; n <= l.count; ++n) {
-            const auto pieces = shown(nodes, numbered(l.piece, n));
+            const auto pieces = shown(nodes, numberedName(l.piece, n));
             ASSERT_FALSE(pieces.empty()) << n;
             // The drums' touch areas use the same pictures but stay invisible.
             EXPECT_EQ(pieces.size(), 1u) << n;

@@ -9,18 +9,13 @@
 #include <vector>
 
 #include "LoadingScreen.h"
+#include "NumberedName.h"
 #include "PianoSceneFixture.h"
 #include "engine/core/Transition.h"
 
 using namespace engine;
 
 namespace {
-
-std::string numbered(const char* fmt, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, n);
-    return buf;
-}
 
 void expectNear(const Vec2& actual, const Vec2& expected, const char* what) {
     EXPECT_NEAR(actual.x, expected.x, 1e-3) << what;
@@ -104,7 +99,7 @@ TEST_F(PianoScene, AFreshSceneShowsThePianoWhateverWasChosenBefore) {
     for (int n = 1; n <= 10; ++n) {
         SCOPED_TRACE(n);
         Sprite* key = piece(n);
-        EXPECT_EQ(key->getFileName(), numbered("btn_piano_keyboard%d.png", n));
+        EXPECT_EQ(key->getFileName(), numberedName("btn_piano_keyboard%d.png", n));
         EXPECT_EQ(key->getTag(), n);
         const Rect box = worldBox(key);
         onScreen += box.getMaxX() > 0 && box.getMinX() < 1024 && box.getMaxY() > 0 && box.getMinY() < 768;
@@ -115,7 +110,7 @@ TEST_F(PianoScene, AFreshSceneShowsThePianoWhateverWasChosenBefore) {
             EXPECT_TRUE(key->isVisible());
             EXPECT_EQ(key->getOpacity(), 255);
             Sprite* lit = scene->pressedKeys[n - 1];
-            EXPECT_EQ(lit->getFileName(), numbered("btn_piano_keyboard%d_press.png", n));
+            EXPECT_EQ(lit->getFileName(), numberedName("btn_piano_keyboard%d_press.png", n));
             EXPECT_FALSE(lit->isVisible());
             expectNear(lit->getPosition(), key->getPosition(), "lit key");
             EXPECT_FLOAT_EQ(lit->getRotation(), key->getRotation());
@@ -158,11 +153,11 @@ TEST_P(PianoSceneLayout, PlacesEveryPiece) {
         Sprite* area = scene->drumHitAreas[n - 1];
         EXPECT_TRUE(p->isVisible());
         if (which == 1) {
-            EXPECT_EQ(p->getFileName(), numbered("btn_piano_keyboard%d.png", n));
+            EXPECT_EQ(p->getFileName(), numberedName("btn_piano_keyboard%d.png", n));
             EXPECT_EQ(p->getLocalZOrder(), 1);
             EXPECT_EQ(area->getPosition(), kParked);
         } else if (which == 2) {
-            EXPECT_EQ(p->getFileName(), numbered("xylophone_btn%d.png", n));
+            EXPECT_EQ(p->getFileName(), numberedName("xylophone_btn%d.png", n));
             expectNear(p->getPosition(), Vec2(n <= 8 ? kBarX[n - 1] : 5000.f, 317.5f), "bar");
             EXPECT_FLOAT_EQ(p->getRotation(), 0.f);
             EXPECT_EQ(p->getAnchorPoint(), Vec2(0.5f, 0.5f));
@@ -170,7 +165,7 @@ TEST_P(PianoSceneLayout, PlacesEveryPiece) {
             EXPECT_EQ(area->getPosition(), kParked);
         } else {
             const DrumRow& d = kDrums[n - 1];
-            EXPECT_EQ(p->getFileName(), numbered("drum%d.png", n));
+            EXPECT_EQ(p->getFileName(), numberedName("drum%d.png", n));
             expectNear(p->getPosition(), Vec2(d.x, d.y), "drum");
             EXPECT_FLOAT_EQ(p->getRotation(), 0.f);
             EXPECT_EQ(p->getLocalZOrder(), d.z);

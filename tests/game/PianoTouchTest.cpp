@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "NumberedName.h"
 #include "PianoSceneFixture.h"
 #include "engine/render/ParticleSystem.h"
 
@@ -17,11 +18,6 @@ using namespace engine;
 
 namespace {
 
-std::string numbered(const char* fmt, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, n);
-    return buf;
-}
 std::string note(int instrument, int n) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d_%d.mp3", instrument, n);
@@ -143,7 +139,7 @@ TEST_F(PianoKeys, EachKeyLightsAndSoundsWhileHeld) {
 TEST_F(PianoKeys, AClearCornerOverANeighbourPlaysTheKeyDrawnThere) {
     std::vector<AlphaMap> maps;
     for (int n = 1; n <= 8; ++n) {
-        maps.emplace_back(numbered("btn_piano_keyboard%d.png", n));
+        maps.emplace_back(numberedName("btn_piano_keyboard%d.png", n));
         ASSERT_TRUE(maps.back().ok());
     }
     struct Spot {
@@ -286,7 +282,7 @@ TEST_F(Xylophone, EachBarSoundsAtTheUpdateAfterItsTouch) {
         down(middleOf(piece(n)));
         frames(1);
         EXPECT_EQ(notesPlayed(), Notes{note(2, n)});
-        EXPECT_EQ(piece(n)->getFileName(), numbered("xylophone_btn%d_press.png", n));
+        EXPECT_EQ(piece(n)->getFileName(), numberedName("xylophone_btn%d_press.png", n));
         EXPECT_EQ(piece(n)->getOpacity(), 253);
         EXPECT_FALSE(scene->isSoundPending);
         const auto plays = events("effect");
@@ -299,7 +295,7 @@ TEST_F(Xylophone, EachBarSoundsAtTheUpdateAfterItsTouch) {
         EXPECT_EQ(notesPlayed().size(), 1u);
         up(middleOf(piece(n)));
         frames(1);
-        EXPECT_EQ(piece(n)->getFileName(), numbered("xylophone_btn%d.png", n));
+        EXPECT_EQ(piece(n)->getFileName(), numberedName("xylophone_btn%d.png", n));
         EXPECT_EQ(piece(n)->getOpacity(), 255);
     }
     EXPECT_TRUE(events("stop-effect").empty());  // xylophone notes ring out
@@ -398,7 +394,7 @@ TEST_F(Drums, EachDrumPlaysAtOncePulsesAndBurstsStars) {
         Journal::clear();
         down(*spot);
         frames(1);
-        EXPECT_EQ(notesPlayed(), Notes{numbered("3_%d.mp3", n)});
+        EXPECT_EQ(notesPlayed(), Notes{numberedName("3_%d.mp3", n)});
         EXPECT_EQ(piece(n)->getNumberOfRunningActions(), 1);
         // Stars of earlier drums may still burn, elsewhere.
         EXPECT_EQ(starsAt(scene, piece(n)->getPosition() + Vec2(0, n >= 9 ? 50.f : 0.f)), 1);
@@ -432,7 +428,7 @@ TEST_F(Drums, WhereTouchAreasOverlapTheLowerNumberPlays) {
                          << ")");
             Journal::clear();
             tapDesign(layerPoint(p));
-            EXPECT_EQ(notesPlayed(), Notes{numbered("3_%d.mp3", a)});
+            EXPECT_EQ(notesPlayed(), Notes{numberedName("3_%d.mp3", a)});
         }
     }
     EXPECT_GE(overlaps, 1) << "no two drum touch areas overlap in this art";

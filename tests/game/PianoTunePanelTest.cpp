@@ -7,17 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "NumberedName.h"
 #include "PianoSceneFixture.h"
 
 using namespace engine;
 
 namespace {
-
-std::string numbered(const char* fmt, int n) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, fmt, n);
-    return buf;
-}
 
 class TunePanel : public PianoSceneFixture {
 protected:
@@ -30,9 +25,9 @@ protected:
         std::string out;
         for (int k = 2; k <= 6; ++k) {
             const std::string& f = tuneButton(k)->getFileName();
-            out += f == numbered("btn_piano_music%d_press.png", k) ? 'P'
-                   : f == numbered("btn_piano_music%d.png", k)     ? '.'
-                                                                   : '?';
+            out += f == numberedName("btn_piano_music%d_press.png", k) ? 'P'
+                   : f == numberedName("btn_piano_music%d.png", k)     ? '.'
+                                                                       : '?';
         }
         return out;
     }
@@ -187,7 +182,7 @@ TEST_P(TunePanelEntering, ANewSceneFollowsTheFlag) {
     EXPECT_TRUE(events("stop-music").empty());
     EXPECT_EQ(scene->muteButton->getFileName(), audible ? "btn_piano_mute_on.png" : "btn_piano_mute_off.png");
     for (int k = 2; k <= 6; ++k)
-        EXPECT_EQ(tuneButton(k)->getFileName(), numbered("btn_piano_music%d.png", k));
+        EXPECT_EQ(tuneButton(k)->getFileName(), numberedName("btn_piano_music%d.png", k));
     EXPECT_FALSE(scene->isTuneChosen);
 
     // Mute silences the inherited tune; a second mute cannot bring it back.

@@ -215,8 +215,7 @@ TEST_F(PopUpSceneTest, AFullHoldOpensTheGateUnderTheFingerAndLiftingKeepsIt) {
 TEST_F(PopUpSceneTest, LevelButtonsAreDeafWhileTheGateIsOpen) {
     PopUpScene* gate = openGate(3, 4, kSum);
     ASSERT_NE(gate, nullptr);
-    for (Sprite* b :
-         {menu->pianoButton, menu->songsButton, menu->animalButton, menu->abcButton, menu->numbersButton}) {
+    for (Sprite* b : menu->levelButtons) {
         tapNode(b);
         EXPECT_EQ(WhichLevel, 0);
     }
@@ -397,7 +396,7 @@ TEST_F(PopUpSceneTest, CloseLeavesTheMenuAsItWasAndANewGateAsksAgain) {
     frames(1);
 
     // With the gate gone the menu answers again.
-    tapNode(menu->abcButton);
+    tapNode(menu->levelButton("letters"));
     EXPECT_EQ(WhichLevel, 4);
 }
 
@@ -407,8 +406,7 @@ TEST_F(PopUpSceneTest, ATouchThatClosesTheGateDoesNotReachTheMenuBelow) {
     // A point on the close button that also lies on a level button, if any.
     const engine::Rect close = worldBox(gate->closeButton);
     Vec2 point(close.getMidX(), close.getMidY());
-    for (Sprite* b :
-         {menu->pianoButton, menu->songsButton, menu->animalButton, menu->abcButton, menu->numbersButton}) {
+    for (Sprite* b : menu->levelButtons) {
         const engine::Rect r = worldBox(b);
         if (r.intersectsRect(close)) {
             point =

@@ -332,7 +332,7 @@ TEST_F(SoundSettingTest, HomeShrinksThePanelInHalfASecondAndTheMenuAnswersAgain)
     EXPECT_EQ(menu->getChildByTag(kPopUpTag), nullptr);
     EXPECT_EQ(WhichLevel, 0);
 
-    tapNode(menu->numbersButton);
+    tapNode(menu->levelButton("numbers"));
     EXPECT_EQ(WhichLevel, 5);
 }
 
@@ -345,7 +345,7 @@ TEST_F(SoundSettingTest, MusicOffStaysOffAfterHomeAndInTheSongList) {
     ASSERT_EQ(menu->getChildByTag(kPopUpTag), nullptr);
     EXPECT_FLOAT_EQ(engine::AudioEngine::getBackgroundMusicVolume(), 0.f);
     const double t0 = now();
-    tapNode(menu->songsButton);
+    tapNode(menu->levelButton("songs"));
     frames(2);
     ASSERT_EQ(screenType(), "SelectSongScreen");
     EXPECT_TRUE(eventsSince(t0, "music").empty());
@@ -354,8 +354,7 @@ TEST_F(SoundSettingTest, MusicOffStaysOffAfterHomeAndInTheSongList) {
 
 TEST_F(SoundSettingTest, LevelButtonsAreDeafWhileThePanelIsOpen) {
     open();
-    for (Sprite* b :
-         {menu->pianoButton, menu->songsButton, menu->animalButton, menu->abcButton, menu->numbersButton}) {
+    for (Sprite* b : menu->levelButtons) {
         tapNode(b);
         EXPECT_EQ(WhichLevel, 0);
     }
@@ -486,8 +485,8 @@ TEST_P(SharedPictureTest, ShowsTheMenuWithoutCloudsForParentsButtonOrPanel) {
     const Region regions[] = {
         {"background", engine::Rect(412, 320, 200, 40)},
         {"title", worldBox(menu->title)},
-        {"piano button", worldBox(menu->pianoButton)},
-        {"numbers button", worldBox(menu->numbersButton)},
+        {"piano button", worldBox(menu->levelButton("piano"))},
+        {"numbers button", worldBox(menu->levelButton("numbers"))},
     };
     for (const Region& r : regions) {
         SCOPED_TRACE(r.what);

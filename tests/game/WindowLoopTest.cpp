@@ -27,7 +27,7 @@ public:
         gLog.push_back("wait");
         if (!sent_ && Director::getInstance()->frameCount() == 1) {
             sent_ = true;
-            Director::getInstance()->queueTouch(TouchPhase::Began, 0, Vec2(10.f, 10.f));
+            input().queueTouch(TouchPhase::Began, 0, Vec2(10.f, 10.f));
         }
         return true;
     }
@@ -78,7 +78,7 @@ Heard runThreeFrames(bool throughWindowLoop) {
         loop.step();
     } else {
         d->mainLoop();
-        d->queueTouch(TouchPhase::Began, 0, Vec2(10.f, 10.f));
+        d->input().queueTouch(TouchPhase::Began, 0, Vec2(10.f, 10.f));
         d->mainLoop();
         d->mainLoop();
     }

@@ -10,6 +10,7 @@
 
 #include "AssetTestSupport.h"
 #include "PlayAlongKeys.h"
+#include "Screens.h"
 
 using namespace assettest;
 
@@ -157,16 +158,17 @@ struct Screen {
     std::vector<Placed> buttons;
 };
 
-std::vector<Screen> screens() {
+std::vector<Screen> placedButtons() {
     const double I5 = 88;
     std::vector<Screen> s;
-    s.push_back({"main menu level buttons",
-                 {{"btn_piano.png", 192.032, 222.357, 0.9},
-                  {"btn_songs.png", 351.968, 162.357, 0.9},
-                  {"btn_animal.png", 511.968, 222.357, 0.9},
-                  {"btn_abc.png", 671.968, 162.357, 0.9},
-                  {"btn_123.png", 831.968, 222.357, 0.9},
-                  {"btn_for_parents.png", 71.477 - I5, 699, 1.1}}});
+    // The menu's from the screen table: a new screen's button must find room.
+    Screen menu{"main menu level buttons", {}};
+    for (const ScreenRow& row : screens())
+        if (row.button.file)
+            menu.buttons.push_back({row.button.file, row.button.at.x, row.button.at.y, kMenuButtonSwell});
+    menu.buttons.push_back(
+        {kParentsButton.file, kParentsButton.at.x - I5, kParentsButton.at.y, kParentsButtonSwell});
+    s.push_back(menu);
     Screen gate{"parents' gate pad", {}};
     const double gx[5] = {331.02, 423.204, 515.388, 607.572, 693.125};
     for (int k = 1; k <= 5; ++k) gate.buttons.push_back({nullptr, gx[k - 1], 454.472, 1});
@@ -319,7 +321,7 @@ TEST(Pictures, NoDrumHidesAnother) {
 }
 
 TEST(Pictures, ButtonsStayClearOfTheirNeighbours) {
-    for (const Screen& screen : screens()) {
+    for (const Screen& screen : placedButtons()) {
         SCOPED_TRACE(screen.name);
         struct Box {
             std::string file;

@@ -11,6 +11,7 @@
 #include "Animals.h"
 #include "AssetTestSupport.h"
 #include "Measure.h"
+#include "NumberedName.h"
 #include "Synth.h"
 
 using namespace assettest;
@@ -130,7 +131,7 @@ TEST(SoundLevels, SetLoudnessReachesTheLevelWithoutPassingTheCeiling) {
 }
 
 struct Group {
-    const char* name;
+    std::string name;
     double target;  // dBFS by loudnessDb, or LUFS by lufs
     std::vector<std::string> files;
     Measure measure = assetgen::loudnessDb;
@@ -139,48 +140,42 @@ struct Group {
 std::vector<std::string> numbered(const std::string& pattern, int from, int to) {
     std::vector<std::string> v;
     for (int n = from; n <= to; ++n) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, pattern.c_str(), n);
-        v.push_back(buf);
+        v.push_back(numberedName(pattern.c_str(), n));
     }
     return v;
 }
 
-std::vector<std::string> calls() {
-    std::vector<std::string> v;
-    for (const char* n :
-         {"cow",      "sheep",    "hen",      "chick",  "rooster",   "goat",    "mountain_goat",
-          "duck",     "pig",      "horse",    "rabbit", "buffalo",   "cat",     "dog",
-          "elephant", "tiger",    "lion",     "bird",   "snake",     "zebra",   "panda",
-          "monkey",   "giraffe",  "squirrel", "bear",   "baby_deer", "kangroo", "leopard",
-          "wolf",     "reindeer", "rhino",    "hippo",  "echidna"})
-        v.push_back(std::string(n) + "1.mp3");
-    return v;
-}
-
-// The levels the generator makes each group to (Sounds.cpp), within the
-// MP3 encoder's small change.
+// The manifest's own groups: each sound names the group it is made to.
 const std::vector<Group>& groups() {
-    static const std::vector<Group> g = {
-        {"notes", -15,
-         [] {
-             auto v = numbered("1_%d.mp3", 1, 8), x = numbered("2_%d.mp3", 1, 8);
-             v.insert(v.end(), x.begin(), x.end());
-             return v;
-         }()},
-        {"drums", -18, numbered("3_%d.mp3", 1, 10), assetgen::lufs},
-        {"tunes", -21.5, numbered("btn_piano(%d).mp3", 2, 6)},
-        {"background", -28, {"bg.mp3"}},
-        {"calls", -18.5, calls()},
-        {"clicks", -15, {"btn_1.mp3", "btn.mp3", "word complite win sound.mp3"}},
-    };
+    static const std::vector<Group> g = [] {
+        std::vector<Group> v;
+        for (const assetgen::Asset& a : assetgen::manifest()) {
+            if (a.kind != assetgen::AssetKind::Sound || a.levelGroup.empty()) continue;
+            auto it =
+                std::find_if(v.begin(), v.end(), [&](const Group& x) { return x.name == a.levelGroup; });
+            if (it == v.end()) it = v.insert(v.end(), Group{a.levelGroup, a.level, {}, a.levelMeasure});
+            it->files.push_back(a.name);
+        }
+        return v;
+    }();
     return g;
 }
 
+// Every sound is made to a group's level, and measures at it within the MP3
+// encoder's small change; a group holds one level.
 TEST(SoundLevels, EveryFileIsAtItsGroupsLevel) {
+    for (const assetgen::Asset& a : assetgen::manifest())
+        if (a.kind == assetgen::AssetKind::Sound) {
+            EXPECT_FALSE(a.levelGroup.empty()) << a.name << " is made to no loudness group";
+            EXPECT_NE(a.levelMeasure, nullptr) << a.name;
+        }
     for (const Group& g : groups())
         for (const std::string& file : g.files) {
-            SCOPED_TRACE(std::string(g.name) + ": " + file);
+            SCOPED_TRACE(g.name + ": " + file);
+            const assetgen::Asset* a = assetgen::findAsset(file);
+            ASSERT_NE(a, nullptr);
+            EXPECT_EQ(a->level, g.target);
+            EXPECT_EQ(a->levelMeasure, g.measure);
             EXPECT_NEAR(levelOf(file, g.measure), g.target, 1.0);
         }
 }
@@ -188,9 +183,9 @@ TEST(SoundLevels, EveryFileIsAtItsGroupsLevel) {
 TEST(SoundLevels, TunesAreAtLeastSixDecibelsUnderTheNotesPlayedOverThem) {
     double quietestNote = 0, loudestTune = -120;
     for (const Group& g : groups()) {
-        if (std::string(g.name) == "notes")
+        if (g.name == "notes")
             for (const auto& f : g.files) quietestNote = std::min(quietestNote, levelOf(f));
-        if (std::string(g.name) == "tunes")
+        if (g.name == "tunes")
             for (const auto& f : g.files)
                 if (f != "bg.mp3") loudestTune = std::max(loudestTune, levelOf(f));
     }

@@ -241,11 +241,17 @@ async function touch(page, x, y, { holdMs = 80, gameSeconds = 0, id = 1 } = {}) 
   await page.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
 }
 
-// Where things are, in design coordinates. The menu's layer is squeezed to
-// 0.85 about x 512, so its points are screen points already; the parents'
-// panel's keypad (PAD) is given unsqueezed.
-const MENU = { piano: [240.03, 222.36], songs: [375.97, 162.357], animals: [512, 222.357],
-               letters: [648, 162.4], numbers: [784, 222.4], parents: [63, 699] };
+// Where things are, in design coordinates. The menu's buttons come from the
+// game's screen table: the build writes their on-screen points (after the
+// menu's squeeze) to screens.json beside the desktop binary (tools/screentable).
+// The parents' panel's keypad (PAD) is given unsqueezed.
+function screenTablePath() {
+  const i = process.argv.indexOf('--exe');
+  const exe = i >= 0 ? process.argv[i + 1] : process.env.WIMBREL_EXE ||
+    path.join(__dirname, '..', '..', 'build', 'wimbrel');
+  return path.join(path.dirname(path.resolve(exe)), 'screens.json');
+}
+const MENU = JSON.parse(fs.readFileSync(screenTablePath(), 'utf8')).menu;
 const PIANO_KEY4 = [489.08, 108.59];
 const PAD = { 1: [331.02, 454.472], 2: [423.204, 454.472], 3: [515.388, 454.472], 4: [607.572, 454.472],
               5: [693.125, 454.472], 6: [331.02, 376.279], 7: [423.204, 376.279], 8: [515.388, 376.279],

@@ -674,6 +674,8 @@ tests['long-effect-refused'] = async () => {
 };
 // Phones, lost contexts, hidden pages: tests/web/device.js.
 require('./device')(tests, { check, checkClean, answerGate, WEB });
+// The effect voices, as the desktop's tests check them: tests/web/audio-contract.js.
+require('./audio-contract')(tests, { check, withGame });
 
 async function main() {
   const names = argv.length ? argv : Object.keys(tests);

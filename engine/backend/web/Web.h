@@ -3,6 +3,7 @@
 // the web entry (platform/web) calls these.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -13,9 +14,9 @@ namespace engine::web {
 void showNoWebGL();
 
 // Runs the director from the browser's animation frames, in whole steps of
-// its animation interval; returns at once (the browser calls back).
-// `stopAtFrame` > 0 freezes the game after that frame (tests, screenshots).
-void runFrameLoop(unsigned long long stopAtFrame = 0);
+// its animation interval; returns at once (the browser calls back). No frame
+// runs while `heldAt` answers true for the frame count (a still for tests).
+void runFrameLoop(std::function<bool(uint64_t frame)> heldAt = {});
 
 // Hands every journal event to the page as the desktop's JSON line
 // (window.wimbrelJournal, an array of strings).

@@ -13,7 +13,7 @@ namespace {
 
 // The page's audio object (runtime.js), called by name.
 // clang-format off
-EM_JS(int, jsAudioStart, (), { return Module.wimbrelAudio.start() ? 1 : 0; });
+EM_JS(int, jsAudioStart, (int voices), { return Module.wimbrelAudio.start(voices) ? 1 : 0; });
 EM_JS(void, jsPlayMusic, (const char* path, int loop), { Module.wimbrelAudio.playMusic(UTF8ToString(path), !!loop); });
 EM_JS(void, jsStopMusic, (int release), { Module.wimbrelAudio.stopMusic(!!release); });
 EM_JS(int, jsMusicPlaying, (), { return Module.wimbrelAudio.musicPlaying() ? 1 : 0; });
@@ -22,6 +22,7 @@ EM_JS(void, jsPlayEffect, (const char* path, int loop, float pitch, float pan, f
     Module.wimbrelAudio.playEffect(UTF8ToString(path), !!loop, pitch, pan, gain, handle);
 });
 EM_JS(void, jsStopEffect, (unsigned handle), { Module.wimbrelAudio.stopEffect(handle); });
+EM_JS(int, jsEffectPlaying, (unsigned handle), { return Module.wimbrelAudio.effectPlaying(handle) ? 1 : 0; });
 EM_JS(void, jsStopAll, (), { Module.wimbrelAudio.stopAll(); });
 EM_JS(void, jsEffectsVolume, (float v), { Module.wimbrelAudio.setEffectsVolume(v); });
 EM_JS(void, jsPreload, (const char* path), { Module.wimbrelAudio.decode(UTF8ToString(path)); });
@@ -44,9 +45,12 @@ public:
     void playEffect(const std::string& fullPath, bool loop, float pitch, float pan, float gain,
                     unsigned int handle) override {
         if (!readable(fullPath, true)) return;
+        if (pitch != 1.f)
+            audiofiles::logErrorOnce("pitch", "audio: pitch other than 1.0 is not supported; playing at 1.0");
         jsPlayEffect(fullPath.c_str(), loop, pitch, pan, gain, handle);
     }
     void stopEffect(unsigned int handle) override { jsStopEffect(handle); }
+    bool isEffectPlaying(unsigned int handle) override { return jsEffectPlaying(handle) != 0; }
     void stopAll() override { jsStopAll(); }
     void setEffectsVolume(float volume) override { jsEffectsVolume(volume); }
     bool preload(const std::string& fullPath) override {
@@ -79,7 +83,7 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioBackend> createWebAudioBackend(std::string* why) {
-    if (!jsAudioStart()) {
+    if (!jsAudioStart(kEffectVoices)) {
         if (why) *why = "this browser has no Web Audio";
         return nullptr;
     }

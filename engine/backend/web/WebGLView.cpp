@@ -1,8 +1,8 @@
 // The page's canvas with a WebGL 1 context, drawn by the GLES2 renderer as
 // it is. The canvas holds device pixels (CSS size times the device pixel
-// ratio) and follows the window. Touches keep their own ids from 1, the
-// mouse is finger 0, keys go to the engine's key hook; the page going out
-// of sight is the app going to the background. On a page taller than wide
+// ratio) and follows the window. Touches, the mouse and keys go to the
+// view's input (finger ids: Pointers); the page going out of sight is the
+// app going to the background. On a page taller than wide
 // the page turns the canvas a quarter turn, so the frame stays landscape;
 // touches are turned back here. A lost context is made again whole.
 #include <GLES2/gl2.h>
@@ -10,8 +10,6 @@
 #include <emscripten/html5.h>
 
 #include <cmath>
-#include <map>
-#include <set>
 
 #include "engine/backend/Views.h"
 #include "engine/backend/web/Web.h"
@@ -27,28 +25,15 @@ namespace {
 
 constexpr const char* kCanvas = "#canvas";
 
-// Until the page has started the game, a touch is not taken. The page says
-// when (wimbrel_input_ready); the screens then wait for their own files
-// (Platform::resourcesIn).
-bool gInputReady = false;
-
 // The browser's frames, in whole steps of the director's interval
 // (FrameSteps); only the last step of a callback is drawn.
 struct FrameLoop {
     FrameSteps steps;
-    unsigned long long stopAt = 0;  // the frame it stops at (0: never), for the page's still shots
+    std::function<bool(uint64_t)> heldAt;  // the frames the page holds still
     bool announced = false;
-    bool stoppedAt(uint64_t frame) const { return stopAt > 0 && frame >= stopAt; }
+    bool stoppedAt(uint64_t frame) const { return heldAt && heldAt(frame); }
 };
 FrameLoop gLoop;
-
-// Touches reach their listeners in the event, as on the desktop: the
-// director opens the next frame early for them, so a key sounds now rather
-// than at the next animation frame, up to 16.7 ms later. Not past a still.
-void deliverTouchesNow(Director* d) {
-    if (gLoop.stoppedAt(d->frameCount() + 1)) return;
-    d->dispatchQueuedTouches();
-}
 
 // clang-format off
 EM_JS(void, jsFrameDrawn, (double frame), {
@@ -126,8 +111,9 @@ public:
         attrs.majorVersion = 1;
         attrs.minorVersion = 0;
         attrs.alpha = EM_FALSE;  // an opaque surface, like a window
-        attrs.depth = EM_TRUE;
-        attrs.stencil = EM_TRUE;
+        // The 2-D renderer tests neither depth nor stencil: no buffers for them.
+        attrs.depth = EM_FALSE;
+        attrs.stencil = EM_FALSE;
         attrs.antialias = EM_FALSE;
         attrs.premultipliedAlpha = EM_TRUE;
         attrs.preserveDrawingBuffer = EM_FALSE;
@@ -196,9 +182,9 @@ private:
         if (w != int(frame_.width) || h != int(frame_.height)) GLView::setFrameSize(Size(float(w), float(h)));
     }
 
-    // CSS pixels on the page, from the canvas's top left as shown, to frame
-    // pixels: turned back first when the page shows it turned.
-    Vec2 toFrame(double x, double y) const {
+    // CSS pixels on the page, from the canvas's top left as shown, to design
+    // units: turned back first when the page shows it turned.
+    Vec2 toWorld(double x, double y) const {
         double u = x, v = y;
         if (turn_ > 0) {  // its top left at the screen's top right
             u = y;
@@ -207,7 +193,7 @@ private:
             u = cssW_ - y;
             v = x;
         }
-        return {float(u * frame_.width / cssW_), float(v * frame_.height / cssH_)};
+        return viewToWorld(Vec2(float(u * frame_.width / cssW_), float(v * frame_.height / cssH_)));
     }
 
     // The browser took the context (memory pressure, a switch of apps).
@@ -225,7 +211,7 @@ private:
         Renderer::restoreContext();
         // The same picture at once, not at the next frame, which may be a
         // step further on (or never come, at a still frame).
-        Director::getInstance()->drawScene();
+        v->input().redrawNow();
         jsLifecycle("context restored");
         return EM_TRUE;
     }
@@ -237,61 +223,44 @@ private:
 
     static EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void* self) {
         auto* v = static_cast<WebGLView*>(self);
-        Director* d = Director::getInstance();
+        ViewInput& in = v->input();
         for (int i = 0; i < e->numTouches; ++i) {
             const EmscriptenTouchPoint& t = e->touches[i];
             if (!t.isChanged) continue;
-            const Vec2 p = v->toFrame(double(t.targetX), double(t.targetY));
+            const Vec2 at = v->toWorld(double(t.targetX), double(t.targetY));
+            const Pointers::FingerKey finger{0, t.identifier};
             if (type == EMSCRIPTEN_EVENT_TOUCHSTART) {
-                if (!gInputReady) continue;
-                int id = 1;
-                while (v->usedIds_.count(id)) ++id;
-                v->usedIds_.insert(id);
-                v->fingers_[t.identifier] = id;
-                d->queueTouch(TouchPhase::Began, id, p);
-                continue;
-            }
-            auto it = v->fingers_.find(t.identifier);
-            if (it == v->fingers_.end()) continue;
-            if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
-                d->queueTouch(TouchPhase::Moved, it->second, p);
+                v->pointers_.fingerDown(in, finger, at);
+            } else if (type == EMSCRIPTEN_EVENT_TOUCHMOVE) {
+                v->pointers_.fingerMove(in, finger, at);
             } else {
-                d->queueTouch(
-                    type == EMSCRIPTEN_EVENT_TOUCHCANCEL ? TouchPhase::Cancelled : TouchPhase::Ended,
-                    it->second, p);
-                v->usedIds_.erase(it->second);
-                v->fingers_.erase(it);
+                v->pointers_.fingerUp(in, finger, at, type == EMSCRIPTEN_EVENT_TOUCHCANCEL);
             }
         }
-        deliverTouchesNow(d);
+        in.eventDone();
         return EM_TRUE;  // no scrolling, zooming or mouse events made from the touch
     }
 
     static EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void* self) {
         auto* v = static_cast<WebGLView*>(self);
-        Director* d = Director::getInstance();
+        ViewInput& in = v->input();
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) {
             if (e->button != 0) return EM_FALSE;
-            if (!gInputReady) return EM_TRUE;
-            v->mouseDown_ = true;
-            v->lastMouse_ = v->toFrame(double(e->targetX), double(e->targetY));
-            d->queueTouch(TouchPhase::Began, 0, v->lastMouse_);
-            deliverTouchesNow(d);
+            if (v->pointers_.mouseDown(in, v->toWorld(double(e->targetX), double(e->targetY))))
+                in.eventDone();
             return EM_TRUE;
         }
-        if (!v->mouseDown_) return EM_FALSE;
+        if (!v->pointers_.isMouseDown()) return EM_FALSE;
         if (type == EMSCRIPTEN_EVENT_MOUSEMOVE) {
-            v->lastMouse_ = v->toFrame(double(e->targetX), double(e->targetY));
-            d->queueTouch(TouchPhase::Moved, 0, v->lastMouse_);
-            deliverTouchesNow(d);
+            v->pointers_.mouseMove(in, v->toWorld(double(e->targetX), double(e->targetY)));
+            in.eventDone();
             return EM_TRUE;
         }
         if (type == EMSCRIPTEN_EVENT_MOUSEUP && e->button == 0) {
             // Heard on the window, so a button let go outside the canvas
             // still lifts the finger, where it was last seen.
-            v->mouseDown_ = false;
-            d->queueTouch(TouchPhase::Ended, 0, v->lastMouse_);
-            deliverTouchesNow(d);
+            v->pointers_.mouseUp(in, v->pointers_.lastMousePoint());
+            in.eventDone();
             return EM_FALSE;
         }
         return EM_FALSE;
@@ -303,9 +272,9 @@ private:
         ev.key = keyOfDomKey(e->key);
         ev.pressed = type == EMSCRIPTEN_EVENT_KEYDOWN;
         ev.repeat = e->repeat != 0;
-        if (ev.key == Key::Unknown || !gInputReady) return EM_FALSE;
-        if (Keyboard::deliver(ev)) {
-            deliverTouchesNow(Director::getInstance());  // the keys play pieces by touches
+        if (ev.key == Key::Unknown || !v->input().isOpen()) return EM_FALSE;
+        if (v->input().key(ev)) {
+            v->input().eventDone();  // the keys play pieces by touches
             return EM_TRUE;
         }
         if (ev.key == Key::F11 && ev.pressed && !ev.repeat) {
@@ -317,15 +286,12 @@ private:
 
     static EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void* self) {
         auto* v = static_cast<WebGLView*>(self);
-        Director* d = Director::getInstance();
         if (e->hidden && !v->hidden_) {
             v->hidden_ = true;
-            d->enterBackground();
-            jsLifecycle(d->isAnimating() ? "background, still running" : "background");
+            jsLifecycle(v->input().background() ? "background, still running" : "background");
         } else if (!e->hidden && v->hidden_) {
             v->hidden_ = false;
-            d->enterForeground();
-            jsLifecycle(d->isAnimating() ? "foreground" : "foreground, still stopped");
+            jsLifecycle(v->input().foreground() ? "foreground" : "foreground, still stopped");
             v->updateFrame();
         }
         return EM_FALSE;
@@ -341,10 +307,8 @@ private:
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context_ = 0;
     double cssW_ = 1, cssH_ = 1;
     int turn_ = 0;
-    bool fullscreen_ = false, hidden_ = false, mouseDown_ = false;
-    Vec2 lastMouse_;
-    std::map<long, int> fingers_;
-    std::set<int> usedIds_;
+    bool fullscreen_ = false, hidden_ = false;
+    Pointers pointers_;
 };
 
 EM_BOOL onAnimationFrame(double now, void* data) {
@@ -382,13 +346,11 @@ namespace web {
 
 void showNoWebGL() { jsShowNoWebGL(); }
 
-void runFrameLoop(unsigned long long stopAtFrame) {
-    gLoop.stopAt = stopAtFrame;
+void runFrameLoop(std::function<bool(uint64_t frame)> heldAt) {
+    gLoop.heldAt = std::move(heldAt);
     emscripten_request_animation_frame_loop(onAnimationFrame, &gLoop);
 }
 
 }  // namespace web
 
 }  // namespace engine
-
-extern "C" EMSCRIPTEN_KEEPALIVE void wimbrel_input_ready() { engine::gInputReady = true; }

@@ -102,12 +102,16 @@ std::vector<Region> regions() {
     std::vector<Region> r;
     for (int k = 1; k <= 8; ++k) {
         const Rgb c = kSkins[k - 1];
-        r.push_back({fmt("body_%d", k), 72, 66, [c](cairo_t* cr, int w, int h) { drawBody(cr, w, h, c); }});
-        r.push_back({fmt("wing_%d", k), 32, 24, [c](cairo_t* cr, int w, int h) { drawWing(cr, w, h, c); }});
-        r.push_back({fmt("tail_%d", k), 28, 24, [c](cairo_t* cr, int w, int h) { drawTail(cr, w, h, c); }});
-        r.push_back({fmt("tuft_%d", k), 22, 20, [c](cairo_t* cr, int w, int h) { drawTuft(cr, w, h, c); }});
         r.push_back(
-            {fmt("eyelid_%d", k), 36, 18, [c](cairo_t* cr, int w, int h) { drawEyes(cr, w, h, &c); }});
+            {numberedName("body_%d", k), 72, 66, [c](cairo_t* cr, int w, int h) { drawBody(cr, w, h, c); }});
+        r.push_back(
+            {numberedName("wing_%d", k), 32, 24, [c](cairo_t* cr, int w, int h) { drawWing(cr, w, h, c); }});
+        r.push_back(
+            {numberedName("tail_%d", k), 28, 24, [c](cairo_t* cr, int w, int h) { drawTail(cr, w, h, c); }});
+        r.push_back(
+            {numberedName("tuft_%d", k), 22, 20, [c](cairo_t* cr, int w, int h) { drawTuft(cr, w, h, c); }});
+        r.push_back({numberedName("eyelid_%d", k), 36, 18,
+                     [c](cairo_t* cr, int w, int h) { drawEyes(cr, w, h, &c); }});
     }
     r.push_back({"eyes", 36, 18, [](cairo_t* cr, int w, int h) { drawEyes(cr, w, h, nullptr); }});
     r.push_back({"beak", 20, 14, [](cairo_t* cr, int w, int h) {

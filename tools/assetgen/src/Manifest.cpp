@@ -58,12 +58,6 @@ Asset picture(std::string name, std::string description, int w, int h,
     return a;
 }
 
-std::string fmt(const char* pattern, int n) {
-    char buf[256];
-    std::snprintf(buf, sizeof buf, pattern, n);
-    return buf;
-}
-
 const std::vector<Asset>& manifest() {
     static const std::vector<Asset> all = [] {
         std::vector<Asset> v;

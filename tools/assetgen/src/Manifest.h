@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "NumberedName.h"
+
 namespace assetgen {
 
 enum class AssetKind { Picture, Sound, Font, Particles, Skeleton, Text };
@@ -33,6 +35,11 @@ struct Asset {
     // recogniser's dictionary spells them) and the group of clips a child
     // tells it apart from; both empty for every other file.
     std::string heard, speechGroup;
+    // Sounds: the loudness group the clip is made to, its level (dBFS by
+    // loudnessDb, or LUFS when `lufs` measures it); no group: not levelled.
+    std::string levelGroup;
+    double level = 0;
+    double (*levelMeasure)(const std::vector<float>&, int) = nullptr;
     // Files made per density by other means than `draw` (the bitmap font,
     // whose glyphs are rendered, not scaled): the bytes at a density.
     std::function<std::string(int density)> makeAt;
@@ -75,6 +82,5 @@ void addBird(std::vector<Asset>& out);
 // Helpers for the tables.
 Asset picture(std::string name, std::string description, int w, int h,
               std::function<void(cairo_t*, int, int)> draw);
-std::string fmt(const char* pattern, int n);
 
 }  // namespace assetgen

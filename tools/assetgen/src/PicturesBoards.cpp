@@ -251,12 +251,12 @@ void addBoardPictures(std::vector<Asset>& out) {
                               [i](cairo_t* cr, int w, int h) { drawModeButton(cr, w, h, i); }));
     // Columns stand 163 units apart; the tiles still clear the page arrows.
     for (int i = 1; i <= 26; ++i)
-        out.push_back(picture(fmt("alphabets_%d.png", i),
+        out.push_back(picture(numberedName("alphabets_%d.png", i),
                               std::string("Letter tile '") + char('A' + i - 1) + "' with a small '" +
                                   char('a' + i - 1) + "', on a wobbly coloured blob",
                               124, 130, [i](cairo_t* cr, int w, int h) { drawLetterTile(cr, w, h, i); }));
     for (int n = 1; n <= 20; ++n)
-        out.push_back(picture(fmt("number_%d.png", n),
+        out.push_back(picture(numberedName("number_%d.png", n),
                               "Number tile '" + std::to_string(n) + "' on a wobbly coloured blob" + " with " +
                                   std::to_string(n) + " dots to count",
                               136, 136, [n](cairo_t* cr, int w, int h) { drawNumberTile(cr, w, h, n); }));

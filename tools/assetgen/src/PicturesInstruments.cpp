@@ -498,7 +498,7 @@ void addInstrumentPictures(std::vector<Asset>& out) {
                           drawTeddy));
     const char* patterns[4] = {"a yellow star", "a pink heart", "a teal music note", "a purple flower"};
     for (int n = 1; n <= 4; ++n)
-        out.push_back(picture(fmt("piano_patten%d.png", n),
+        out.push_back(picture(numberedName("piano_patten%d.png", n),
                               std::string("Piano decoration: ") + patterns[n - 1], 72, 72,
                               [n](cairo_t* cr, int w, int h) { drawPattern(cr, w, h, n); }));
     out.push_back(picture("touchImgae.png",
@@ -510,23 +510,24 @@ void addInstrumentPictures(std::vector<Asset>& out) {
                           }));
     for (int n = 1; n <= 10; ++n) {
         const Drum& d = kDrums[n - 1];
-        out.push_back(picture(fmt("drum%d.png", n), fmt("Drum %d, ", n) + d.what, d.w, d.h,
+        out.push_back(picture(numberedName("drum%d.png", n), numberedName("Drum %d, ", n) + d.what, d.w, d.h,
                               [d](cairo_t* cr, int w, int h) { drawDrum(cr, w, h, d); }));
     }
     for (int n = 1; n <= 10; ++n) {
         const std::string what =
-            n <= 8 ? fmt("Piano key %d", n) + " (" + kNoteNames[n - 1] +
+            n <= 8 ? numberedName("Piano key %d", n) + " (" + kNoteNames[n - 1] +
                          "), rainbow colour, hangs "
                          "from its top edge; narrow rounded top leaves the corners transparent"
-                   : fmt("Spare piano key %d (grey, parked off-screen)", n);
-        out.push_back(picture(fmt("btn_piano_keyboard%d.png", n), what, kPianoKeyWidth, kPianoKeyHeight,
+                   : numberedName("Spare piano key %d (grey, parked off-screen)", n);
+        out.push_back(picture(numberedName("btn_piano_keyboard%d.png", n), what, kPianoKeyWidth,
+                              kPianoKeyHeight,
                               [n](cairo_t* cr, int w, int h) { drawPianoKey(cr, w, h, n, false); }));
     }
     for (int n = 1; n <= 8; ++n)
-        out.push_back(picture(fmt("btn_piano_keyboard%d_press.png", n),
-                              fmt("Piano key %d lit: lighter colour, yellow glow and a white star", n),
-                              kPianoKeyWidth, kPianoKeyHeight,
-                              [n](cairo_t* cr, int w, int h) { drawPianoKey(cr, w, h, n, true); }));
+        out.push_back(picture(
+            numberedName("btn_piano_keyboard%d_press.png", n),
+            numberedName("Piano key %d lit: lighter colour, yellow glow and a white star", n), kPianoKeyWidth,
+            kPianoKeyHeight, [n](cairo_t* cr, int w, int h) { drawPianoKey(cr, w, h, n, true); }));
     out.push_back(picture("btn_piano_mute_on.png",
                           "Tune panel mute button, tune audible: a speaker with sound waves", 72, 72,
                           [](cairo_t* cr, int w, int h) {
@@ -541,13 +542,15 @@ void addInstrumentPictures(std::vector<Asset>& out) {
                           }));
     const char* kTunePictures[5] = {"a star", "a heart", "a crescent moon", "a sun", "a flower"};
     for (int k = 2; k <= 6; ++k) {
-        out.push_back(picture(
-            fmt("btn_piano_music%d.png", k),
-            fmt("Tune button %d: a round button with its own picture (", k - 1) + kTunePictures[k - 2] + ")",
-            72, 72, [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, false); }));
-        out.push_back(picture(fmt("btn_piano_music%d_press.png", k),
-                              fmt("Tune button %d playing: yellow glowing rim, sunken, its picture", k - 1),
-                              72, 72, [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, true); }));
+        out.push_back(picture(numberedName("btn_piano_music%d.png", k),
+                              numberedName("Tune button %d: a round button with its own picture (", k - 1) +
+                                  kTunePictures[k - 2] + ")",
+                              72, 72,
+                              [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, false); }));
+        out.push_back(
+            picture(numberedName("btn_piano_music%d_press.png", k),
+                    numberedName("Tune button %d playing: yellow glowing rim, sunken, its picture", k - 1),
+                    72, 72, [k](cairo_t* cr, int w, int h) { drawTuneButton(cr, w, h, k, true); }));
     }
     const char* opt[3] = {"piano", "xylophone", "drum"};
     for (int i = 0; i < 3; ++i) {
@@ -562,23 +565,23 @@ void addInstrumentPictures(std::vector<Asset>& out) {
     }
     for (int n = 1; n <= 10; ++n) {
         const int len = barLength(n);
-        const std::string what = n <= 8 ? fmt("Xylophone bar %d (", n) + kNoteNames[n - 1] +
+        const std::string what = n <= 8 ? numberedName("Xylophone bar %d (", n) + kNoteNames[n - 1] +
                                               "), rainbow colour; bars "
                                               "get shorter as they go higher"
-                                        : fmt("Spare xylophone bar %d (grey, parked off-screen)", n);
-        out.push_back(picture(fmt("xylophone_btn%d.png", n), what, kBarWidth, len,
+                                        : numberedName("Spare xylophone bar %d (grey, parked off-screen)", n);
+        out.push_back(picture(numberedName("xylophone_btn%d.png", n), what, kBarWidth, len,
                               [n](cairo_t* cr, int w, int h) { drawBar(cr, w, h, n, false); }));
     }
     for (int n = 1; n <= 8; ++n)
-        out.push_back(picture(fmt("xylophone_btn%d_press.png", n),
-                              fmt("Xylophone bar %d struck: lighter, yellow glow and a white star", n),
-                              kBarWidth, barLength(n),
-                              [n](cairo_t* cr, int w, int h) { drawBar(cr, w, h, n, true); }));
+        out.push_back(
+            picture(numberedName("xylophone_btn%d_press.png", n),
+                    numberedName("Xylophone bar %d struck: lighter, yellow glow and a white star", n),
+                    kBarWidth, barLength(n), [n](cairo_t* cr, int w, int h) { drawBar(cr, w, h, n, true); }));
     const char* symbols[3] = {"a yellow eighth note", "pink beamed notes", "a blue eighth note with a star"};
     // Drawn at twice the size they start at on screen (88 x 112 units, then
     // shrinking to half), so they stay sharp all the way up.
     for (int n = 1; n <= 3; ++n)
-        out.push_back(picture(fmt("new_music_symbol%d.png", n),
+        out.push_back(picture(numberedName("new_music_symbol%d.png", n),
                               std::string("Music symbol rising from the piano: ") + symbols[n - 1], 88, 112,
                               [n](cairo_t* cr, int, int) {
                                   cairo_scale(cr, 2, 2);

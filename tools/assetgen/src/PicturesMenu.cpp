@@ -318,10 +318,10 @@ void addMenuPictures(std::vector<Asset>& out) {
                           "title keys",
                           600, 250, drawTitle));
     for (int k = 1; k <= 8; ++k)
-        out.push_back(picture(fmt("title_key%d.png", k),
-                              fmt("Title key %d, a small rainbow piano key peeking out under "
-                                  "the title banner",
-                                  k),
+        out.push_back(picture(numberedName("title_key%d.png", k),
+                              numberedName("Title key %d, a small rainbow piano key peeking out under "
+                                           "the title banner",
+                                           k),
                               40, 96, [k](cairo_t* cr, int w, int h) { drawTitleKey(cr, w, h, k); }));
     out.push_back(picture("cloud1.png", "A big white cloud drifting across the sky", 260, 130,
                           [](cairo_t* cr, int w, int h) { drawCloud(cr, w / 2.0, h * 0.52, w, h); }));
@@ -363,7 +363,7 @@ void addMenuPictures(std::vector<Asset>& out) {
         const std::string what =
             k <= 10 ? "digit " + std::to_string(k % 10) : (k == 11 ? "clear (a cross)" : "check (a tick)");
         const int w = k <= 10 ? 80 : 88;  // digit keys sit 85.5 units apart at the closest
-        out.push_back(picture(fmt("btn_%d.png", k), "Parents' gate pad key: " + what, w, 72,
+        out.push_back(picture(numberedName("btn_%d.png", k), "Parents' gate pad key: " + what, w, 72,
                               [k](cairo_t* cr, int w, int h) { drawPadButton(cr, w, h, k); }));
     }
     out.push_back(picture("btn_home_shop.png",

@@ -384,19 +384,19 @@ void addSongIcons(std::vector<Asset>& out) {
         "a child waving"};
     for (int n = 1; n <= 31; ++n) {
         const Icon icon = icons()[size_t(n - 1)];
-        out.push_back(picture(
-            fmt("song_picture_%d.png", n),
-            fmt("Song %d's picture on its song button: ", n) + looks[n - 1] + " on a round white badge", 76,
-            76, [icon](cairo_t* cr, int w, int) {
-                circle(cr, w / 2.0, w / 2.0, w / 2.0 - 2);
-                fillStroke(cr, pal::white, 2.5);
-                cairo_save(cr);
-                cairo_translate(cr, w / 2.0, w / 2.0);
-                cairo_scale(cr, w / 112.0, w / 112.0);
-                cairo_translate(cr, -50, -50);
-                icon(cr);
-                cairo_restore(cr);
-            }));
+        out.push_back(picture(numberedName("song_picture_%d.png", n),
+                              numberedName("Song %d's picture on its song button: ", n) + looks[n - 1] +
+                                  " on a round white badge",
+                              76, 76, [icon](cairo_t* cr, int w, int) {
+                                  circle(cr, w / 2.0, w / 2.0, w / 2.0 - 2);
+                                  fillStroke(cr, pal::white, 2.5);
+                                  cairo_save(cr);
+                                  cairo_translate(cr, w / 2.0, w / 2.0);
+                                  cairo_scale(cr, w / 112.0, w / 112.0);
+                                  cairo_translate(cr, -50, -50);
+                                  icon(cr);
+                                  cairo_restore(cr);
+                              }));
     }
 }
 

@@ -132,17 +132,18 @@ void addSongPictures(std::vector<Asset>& out) {
                           "for each bird, transparent elsewhere",
                           1024, 768, drawStageFront));
     for (int n = 1; n <= 10; ++n) {
-        const std::string what = n <= 8
-                                     ? fmt("Play-along key %d (", n) + kNoteNames[n - 1] + "), rainbow colour"
-                                     : fmt("Spare play-along key %d (grey)", n);
-        out.push_back(picture(fmt("btn_songs%d.png", n), what, kSongKeyWidth, kSongKeyHeight,
+        const std::string what =
+            n <= 8 ? numberedName("Play-along key %d (", n) + kNoteNames[n - 1] + "), rainbow colour"
+                   : numberedName("Spare play-along key %d (grey)", n);
+        out.push_back(picture(numberedName("btn_songs%d.png", n), what, kSongKeyWidth, kSongKeyHeight,
                               [n](cairo_t* cr, int w, int h) { drawSongKey(cr, w, h, n, false); }));
     }
     for (int n = 1; n <= 8; ++n)
-        out.push_back(picture(fmt("btn_songs%d_press.png", n),
-                              fmt("Play-along key %d pressed: lighter, yellow glow and a white star", n),
-                              kSongKeyWidth, kSongKeyHeight,
-                              [n](cairo_t* cr, int w, int h) { drawSongKey(cr, w, h, n, true); }));
+        out.push_back(
+            picture(numberedName("btn_songs%d_press.png", n),
+                    numberedName("Play-along key %d pressed: lighter, yellow glow and a white star", n),
+                    kSongKeyWidth, kSongKeyHeight,
+                    [n](cairo_t* cr, int w, int h) { drawSongKey(cr, w, h, n, true); }));
     out.push_back(picture("select_key.png",
                           "Blinking guide marking the next key: a thick bright yellow rim beside "
                           "the key and a bar under it with a red arrow pointing up at it",

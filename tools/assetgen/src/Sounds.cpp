@@ -29,20 +29,35 @@ constexpr int kSpeechKbps = 56, kEffectKbps = 64, kNoteKbps = 80, kMusicKbps = 9
 // clicks are what a child plays; a tune stays 6.5 dB under the notes played
 // over it; the background music stays well under the voices that speak over
 // it on the boards; a call is as loud as the name said after it.
-constexpr double kNotesDb = -15, kDrumsLufs = -18, kTunesDb = -21.5, kBackgroundDb = -28,
-                 kCallsDb = kSpeechLoudnessDb, kClicksDb = -15;
+struct Loudness {
+    const char* group;
+    double level;
+    double (*measure)(const std::vector<float>&, int) = loudnessDb;
+};
+const Loudness kNotesLevel{"notes", -15}, kDrumsLevel{"drums", -18, lufs}, kTunesLevel{"tunes", -21.5},
+    kBackgroundLevel{"background", -28}, kCallsLevel{"calls", kSpeechLoudnessDb}, kClicksLevel{"clicks", -15},
+    kSpeechLevel{"speech", kSpeechLoudnessDb};
 // Where the limiter rounds peaks off, under the decoded ceiling below.
 constexpr float kCeiling = 0.89f;
 // The highest sample a decoded file may hold: -0.5 dBFS, with a little margin.
 const float kMaxDecodedPeak = float(std::pow(10.0, -0.6 / 20));
 
-std::function<Pcm()> leveled(double db, std::function<Pcm()> make) {
-    return [db, make = std::move(make)] {
-        Pcm p = make();
-        setLoudness(p, db, kCeiling);
-        return p;
-    };
+// Samples made to a group's loudness; every sound is one.
+struct Leveled {
+    Loudness loudness;
+    std::function<Pcm()> make;
+};
+
+Leveled leveled(Loudness loudness, std::function<Pcm()> make) {
+    return {loudness, [loudness, make = std::move(make)] {
+                Pcm p = make();
+                setLoudness(p, loudness.level, kCeiling, loudness.measure);
+                return p;
+            }};
 }
+
+// The speech synthesizer makes its clips to their level itself (speak()).
+Leveled spokenAt(Loudness loudness, std::function<Pcm()> make) { return {loudness, std::move(make)}; }
 
 // The encoder's ringing can lift a peak past the source's: decode the file as
 // the game does and lower it until no decoded sample comes near full scale.
@@ -59,13 +74,16 @@ std::string encodedWithHeadroom(Pcm p, int kbps) {
 const int kScale[8] = {60, 62, 64, 65, 67, 69, 71, 72};
 const char* kNoteNames[8] = {"C4", "D4", "E4", "F4", "G4", "A4", "B4", "C5"};
 
-Asset sound(std::string name, std::string what, int kbps, std::function<Pcm()> make, double slot = 0) {
+Asset sound(std::string name, std::string what, int kbps, Leveled pcm, double slot = 0) {
     Asset a;
     a.name = std::move(name);
     a.description = std::move(what);
     a.kind = AssetKind::Sound;
     a.slotSeconds = slot;
-    a.make = [make = std::move(make), kbps] { return encodedWithHeadroom(make(), kbps); };
+    a.levelGroup = pcm.loudness.group;
+    a.level = pcm.loudness.level;
+    a.levelMeasure = pcm.loudness.measure;
+    a.make = [make = std::move(pcm.make), kbps] { return encodedWithHeadroom(make(), kbps); };
     return a;
 }
 
@@ -832,48 +850,45 @@ void addSounds(std::vector<Asset>& out) {
     for (int k = 1; k <= 8; ++k) {
         const int key = kScale[k - 1];
         out.push_back(sound(
-            fmt("1_%d.mp3", k),
+            numberedName("1_%d.mp3", k),
             std::string("Piano key ") + std::to_string(k) + ": a grand piano's " + kNoteNames[k - 1] +
                 ", ringing out over 2 s",
-            kNoteKbps, leveled(kNotesDb, [key] { return keyNote(gm::kGrandPiano, key, 1.9, 2.2, 0.3); })));
+            kNoteKbps, leveled(kNotesLevel, [key] { return keyNote(gm::kGrandPiano, key, 1.9, 2.2, 0.3); })));
     }
     for (int k = 1; k <= 8; ++k) {
         const int key = kScale[k - 1];
         out.push_back(sound(
-            fmt("2_%d.mp3", k),
+            numberedName("2_%d.mp3", k),
             std::string("Xylophone bar ") + std::to_string(k) + ": a xylophone's " + kNoteNames[k - 1],
-            kNoteKbps, leveled(kNotesDb, [key] { return keyNote(gm::kXylophone, key, 0.3, 1.0, 0.2); })));
+            kNoteKbps, leveled(kNotesLevel, [key] { return keyNote(gm::kXylophone, key, 0.3, 1.0, 0.2); })));
     }
     // Drums by perceived loudness (LUFS): a hi-hat and a bass drum with the
     // same RMS do not sound equally loud.
     for (int n = 1; n <= 10; ++n)
-        out.push_back(sound(fmt("3_%d.mp3", n), fmt("Drum %d: ", n) + kDrums[n - 1].name, kNoteKbps, [n] {
-            Pcm p = drum(n);
-            setLoudness(p, kDrumsLufs, kCeiling, lufs);
-            return p;
-        }));
+        out.push_back(sound(numberedName("3_%d.mp3", n), numberedName("Drum %d: ", n) + kDrums[n - 1].name,
+                            kNoteKbps, leveled(kDrumsLevel, [n] { return drum(n); })));
     for (int k = 2; k <= 6; ++k) {
         const TunePlan& t = kTunes[k - 2];
         const double len = t.bars * t.beatsPerBar * 60.0 / t.bpm;
         char what[200];
         std::snprintf(what, sizeof what, "Tune %d, a seamless %.1f s loop: %s", k - 1, len,
                       kTuneLooks[k - 2]);
-        out.push_back(sound(fmt("btn_piano(%d).mp3", k), what, kMusicKbps,
-                            leveled(kTunesDb, [&t] { return renderLoop(t); })));
+        out.push_back(sound(numberedName("btn_piano(%d).mp3", k), what, kMusicKbps,
+                            leveled(kTunesLevel, [&t] { return renderLoop(t); })));
     }
     out.push_back(sound(
         "bg.mp3", "Background music, a gentle seamless 26.7 s loop: soft pads and a music box, C major",
-        kMusicKbps, leveled(kBackgroundDb, [] {
+        kMusicKbps, leveled(kBackgroundLevel, [] {
             return renderLoop(
                 {72, 4, 8, 72, {0, 5, 3, 4, 0, 5, 3, 4}, Timbre::MusicBox, Timbre::Pad, false, 1, 0.45f});
         })));
     out.push_back(
-        sound("btn_1.mp3", "Button click: a short bright pop", kEffectKbps, leveled(kClicksDb, pop)));
-    out.push_back(
-        sound("btn.mp3", "Parents' button click: a soft wooden tick", kEffectKbps, leveled(kClicksDb, tick)));
+        sound("btn_1.mp3", "Button click: a short bright pop", kEffectKbps, leveled(kClicksLevel, pop)));
+    out.push_back(sound("btn.mp3", "Parents' button click: a soft wooden tick", kEffectKbps,
+                        leveled(kClicksLevel, tick)));
     out.push_back(sound("word complite win sound.mp3",
                         "Win jingle: a rising bell arpeggio, a chord and sparkles (2.8 s)", kEffectKbps,
-                        leveled(kClicksDb, winJingle), 3.0));
+                        leveled(kClicksLevel, winJingle), 3.0));
     // Calls that synthesis can make; the rest are said.
     const auto calls = synthesizedCalls();
     std::set<std::string> done;
@@ -884,9 +899,9 @@ void addSounds(std::vector<Asset>& out) {
             if (it == calls.end()) continue;
             const double slot = a.callSlot;
             auto make = it->second;
-            out.push_back(
-                sound(a.callClip, std::string("Call of the ") + a.label + ": " + kCallLooks(a.callClip),
-                      kSpeechKbps, leveled(kCallsDb, [make, slot] { return fitted(make(), slot); }), slot));
+            out.push_back(sound(
+                a.callClip, std::string("Call of the ") + a.label + ": " + kCallLooks(a.callClip),
+                kSpeechKbps, leveled(kCallsLevel, [make, slot] { return fitted(make(), slot); }), slot));
         }
 }
 
@@ -923,9 +938,10 @@ void addSpokenClips(std::vector<Asset>& out) {
     // `say` is what the voice reads, `heard` what a child should hear.
     auto said = [&](std::string file, std::string group, std::string heard, std::string say, double slot,
                     SpeechStyle style = {}, std::string what = "") {
-        Asset a = sound(
-            file, what.empty() ? "Says \"" + heard + "\"" : what, kSpeechKbps,
-            [say, slot, style] { return speak(say, slot > 0 ? slot - 0.1 : 0, style); }, slot);
+        Asset a = sound(file, what.empty() ? "Says \"" + heard + "\"" : what, kSpeechKbps,
+                        spokenAt(kSpeechLevel,
+                                 [say, slot, style] { return speak(say, slot > 0 ? slot - 0.1 : 0, style); }),
+                        slot);
         a.heard = std::move(heard);
         a.speechGroup = std::move(group);
         out.push_back(std::move(a));
@@ -934,15 +950,15 @@ void addSpokenClips(std::vector<Asset>& out) {
     for (int i = 1; i <= 26; ++i) {
         const std::string letter(1, char('A' + i - 1));
         const std::string lower(1, char('a' + i - 1));
-        said(fmt("Alpha_%d.mp3", i), "letters", lower, letter, 1.2, letterBoard,
+        said(numberedName("Alpha_%d.mp3", i), "letters", lower, letter, 1.2, letterBoard,
              "Says the letter's name: \"" + letter + "\"");
         // "A is for apple": with a pause before it, a bare "for" is heard as "four".
-        said(fmt("Alpha_%d_1.mp3", i), "letter words", lower + " is for " + kLetterWords[i - 1],
+        said(numberedName("Alpha_%d_1.mp3", i), "letter words", lower + " is for " + kLetterWords[i - 1],
              letter + " is for " + kLetterWords[i - 1], 1.2, letterBoard,
              "Says \"" + letter + " is for " + kLetterWords[i - 1] + "\"");
     }
     for (int n = 1; n <= 20; ++n)
-        said(fmt("no_%d.mp3", n), "numbers", kNumberWords[n], std::to_string(n), 1.2, {},
+        said(numberedName("no_%d.mp3", n), "numbers", kNumberWords[n], std::to_string(n), 1.2, {},
              "Says the number \"" + std::to_string(n) + "\"");
     // Pad keys 1..9 say their digit, key 10 is the zero, then clear and check.
     for (int k = 1; k <= 12; ++k) {
@@ -950,7 +966,7 @@ void addSpokenClips(std::vector<Asset>& out) {
                                  : k == 10 ? kNumberWords[0]
                                  : k == 11 ? "clear"
                                            : "check";
-        said(fmt("g6_tap_%d.mp3", k), "numbers", word, word, 0);
+        said(numberedName("g6_tap_%d.mp3", k), "numbers", word, word, 0);
     }
     // Animal names, as the picture's tag reads, after "the": the question
     // then reads "Can you please find the cow", and rms said alone loses the
