@@ -64,7 +64,10 @@ target_compile_options(wimbrel PRIVATE ${WIMBREL_WARNINGS})
 target_link_libraries(wimbrel PRIVATE wimbrel_game wimbrel_engine)
 set_target_properties(wimbrel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 set(WEB_RUNTIME ${PROJECT_SOURCE_DIR}/engine/backend/web/runtime.js)
-set_property(TARGET wimbrel APPEND PROPERTY LINK_DEPENDS ${WEB_RUNTIME})
+# The microphone and the lasting files, each in a file of its own.
+set(WEB_CAPTURE ${PROJECT_SOURCE_DIR}/engine/backend/web/capture.js)
+set(WEB_LASTING ${PROJECT_SOURCE_DIR}/engine/backend/web/lasting.js)
+set_property(TARGET wimbrel APPEND PROPERTY LINK_DEPENDS ${WEB_RUNTIME} ${WEB_CAPTURE} ${WEB_LASTING})
 target_link_options(wimbrel PRIVATE
   -sMAX_WEBGL_VERSION=1 -sMIN_WEBGL_VERSION=1
   -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=67108864
@@ -72,7 +75,8 @@ target_link_options(wimbrel PRIVATE
   -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=[FS,ccall,addRunDependency,removeRunDependency]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
-  --pre-js ${WEB_RUNTIME})
+  # SHELL: so that CMake does not fold the repeated --pre-js into one.
+  "SHELL:--pre-js ${WEB_RUNTIME}" "SHELL:--pre-js ${WEB_CAPTURE}" "SHELL:--pre-js ${WEB_LASTING}")
 
 # The page around it, the resource packs and the icons, into the build folder.
 add_custom_target(web_page ALL
