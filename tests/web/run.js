@@ -675,7 +675,7 @@ tests['long-effect-refused'] = async () => {
 // Phones, lost contexts, hidden pages: tests/web/device.js.
 require('./device')(tests, { check, checkClean, answerGate, WEB });
 // Family recordings: tests/web/voices.js.
-require('./voices')(tests, { check, checkClean, answerGate, WEB, BUILD: path.dirname(EXE) });
+require('./voices')(tests, { check, checkClean, answerGate, ROOT, WEB, BUILD: path.dirname(EXE) });
 
 async function main() {
   const names = argv.length ? argv : Object.keys(tests);

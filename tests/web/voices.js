@@ -10,6 +10,7 @@ const os = require('os');
 const path = require('path');
 const { execFileSync } = require('child_process');
 const h = require('./harness');
+const net = require('./net');
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 const { MENU, squeezed } = h;
@@ -146,7 +147,7 @@ async function fsFile(page, p) {
   }, p);
 }
 
-module.exports = function addVoicesTests(tests, { check, checkClean, answerGate, WEB, BUILD }) {
+module.exports = function addVoicesTests(tests, { check, checkClean, answerGate, ROOT, WEB, BUILD }) {
   const errorsOf = async (page) => (await h.journal(page)).filter((e) => e.ev === 'log' && e.level === 'error')
     .map((e) => e.text);
   const logged = async (page, re) => (await h.journal(page)).filter((e) => e.ev === 'log' && re.test(e.text));
@@ -156,7 +157,8 @@ module.exports = function addVoicesTests(tests, { check, checkClean, answerGate,
   // `quota`: the origin's storage quota in bytes (set before the browser
   // first uses the origin: Chromium reads it once); `profile`: a profile
   // folder a run before left.
-  async function withVoices(fn, { mic = null, permission = 'granted', server = null, quota = 0, profile = null } = {}) {
+  async function withVoices(fn, { mic = null, permission = 'granted', server = null, quota = 0, profile = null,
+                                  initScripts = [] } = {}) {
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'wimbrel-voices-'));
     const own = !server;
     server = server || (await h.startServer(WEB, 0));
@@ -170,7 +172,8 @@ module.exports = function addVoicesTests(tests, { check, checkClean, answerGate,
       // On a page of its own, open while the test runs: the override lasts as long as its session.
       if (quota) await (await b.browser.newPage()).send('Storage.overrideQuotaForOrigin', { origin, quotaSize: quota });
       const open = async () => {
-        const { page, problems } = await h.openGame(b.browser, server.url, { initScripts: [INSTRUMENT_MIC] });
+        const { page, problems } = await h.openGame(b.browser, server.url,
+                                                    { initScripts: [INSTRUMENT_MIC, ...initScripts] });
         await h.waitFirstFrame(page);
         return { page, problems };
       };
@@ -193,7 +196,7 @@ module.exports = function addVoicesTests(tests, { check, checkClean, answerGate,
   // slot and a second of lead-in); the stored entry, once it is kept.
   async function recordA(page, { expectKept = true } = {}) {
     const mark = (await h.journal(page)).length;
-    const writes = await page.evaluate(() => Module.wimbrelLasting.writes);
+    const writes = await page.evaluate(() => (Module.wimbrelLasting ? Module.wimbrelLasting.writes : 0));
     const asked = await page.evaluate(() => window.wimbrelMic.length);
     await h.touch(page, ...VOICES.record0);
     await page.waitForFunction((n) => window.wimbrelMic.length === n + 1 && window.wimbrelMic[n].answer === 'granted',
@@ -279,6 +282,57 @@ module.exports = function addVoicesTests(tests, { check, checkClean, answerGate,
     check((await offline.page.evaluate(() => Module.wimbrelCapture.how)) === 'worklet', 'the worklet loads offline');
     await checkClean(offline.page, offline.problems);
   }, { mic: true });
+
+  // Where the worklet cannot be had (older browsers), a script processor
+  // hears the take: the same stored entry.
+  tests['voices-script-processor'] = () => withVoices(async ({ page, problems }) => {
+    await openVoicesScreen(page);
+    await recordA(page);
+    check((await page.evaluate(() => Module.wimbrelCapture.how)) === 'script-processor', 'heard by the script processor');
+    const samples = decodeWav((await stored(page))[KEY_A]);
+    check(samples, 'the stored entry decodes');
+    const seconds = samples.length / RATE, level = loudnessDb(samples);
+    console.log(`  stored take: ${seconds.toFixed(3)} s at ${level.toFixed(2)} dBFS`);
+    check(seconds > 0.2 && seconds <= 1.2 && Math.abs(level - -18.5) < 1.0, 'trimmed and levelled');
+    await checkClean(page, problems);
+  }, { mic: true, initScripts: [() => { delete window.AudioWorkletNode; }] });
+
+  // A new build deployed (its service worker replaces the offline cache
+  // whole) leaves the recordings alone.
+  tests['voices-update'] = async () => {
+    const v2 = net.buildPage({ ROOT, WEB, BUILD }, (res) =>
+      net.rewrite(res, 'RightSel.plist', (b) => Buffer.concat([b, Buffer.from('<!-- v2 -->\n')])));
+    let server = await h.startServer(WEB, 0);
+    const port = server.port;
+    try {
+      const version2 = v2.files.version;
+      await withVoices(async ({ page, open }) => {
+        await openVoicesScreen(page);
+        await recordA(page);
+        const first = (await stored(page))[KEY_A];
+        await page.evaluate(() => navigator.serviceWorker.ready);
+        const v1 = await page.evaluate(() => window.wimbrelVersion);
+        check(v1 !== version2, 'two versions');
+        await page.close();
+        await server.close();
+        server = await h.startServer(v2.dir, port);
+        const finding = await open();
+        await finding.page.waitForFunction(async (v) => {
+          const k = await caches.keys();
+          return k.length === 1 && k[0] === 'wimbrel-' + v;
+        }, { timeout: 60000, polling: 200 }, version2);
+        await finding.page.close();
+        const after = await open();
+        check((await after.page.evaluate(() => window.wimbrelVersion)) === version2, 'the visit after runs version 2');
+        check(JSON.stringify((await stored(after.page))[KEY_A]) === JSON.stringify(first), 'the take is still kept');
+        check(JSON.stringify(await fsFile(after.page, PATH_A)) === JSON.stringify(first), 'and back in the folder');
+        await checkClean(after.page, after.problems);
+      }, { mic: true, server: { url: server.url } });
+    } finally {
+      await server.close().catch(() => {});
+      v2.remove();
+    }
+  };
 
   // Delete all empties IndexedDB, and a reload finds nothing.
   tests['voices-delete-all'] = () => withVoices(async ({ page, problems, open }) => {
@@ -392,7 +446,8 @@ module.exports = function addVoicesTests(tests, { check, checkClean, answerGate,
     await h.waitJournal(page, (e) => e.ev === 'settings' && e.key === 'familyVoices', 10000, 'use family voices on');
     await page.evaluate(async (key) => {
       const db = await new Promise((res, rej) => {
-        const r = indexedDB.open('wimbrel');
+        const r = indexedDB.open('wimbrel', 1);
+        r.onupgradeneeded = () => r.result.createObjectStore('files');
         r.onsuccess = () => res(r.result);
         r.onerror = () => rej(r.error);
       });
