@@ -53,14 +53,14 @@ const INSTRUMENT_MIC = () => {
 };
 
 // flite's "apple" (the desktop test's words), 12 dB down, at 16 kHz, after
-// 0.3 s of room noise and before 3 s of it: Chromium loops the file, and a
-// take of 2.2 s hears the word once.
-function appleWav(dir, BUILD) {
+// `lead` seconds of room noise and before 3 s of it: Chromium loops the
+// file, and a take of 2.2 s hears the word once.
+function appleWav(dir, BUILD, lead = 0.3) {
   const raw = execFileSync(path.join(BUILD, 'tools', 'assetgen', 'assetgen-speak'), ['awb', '1.0', 'apple'],
                            { maxBuffer: 1 << 24 });
   const speech = new Int16Array(raw.buffer.slice(raw.byteOffset, raw.byteOffset + raw.length));
   const noise = (n) => Int16Array.from({ length: n }, (_, i) => ((i * 7919) % 11) - 5);
-  const all = [...noise(4800), ...Array.from(speech, (v) => Math.round(v / 4)), ...noise(48000)];
+  const all = [...noise(Math.round(lead * 16000)), ...Array.from(speech, (v) => Math.round(v / 4)), ...noise(48000)];
   const data = Buffer.alloc(all.length * 2);
   all.forEach((v, i) => data.writeInt16LE(v, i * 2));
   const head = Buffer.alloc(44);
@@ -152,7 +152,8 @@ module.exports = function addVoicesTests(tests, { check, checkClean, answerGate,
     .map((e) => e.text);
   const logged = async (page, re) => (await h.journal(page)).filter((e) => e.ev === 'log' && re.test(e.text));
 
-  // A browser whose microphone is the file (`mic`), or none; `permission`:
+  // A browser whose microphone is the word (`mic`: { lead } seconds into
+  // its file, or true), or none; `permission`:
   // what it answers a page that asks (Browser.setPermission).
   // `quota`: the origin's storage quota in bytes (set before the browser
   // first uses the origin: Chromium reads it once); `profile`: a profile
@@ -163,7 +164,10 @@ module.exports = function addVoicesTests(tests, { check, checkClean, answerGate,
     const own = !server;
     server = server || (await h.startServer(WEB, 0));
     const args = [];
-    if (mic) args.push('--use-fake-device-for-media-stream', `--use-file-for-fake-audio-capture=${appleWav(tmp, BUILD)}`);
+    if (mic) {
+      args.push('--use-fake-device-for-media-stream',
+                `--use-file-for-fake-audio-capture=${appleWav(tmp, BUILD, mic.lead)}`);
+    }
     const b = await h.launchBrowser({ extraArgs: args, profile });
     try {
       const origin = server.url.replace(/\/$/, '');
@@ -426,13 +430,14 @@ module.exports = function addVoicesTests(tests, { check, checkClean, answerGate,
         check((await logged(page, /^family voices: not saved/)).length === 1, 'one line');
         const errors = await errorsOf(page);
         check(errors.length === 1, 'nothing else: ' + errors.join('; '));
-        // The second take was another one (the page tried to keep other bytes).
+        // The second take was another one (the word comes later in the file:
+        // other bytes were tried).
         const tried = await page.evaluate(() => window.wimbrelPuts.map((p) => p.bytes));
         check(tried.length === 1 && JSON.stringify(tried[0]) !== JSON.stringify(first), 'a different take was tried');
         check(JSON.stringify((await stored(page))[KEY_A]) === JSON.stringify(first), 'IndexedDB keeps the first take');
         check(JSON.stringify(await fsFile(page, PATH_A)) === JSON.stringify(first), 'the game reads the first take again');
         check(problems.length === 0, problems.join('; '));
-      }, { mic: true, server, profile, quota: 4096 });
+      }, { mic: { lead: 0.45 }, server, profile, quota: 4096 });
     } finally {
       await server.close().catch(() => {});
       fs.rmSync(profile, { recursive: true, force: true });
