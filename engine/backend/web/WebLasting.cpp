@@ -1,5 +1,5 @@
 // The browser's store of lasting files (engine/platform/LastingFiles.h):
-// lasting.js keeps each file in IndexedDB and read them all before the
+// lasting.js keeps each file in IndexedDB and has read them all before the
 // game started; here they are put back into the writable directory and
 // the game's changes are handed to the page.
 #include <emscripten.h>
