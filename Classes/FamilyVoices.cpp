@@ -20,6 +20,7 @@
 #include "engine/core/FileWrite.h"
 #include "engine/core/Log.h"
 #include "engine/core/Settings.h"
+#include "engine/platform/LastingFiles.h"
 #include "engine/platform/Platform.h"
 
 namespace familyvoices {
@@ -45,6 +46,11 @@ std::string& folderOverride() {
 std::set<std::string>& reported() {
     static std::set<std::string> s;
     return s;
+}
+
+unsigned& revisionCounter() {
+    static unsigned n = 0;
+    return n;
 }
 
 double blockRms(const std::vector<int16_t>& s, size_t from, size_t to) {
@@ -267,6 +273,16 @@ bool save(const std::string& clip, const std::vector<int16_t>& samples, std::str
     if (!engine::replaceFileWhole(path, bytes, &reason)) return fail(reason);
     reported().erase(path);
     engine::AudioEngine::unloadEffect(path);
+    ++revisionCounter();
+    // Where the folder does not last by itself (the browser), the host keeps
+    // a copy; it may find its storage full only later.
+    engine::LastingFiles::keep(path, [clip, path](const std::string& r) {
+        engine::logError("family voices: not saved %s (%s); the earlier recording stays", clip.c_str(),
+                         r.c_str());
+        reported().erase(path);
+        engine::AudioEngine::unloadEffect(path);
+        ++revisionCounter();
+    });
     return true;
 }
 
@@ -278,6 +294,12 @@ void remove(const std::string& clip) {
         engine::logError("family voices: cannot delete %s (%s)", path.c_str(), std::strerror(errno));
     engine::removeStaleReplacements(path, 0);
     engine::AudioEngine::unloadEffect(path);
+    ++revisionCounter();
+    engine::LastingFiles::forget(path, [path](const std::string& r) {
+        engine::logError("family voices: cannot delete %s (%s)", path.c_str(), r.c_str());
+        engine::AudioEngine::unloadEffect(path);
+        ++revisionCounter();
+    });
 }
 
 void removeAll() {
@@ -310,5 +332,7 @@ std::string clipFor(const std::string& clip) {
 }
 
 void resetReported() { reported().clear(); }
+
+unsigned revision() { return revisionCounter(); }
 
 }  // namespace familyvoices

@@ -46,7 +46,9 @@ void setFolder(const std::string& dir);
 std::string folder();
 std::string pathFor(const std::string& clip);
 // Writes atomically; on failure (full disk, over budget) the earlier
-// recording stays, one line is logged and *why says what went wrong.
+// recording stays, one line is logged and *why says what went wrong. Where
+// the host keeps a lasting copy (the browser's IndexedDB), a failure there
+// comes later, with the same line, and the earlier recording is put back.
 bool save(const std::string& clip, const std::vector<int16_t>& samples, std::string* why = nullptr);
 bool has(const std::string& clip);
 void remove(const std::string& clip);
@@ -63,5 +65,8 @@ void setEnabled(bool on);
 std::string clipFor(const std::string& clip);
 // Forgets which damaged files were reported (tests).
 void resetReported();
+// Moves on whenever a recording is stored, removed, or put back by the
+// host's store after a failure: the screen refreshes its marks then.
+unsigned revision();
 
 }  // namespace familyvoices

@@ -88,6 +88,7 @@ void FamilyVoicesScreen::showPage(int page) {
 }
 
 void FamilyVoicesScreen::refreshMarks() {
+    shownRevision_ = familyvoices::revision();
     for (Cell& c : cells_)
         c.mark->setVisible(c.item >= 0 && familyvoices::has(familyvoices::items()[size_t(c.item)].clip));
 }
@@ -98,15 +99,25 @@ void FamilyVoicesScreen::startRecording(int item) {
     capture_ = VoiceCapture::create();
     std::string why;
     if (!capture_->start(familyvoices::kRate, &why)) {
-        log("family voices: no microphone (%s)", why.c_str());
-        capture_.reset();
-        noMicrophone->setVisible(true);
+        noMicrophoneFor(why);
         return;
     }
     heard_.clear();
     recording_ = item;
     for (Cell& c : cells_)
         if (c.item == item) c.record->setTexture("voices_stop.png");
+}
+
+void FamilyVoicesScreen::noMicrophoneFor(const std::string& why) {
+    log("family voices: no microphone (%s)", why.c_str());
+    if (capture_) capture_->stop();
+    capture_.reset();
+    if (recording_ >= 0)
+        for (Cell& c : cells_)
+            if (c.item == recording_) c.record->setTexture("voices_record.png");
+    recording_ = -1;
+    heard_.clear();
+    noMicrophone->setVisible(true);
 }
 
 void FamilyVoicesScreen::stopRecording() {
@@ -130,7 +141,15 @@ void FamilyVoicesScreen::stopRecording() {
 }
 
 void FamilyVoicesScreen::update(float) {
+    // The host's store may put a recording back after a failed save.
+    if (shownRevision_ != familyvoices::revision()) refreshMarks();
     if (recording_ < 0 || !capture_) return;
+    std::string why;
+    // The browser asks the grown-up first: a refusal comes later.
+    if (capture_->failed(&why)) {
+        noMicrophoneFor(why);
+        return;
+    }
     capture_->take(heard_);
     const float slot = familyvoices::items()[size_t(recording_)].slot;
     if (heard_.size() >= size_t((slot + kLeadIn) * familyvoices::kRate)) stopRecording();

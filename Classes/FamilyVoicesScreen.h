@@ -5,6 +5,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/audio/VoiceCapture.h"
@@ -64,6 +65,7 @@ public:
 
 private:
     void refreshMarks();
+    void noMicrophoneFor(const std::string& why);
     engine::Vec2 touchPoint_;
     std::vector<Cell> cells_;
     int page_ = 0;
@@ -72,4 +74,5 @@ private:
     std::vector<int16_t> heard_;
     unsigned playing_ = 0;
     bool closing_ = false;
+    unsigned shownRevision_ = 0;
 };

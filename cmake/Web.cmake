@@ -50,9 +50,12 @@ target_include_directories(wimbrel PRIVATE ${PROJECT_SOURCE_DIR}/platform/deskto
 target_compile_options(wimbrel PRIVATE ${WIMBREL_WARNINGS})
 target_link_libraries(wimbrel PRIVATE wimbrel_game wimbrel_engine)
 set_target_properties(wimbrel PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
-# The page's side of the backend: page services, then sound. Both go into
-# wimbrel.js, which is what the service worker keeps.
-set(WEB_RUNTIME ${PROJECT_SOURCE_DIR}/engine/backend/web/runtime.js ${PROJECT_SOURCE_DIR}/engine/backend/web/audio.js)
+# The page's side of the backend: page services, sound, the microphone and
+# the lasting files, each in a file of its own. All go into wimbrel.js, which
+# is what the service worker keeps.
+set(WEB_RUNTIME_DIR ${PROJECT_SOURCE_DIR}/engine/backend/web)
+set(WEB_RUNTIME ${WEB_RUNTIME_DIR}/runtime.js ${WEB_RUNTIME_DIR}/audio.js ${WEB_RUNTIME_DIR}/capture.js
+    ${WEB_RUNTIME_DIR}/lasting.js)
 set_property(TARGET wimbrel APPEND PROPERTY LINK_DEPENDS ${WEB_RUNTIME})
 target_link_options(wimbrel PRIVATE
   -sMAX_WEBGL_VERSION=1 -sMIN_WEBGL_VERSION=1
@@ -61,8 +64,9 @@ target_link_options(wimbrel PRIVATE
   -sEXIT_RUNTIME=0
   -sEXPORTED_RUNTIME_METHODS=[FS,ccall,addRunDependency,removeRunDependency]
   -sEXPORTED_FUNCTIONS=[_main,_malloc,_free]
-  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/engine/backend/web/runtime.js"
-  "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/engine/backend/web/audio.js")
+  # SHELL: so that CMake does not fold the repeated --pre-js into one.
+  "SHELL:--pre-js ${WEB_RUNTIME_DIR}/runtime.js" "SHELL:--pre-js ${WEB_RUNTIME_DIR}/audio.js"
+  "SHELL:--pre-js ${WEB_RUNTIME_DIR}/capture.js" "SHELL:--pre-js ${WEB_RUNTIME_DIR}/lasting.js")
 
 # The page around it, the resource packs and the icons, into the build folder.
 add_custom_target(web_page ALL

@@ -19,6 +19,13 @@ public:
     // Moves what was heard since the last call to the end of `out`.
     virtual void take(std::vector<int16_t>& out) = 0;
     virtual void stop() = 0;
+    // A capture may fail after it started: the browser asks the grown-up
+    // first, who may refuse, or finds no microphone. True once it has, with
+    // the reason in *why; the desktop's device either opens or not.
+    virtual bool failed(std::string* why) {
+        (void)why;
+        return false;
+    }
 
     using Factory = std::unique_ptr<VoiceCapture> (*)();
     static void setFactory(Factory factory);

@@ -1,5 +1,6 @@
 // The page's entry: the same launch sequence as the desktop window, on the
-// page's canvas, with Web Audio, the settings in localStorage and the host
+// page's canvas, with Web Audio, the settings in localStorage, the family
+// recordings in IndexedDB, the microphone through getUserMedia and the host
 // bridge's share going to the browser's share sheet.
 #include <emscripten.h>
 
@@ -61,6 +62,9 @@ int main() {
     Platform::setResourcesPending();
     Platform::setResourcesIn(Platform::ResourceSet::Menu);
     web::keepSettingsInLocalStorage(std::string(kWritable) + "/settings.txt");
+    // Family recordings: kept in IndexedDB, back in the writable folder now.
+    web::keepFilesInIndexedDB(kWritable);
+    web::installWebCapture();
     web::installPageDialogs();
     NativeInterface::setHost(std::make_unique<WebHost>());
     AudioEngine::setDeviceFactory(createWebAudioBackend);

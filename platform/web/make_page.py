@@ -141,8 +141,12 @@ else:
     sys.exit(f'make_page: no notices file {NOTICES!r}: the desktop build writes it (build/copyright)')
 
 shutil.copyfile(os.path.join(PAGE, 'manifest.webmanifest'), os.path.join(OUT, 'manifest.webmanifest'))
+# The microphone's AudioWorklet is loaded by its own address: a file of its own, kept offline.
+WORKLET = os.path.join(SOURCE, 'engine', 'backend', 'web', 'capture-worklet.js')
+shutil.copyfile(WORKLET, os.path.join(OUT, 'capture-worklet.js'))
 for f in ('index.html', 'page.js', 'manifest.webmanifest', 'sw.js.in'):
     stamp.update(open(os.path.join(PAGE, f), 'rb').read())
+stamp.update(open(WORKLET, 'rb').read())
 for f in ('wimbrel.js', 'wimbrel.wasm', 'notices.txt', 'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'):
     stamp.update(open(os.path.join(OUT, f), 'rb').read())
 version = stamp.hexdigest()[:12]
@@ -168,7 +172,7 @@ open(os.path.join(OUT, 'index.html'), 'w').write(html)
 # What every visitor keeps; the pictures' packs of the density in use are
 # added by the service worker itself (it is registered with the density).
 common = ['index.html', 'page.js', 'wimbrel.js', 'wimbrel.wasm', 'manifest.webmanifest', 'notices.txt',
-          'icon-192.png', 'icon-512.png', 'icon-maskable-512.png']
+          'icon-192.png', 'icon-512.png', 'icon-maskable-512.png', 'capture-worklet.js']
 for f in common:
     data = open(os.path.join(OUT, f), 'rb').read()
     checked[f] = {'bytes': len(data), 'sha256': sha256(data)}

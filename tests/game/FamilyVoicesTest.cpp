@@ -17,6 +17,7 @@
 #include "ScreenKit.h"
 #include "engine/backend/SdlVoiceCapture.h"
 #include "engine/core/FileWrite.h"
+#include "engine/platform/LastingFiles.h"
 
 namespace fv = familyvoices;
 
@@ -261,6 +262,108 @@ TEST_F(FamilyVoicesStore, AFailedSaveKeepsTheEarlierRecording) {
     EXPECT_EQ(errorLines(), 2);
 }
 
+// A host store as the browser's behaves: it keeps a copy of each file it is
+// told about, answers later, and on a failure puts back the copy it kept.
+class FakeLastingStore : public engine::LastingFiles::Store {
+public:
+    struct Change {
+        std::string path;
+        bool keep;
+        engine::LastingFiles::Failed failed;
+    };
+    void keep(const std::string& path, engine::LastingFiles::Failed failed) override {
+        waiting.push_back({path, true, std::move(failed)});
+    }
+    void forget(const std::string& path, engine::LastingFiles::Failed failed) override {
+        waiting.push_back({path, false, std::move(failed)});
+    }
+    // Answers the oldest change.
+    void answer(bool ok) {
+        ASSERT_FALSE(waiting.empty());
+        Change c = std::move(waiting.front());
+        waiting.erase(waiting.begin());
+        if (ok) {
+            if (c.keep)
+                kept[c.path] = slurp(c.path);
+            else
+                kept.erase(c.path);
+            return;
+        }
+        auto it = kept.find(c.path);
+        if (it == kept.end())
+            ::unlink(c.path.c_str());
+        else
+            spit(c.path, it->second);
+        c.failed("QuotaExceededError: the quota has been exceeded");
+    }
+    std::vector<Change> waiting;
+    std::map<std::string, std::string> kept;
+};
+
+class FamilyVoicesLasting : public FamilyVoicesStore {
+protected:
+    void SetUp() override {
+        FamilyVoicesStore::SetUp();
+        auto s = std::make_unique<FakeLastingStore>();
+        store = s.get();
+        engine::LastingFiles::setStore(std::move(s));
+    }
+    void TearDown() override {
+        engine::LastingFiles::setStore(nullptr);
+        FamilyVoicesStore::TearDown();
+    }
+    FakeLastingStore* store = nullptr;
+};
+
+TEST_F(FamilyVoicesLasting, TheHostKeepsEveryTakeAndForgetsEveryDeletion) {
+    const auto take = fv::processTake(voice(0.5, -20), 1.2f);
+    ASSERT_TRUE(fv::save("no_3.mp3", take));
+    ASSERT_EQ(store->waiting.size(), 1u);
+    EXPECT_EQ(store->waiting[0].path, fv::pathFor("no_3.mp3"));
+    EXPECT_TRUE(store->waiting[0].keep);
+    store->answer(true);
+    EXPECT_EQ(store->kept[fv::pathFor("no_3.mp3")], fv::encodeWav(take));
+
+    fv::removeAll();
+    // Every item, recorded or not: a copy the folder lost is forgotten too.
+    ASSERT_EQ(store->waiting.size(), fv::items().size());
+    for (const auto& c : store->waiting) EXPECT_FALSE(c.keep) << c.path;
+    while (!store->waiting.empty()) store->answer(true);
+    EXPECT_TRUE(store->kept.empty());
+}
+
+TEST_F(FamilyVoicesLasting, WhenTheHostIsFullTheEarlierRecordingComesBackWithOneLine) {
+    expectErrorLine("family voices: not saved Alpha_5.mp3 (QuotaExceededError");
+    fv::setEnabled(true);
+    const auto first = fv::processTake(voice(0.5, -20), 1.2f);
+    ASSERT_TRUE(fv::save("Alpha_5.mp3", first));
+    store->answer(true);
+    const std::string path = fv::pathFor("Alpha_5.mp3");
+    EXPECT_EQ(played("Alpha_5.mp3"), path);
+
+    const unsigned before = fv::revision();
+    engine::Journal::clear();
+    ASSERT_TRUE(fv::save("Alpha_5.mp3", fv::processTake(voice(0.9, -30), 1.2f)));
+    EXPECT_NE(slurp(path), fv::encodeWav(first));
+    store->answer(false);
+    EXPECT_EQ(slurp(path), fv::encodeWav(first));
+    EXPECT_EQ(errorLines(), 1);
+    EXPECT_GT(fv::revision(), before + 1) << "the screen hears of it";
+    // The player forgets the new take it may have decoded.
+    const auto unloads = engine::Journal::eventsOf("unload");
+    ASSERT_FALSE(unloads.empty());
+    EXPECT_EQ(unloads.back().getString("file"), path);
+    EXPECT_EQ(played("Alpha_5.mp3"), path);
+
+    // Nothing kept before: the take goes, and the generated clip plays.
+    expectErrorLine("family voices: not saved no_9.mp3");
+    ASSERT_TRUE(fv::save("no_9.mp3", first));
+    store->answer(false);
+    EXPECT_FALSE(fv::has("no_9.mp3"));
+    EXPECT_EQ(played("no_9.mp3"), "no_9.mp3");
+    EXPECT_EQ(errorLines(), 2);
+}
+
 // --- the screen and a real capture -------------------------------------------
 
 class FamilyVoicesScreenTest : public BoardFixture {
@@ -398,4 +501,54 @@ TEST_F(FamilyVoicesScreenTest, TheMenuStaysDeafAndBackReturnsToThePanel) {
     frames(2);
     EXPECT_EQ(findNodeByType("FamilyVoicesScreen"), nullptr);
     EXPECT_NE(findNodeByType("SoundSetting"), nullptr);
+}
+
+// A capture that starts, then fails (the browser's microphone, refused by
+// the grown-up at its prompt): the picture, one line, nothing stored.
+class RefusedLater : public engine::VoiceCapture {
+public:
+    bool start(int, std::string*) override { return true; }
+    void take(std::vector<int16_t>&) override {}
+    void stop() override { ++stops; }
+    bool failed(std::string* why) override {
+        if (++asked < 3) return false;
+        *why = "NotAllowedError: Permission denied";
+        return true;
+    }
+    int asked = 0;
+    static inline int stops = 0;
+};
+
+TEST_F(FamilyVoicesScreenTest, AMicrophoneRefusedAfterTheStartShowsThePictureAndStopsListening) {
+    RefusedLater::stops = 0;
+    engine::VoiceCapture::setFactory(
+        []() -> std::unique_ptr<engine::VoiceCapture> { return std::make_unique<RefusedLater>(); });
+    FamilyVoicesScreen* screen = openScreen();
+    tapDesign(worldCentre(screen->cells()[1].record));
+    EXPECT_EQ(screen->recording(), 1) << "waiting for the answer";
+    EXPECT_FALSE(screen->noMicrophone->isVisible());
+    frames(4);
+    EXPECT_EQ(screen->recording(), -1);
+    EXPECT_TRUE(screen->noMicrophone->isVisible());
+    EXPECT_TRUE(logContains("family voices: no microphone (NotAllowedError: Permission denied)"));
+    EXPECT_GE(RefusedLater::stops, 1) << "the microphone is let go";
+    EXPECT_EQ(fv::storedBytes(), 0u);
+    // Record again is offered, not stop.
+    EXPECT_EQ(screen->cells()[1].record->getTexture(),
+              director()->getTextureCache()->getTextureForKey("voices_record.png"));
+}
+
+TEST_F(FamilyVoicesScreenTest, AMarkFollowsWhatTheHostStoreKeeps) {
+    auto s = std::make_unique<FakeLastingStore>();
+    FakeLastingStore* store = s.get();
+    engine::LastingFiles::setStore(std::move(s));
+    FamilyVoicesScreen* screen = openScreen();
+    ASSERT_TRUE(fv::save("Alpha_1.mp3", fv::processTake(voice(0.5, -20), 1.2f)));
+    frames(1);
+    EXPECT_TRUE(screen->cells()[0].mark->isVisible());
+    expectErrorLine("family voices: not saved Alpha_1.mp3");
+    store->answer(false);
+    frames(1);
+    EXPECT_FALSE(screen->cells()[0].mark->isVisible()) << "the take was put back to nothing";
+    engine::LastingFiles::setStore(nullptr);
 }

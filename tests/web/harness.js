@@ -75,8 +75,11 @@ async function startServer(root, port, { refuse = null, transform = null } = {})
 // (there is no audio device to wait for), a profile of its own. sRGB output,
 // so screenshots compare with the desktop's; no throttling of timers or of
 // pages in the background, which would slow the game's clock under test.
+// `options.profile`: a profile folder of the caller's, kept after close
+// (a second browser run that finds what the first stored).
 async function launchBrowser(options = {}) {
-  const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wimbrel-chromium-'));
+  const own = !options.profile;
+  const profile = options.profile || fs.mkdtempSync(path.join(os.tmpdir(), 'wimbrel-chromium-'));
   const args = [
     '--headless=new', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
     '--disable-background-networking', '--disable-component-update', '--disable-sync', '--no-first-run',
@@ -94,14 +97,14 @@ async function launchBrowser(options = {}) {
   try {
     browser = await cdp.launch(CHROMIUM, args);
   } catch (e) {
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (own) fs.rmSync(profile, { recursive: true, force: true });
     throw e;
   }
   const close = async () => {
     try {
       await browser.close();
     } catch (e) {}
-    fs.rmSync(profile, { recursive: true, force: true });
+    if (own) fs.rmSync(profile, { recursive: true, force: true });
   };
   return { browser, close, profile };
 }
@@ -141,8 +144,9 @@ const TEST_HOOKS = () => {
 
 // A page with the game, and the problems it meets. `expectFailed`: the URLs
 // of requests a test breaks on purpose, left out of the problems.
+// `initScripts`: more functions to run before the page's own scripts.
 async function openGame(browser, url, { width = 1024, height = 768, deviceScaleFactor = 1, instrument = true, testHooks = true,
-                                        expectFailed = null } = {}) {
+                                        expectFailed = null, initScripts = [] } = {}) {
   const page = await browser.newPage();
   const problems = [];
   page.on('console', (m) => {
@@ -158,6 +162,7 @@ async function openGame(browser, url, { width = 1024, height = 768, deviceScaleF
   await page.setViewport({ width, height, deviceScaleFactor, hasTouch: true, isLandscape: width > height });
   if (instrument) await page.evaluateOnNewDocument(INSTRUMENT);
   if (testHooks) await page.evaluateOnNewDocument(TEST_HOOKS);
+  for (const fn of initScripts) await page.evaluateOnNewDocument(fn);
   await page.goto(url, { timeout: 60000 });
   return { page, problems };
 }

@@ -676,6 +676,8 @@ tests['long-effect-refused'] = async () => {
 require('./device')(tests, { check, checkClean, answerGate, WEB });
 // The effect voices, as the desktop's tests check them: tests/web/audio-contract.js.
 require('./audio-contract')(tests, { check, withGame });
+// Family recordings: tests/web/voices.js.
+require('./voices')(tests, { check, checkClean, answerGate, ROOT, WEB, BUILD: path.dirname(EXE) });
 
 async function main() {
   const names = argv.length ? argv : Object.keys(tests);

@@ -26,6 +26,14 @@ void exposeJournal();
 // every flush is written back, once.
 void keepSettingsInLocalStorage(const std::string& path);
 
+// The files the game keeps across visits (engine/platform/LastingFiles.h)
+// in IndexedDB: those kept before are written under `root` (the writable
+// directory) now, and every later keep or forget goes to the page.
+void keepFilesInIndexedDB(const std::string& root);
+
+// The microphone through getUserMedia (engine/audio/VoiceCapture.h).
+void installWebCapture();
+
 // The message box and the rating prompt as page dialogs.
 void installPageDialogs();
 

@@ -27,6 +27,7 @@ EM_JS(void, jsStopAll, (), { Module.wimbrelAudio.stopAll(); });
 EM_JS(void, jsEffectsVolume, (float v), { Module.wimbrelAudio.setEffectsVolume(v); });
 EM_JS(void, jsPreload, (const char* path), { Module.wimbrelAudio.decode(UTF8ToString(path)); });
 EM_JS(int, jsPlayingCount, (), { return Module.wimbrelAudio.playingCount(); });
+EM_JS(void, jsUnload, (const char* path), { Module.wimbrelAudio.unload(UTF8ToString(path)); });
 // clang-format on
 
 class WebAudioBackend : public AudioBackend {
@@ -59,6 +60,13 @@ public:
         return true;
     }
     int playingCount() override { return jsPlayingCount(); }
+    // A file that was replaced or removed (a family recording): decoded
+    // again, and looked for again, at its next play.
+    void unload(const std::string& fullPath) override {
+        found_.erase(fullPath);
+        refused_.erase(fullPath);
+        jsUnload(fullPath.c_str());
+    }
 
 private:
     // Files found once are not looked for again on every play; a missing one

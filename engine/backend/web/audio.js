@@ -107,14 +107,17 @@ Module.wimbrelAudio = (function () {
       function ok(buf) {
         if (settled) return;
         settled = true;
-        A.buffers[path] = buf;
-        delete A.decoding[path];
+        // Not kept when the file was unloaded meanwhile (it was replaced).
+        if (A.decoding[path] === p) {
+          A.buffers[path] = buf;
+          delete A.decoding[path];
+        }
         resolve(buf);
       }
       function bad() {
         if (settled) return;
         settled = true;
-        delete A.decoding[path];
+        if (A.decoding[path] === p) delete A.decoding[path];
         Module.ccall('wimbrel_audio_undecodable', null, ['string'], [path]);
         resolve(null);
       }
@@ -191,6 +194,15 @@ Module.wimbrelAudio = (function () {
 
   A.playingCount = function () { return A.voices.size; };
   A.effectPlaying = function (handle) { return A.voices.has(handle); };
+
+  // Forgets a decoded file (replaced or removed) and stops its effects.
+  A.unload = function (path) {
+    delete A.buffers[path];
+    delete A.decoding[path];
+    A.voices.forEach(function (v, handle) {
+      if (v.path === path) A.stopEffect(handle);
+    });
+  };
 
   A.setEffectsVolume = function (v) {
     A.effectsVolume = v;
