@@ -75,16 +75,6 @@ void PrintTo(const WalkSize& w, std::ostream* os) { *os << w.name; }
 
 class DamageDrawing : public GameFixture, public ::testing::WithParamInterface<WalkSize> {
 protected:
-    static std::vector<uint8_t> readScreen() {
-        GLView* view = director()->getOpenGLView();
-        view->makeCurrent();
-        view->bindDefaultFramebuffer();
-        const Size f = view->getFrameSize();
-        std::vector<uint8_t> px(size_t(f.width) * size_t(f.height) * 4);
-        glReadPixels(0, 0, GLsizei(f.width), GLsizei(f.height), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
-    }
-
     // Where the shown frame and a whole redraw differ first, or "".
     static std::string firstDifference(const std::vector<uint8_t>& shown, const std::vector<uint8_t>& whole) {
         const int w = int(director()->getOpenGLView()->getFrameSize().width);

@@ -3,6 +3,7 @@
 // journal, the log and the settings file. Shared by every screen's tests.
 #pragma once
 
+#include <GLES2/gl2.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -142,6 +143,16 @@ protected:
     }
 
     static engine::Director* director() { return engine::Director::getInstance(); }
+    // The window's pixels as they stand, bottom row first.
+    static std::vector<uint8_t> readScreen() {
+        engine::GLView* view = director()->getOpenGLView();
+        view->makeCurrent();
+        view->bindDefaultFramebuffer();
+        const engine::Size f = view->getFrameSize();
+        std::vector<uint8_t> px(size_t(f.width) * size_t(f.height) * 4);
+        glReadPixels(0, 0, GLsizei(f.width), GLsizei(f.height), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        return px;
+    }
     static void advance(double seconds) { director()->advance(seconds); }
     static void frames(int n) { director()->runFrames(n); }
     static double now() { return director()->time(); }

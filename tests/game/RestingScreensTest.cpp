@@ -29,18 +29,7 @@ struct ScreenCase {
 
 void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 
-class RestingScreens : public GameFixture, public ::testing::WithParamInterface<ScreenCase> {
-protected:
-    static std::vector<uint8_t> readScreen() {
-        GLView* view = director()->getOpenGLView();
-        view->makeCurrent();
-        view->bindDefaultFramebuffer();
-        const Size f = view->getFrameSize();
-        std::vector<uint8_t> px(size_t(f.width) * size_t(f.height) * 4);
-        glReadPixels(0, 0, GLsizei(f.width), GLsizei(f.height), GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-        return px;
-    }
-};
+class RestingScreens : public GameFixture, public ::testing::WithParamInterface<ScreenCase> {};
 
 TEST_P(RestingScreens, TheShownPictureIsAFullRedraw) {
     const ScreenCase& c = GetParam();
