@@ -52,6 +52,15 @@ EM_JS(void, jsFrameTime, (double ms, double frame), {
 });
 // clang-format on
 
+// Frames presented, and of them those drawn by boxes, for the tests.
+// clang-format off
+EM_JS(void, jsPresented, (int boxes), {
+    var w = Module.wimbrel;
+    w.framesPresented = (w.framesPresented || 0) + 1;
+    if (boxes) w.framesByBoxes = (w.framesByBoxes || 0) + 1;
+});
+// clang-format on
+
 // What the page's visibility did to the app, for the page (and its tests).
 // clang-format off
 EM_JS(void, jsLifecycle, (const char* what), {
@@ -116,7 +125,10 @@ public:
         attrs.stencil = EM_FALSE;
         attrs.antialias = EM_FALSE;
         attrs.premultipliedAlpha = EM_TRUE;
-        attrs.preserveDrawingBuffer = EM_FALSE;
+        // Frames drawn by boxes need the last frame's pixels: the browser
+        // clears the drawing buffer after showing it unless asked to keep it.
+        boxes_ = web::testQueryValue("frames") == "boxes";
+        attrs.preserveDrawingBuffer = boxes_ ? EM_TRUE : EM_FALSE;
         attrs.failIfMajorPerformanceCaveat = EM_FALSE;
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
         if (context_ <= 0) {
@@ -154,6 +166,19 @@ public:
         glViewport(0, 0, GLsizei(frame_.width), GLsizei(frame_.height));
     }
     void swapBuffers() override {}  // the browser presents when the frame callback returns
+    // The drawing buffer holds the last frame drawn when it is kept, until
+    // the canvas is resized (a new, cleared buffer) or the context is lost.
+    int bufferAge() override {
+        int canvasW = 0, canvasH = 0;
+        emscripten_get_canvas_element_size(kCanvas, &canvasW, &canvasH);
+        if (canvasW != heldW_ || canvasH != heldH_) held_ = false;
+        return boxes_ && held_ && Renderer::contextAvailable() ? 1 : 0;
+    }
+    void present(const std::vector<PixelRect>* drawn) override {
+        jsPresented(drawn ? 1 : 0);
+        held_ = boxes_;
+        emscripten_get_canvas_element_size(kCanvas, &heldW_, &heldH_);
+    }
     bool isWindowed() const override { return true; }
     bool isFullscreen() const override { return fullscreen_; }
     void setFullscreen(bool on) override {
@@ -178,7 +203,10 @@ private:
         cssH_ = cssH > 0 ? cssH : 1;
         int canvasW = 0, canvasH = 0;
         emscripten_get_canvas_element_size(kCanvas, &canvasW, &canvasH);
-        if (w != canvasW || h != canvasH) emscripten_set_canvas_element_size(kCanvas, w, h);
+        if (w != canvasW || h != canvasH) {
+            emscripten_set_canvas_element_size(kCanvas, w, h);
+            held_ = false;
+        }
         if (w != int(frame_.width) || h != int(frame_.height)) GLView::setFrameSize(Size(float(w), float(h)));
     }
 
@@ -199,7 +227,8 @@ private:
     // The browser took the context (memory pressure, a switch of apps).
     // Asking for it back prevents the default; until it returns frames go
     // on, drawing nothing, and touches and sounds still work.
-    static EM_BOOL onContextLost(int, const void*, void*) {
+    static EM_BOOL onContextLost(int, const void*, void* self) {
+        static_cast<WebGLView*>(self)->held_ = false;
         Renderer::setContextAvailable(false);
         jsLifecycle("context lost");
         return EM_TRUE;
@@ -208,6 +237,7 @@ private:
     static EM_BOOL onContextRestored(int, const void*, void* self) {
         auto* v = static_cast<WebGLView*>(self);
         emscripten_webgl_make_context_current(v->context_);
+        v->held_ = false;  // a restored context starts with a cleared buffer
         Renderer::restoreContext();
         // The same picture at once, not at the next frame, which may be a
         // step further on (or never come, at a still frame).
@@ -308,6 +338,9 @@ private:
     double cssW_ = 1, cssH_ = 1;
     int turn_ = 0;
     bool fullscreen_ = false, hidden_ = false;
+    bool boxes_ = false;  // frames drawn by boxes over a kept drawing buffer
+    bool held_ = false;   // the drawing buffer holds the last frame presented
+    int heldW_ = 0, heldH_ = 0;
     Pointers pointers_;
 };
 
