@@ -5,6 +5,8 @@
 // app going to the background. On a page taller than wide
 // the page turns the canvas a quarter turn, so the frame stays landscape;
 // touches are turned back here. A lost context is made again whole.
+// Frames are drawn by boxes over the last one, kept in the drawing buffer;
+// a new canvas size or a restored context starts over whole.
 #include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -127,7 +129,10 @@ public:
         attrs.premultipliedAlpha = EM_TRUE;
         // Frames drawn by boxes need the last frame's pixels: the browser
         // clears the drawing buffer after showing it unless asked to keep it.
-        boxes_ = web::testQueryValue("frames") == "boxes";
+        // Keeping it costs a copy per frame shown, far less than drawing
+        // every frame whole (docs/performance.md); `?frames=whole`, under
+        // the tests only, draws as before, to compare.
+        boxes_ = web::testQueryValue("frames") != "whole";
         attrs.preserveDrawingBuffer = boxes_ ? EM_TRUE : EM_FALSE;
         attrs.failIfMajorPerformanceCaveat = EM_FALSE;
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
