@@ -129,9 +129,9 @@ public:
         attrs.premultipliedAlpha = EM_TRUE;
         // Frames drawn by boxes need the last frame's pixels: the browser
         // clears the drawing buffer after showing it unless asked to keep it.
-        // Keeping it costs a copy per frame shown, far less than drawing
-        // every frame whole (docs/performance.md); `?frames=whole`, under
-        // the tests only, draws as before, to compare.
+        // On SwiftShader keeping it and drawing by boxes took 0.45-0.64 of
+        // the CPU of drawing whole (docs/performance.md);
+        // `?frames=whole`, under the tests only, draws as before, to compare.
         boxes_ = web::testQueryValue("frames") != "whole";
         attrs.preserveDrawingBuffer = boxes_ ? EM_TRUE : EM_FALSE;
         attrs.failIfMajorPerformanceCaveat = EM_FALSE;
