@@ -129,7 +129,7 @@ public:
         attrs.premultipliedAlpha = EM_TRUE;
         // Frames drawn by boxes need the last frame's pixels: the browser
         // clears the drawing buffer after showing it unless asked to keep it.
-        // On SwiftShader keeping it and drawing by boxes took 0.45-0.64 of
+        // On SwiftShader keeping it and drawing by boxes took 0.43-0.75 of
         // the CPU of drawing whole (docs/performance.md);
         // `?frames=whole`, under the tests only, draws as before, to compare.
         boxes_ = web::testQueryValue("frames") != "whole";
