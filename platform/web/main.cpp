@@ -97,3 +97,16 @@ int main() {
 }
 
 extern "C" EMSCRIPTEN_KEEPALIVE void wimbrel_input_ready() { Director::getInstance()->input().setOpen(true); }
+
+// The tests' whole redraw of the frame on screen, every quad blended over a
+// cleared frame, as the browser drew before frames were drawn by boxes: what
+// a frame drawn by boxes must equal. Drawn now, in the caller's task, so the
+// caller reads both pictures of one frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void wimbrel_test_draw_whole() {
+    if (!web::underTest()) return;
+    Director* d = Director::getInstance();
+    const bool boxes = d->drawsDamage();
+    d->setDamageDrawing(false);
+    d->drawScene();
+    d->setDamageDrawing(boxes);
+}

@@ -5,6 +5,11 @@
 //                                        touch to the source node's start()
 //   node bench.js gallery OUTDIR         a screenshot of each screen, replaying
 //                                        docs/gallery/gallery.script
+//   node bench.js frames-cpu [--runs N] [--seconds S]
+//                                        CPU of the whole Chromium process tree
+//                                        at rest on the menu, the song list and
+//                                        the play-along, frames drawn whole
+//                                        against frames drawn by boxes
 'use strict';
 const fs = require('fs');
 const path = require('path');
@@ -137,6 +142,100 @@ async function restAndTouch() {
   }
 }
 
+// Clock ticks (user + system) of `root` and every process under it, by pid.
+const TICK = Number(require('child_process').execFileSync('getconf', ['CLK_TCK']).toString().trim()) || 100;
+function treeTicks(root) {
+  const procs = new Map();
+  for (const d of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${d}/stat`, 'utf8');
+    } catch (e) {
+      continue;  // gone meanwhile
+    }
+    const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');  // from field 3 (state) on
+    procs.set(Number(d), { ppid: Number(f[1]), ticks: Number(f[11]) + Number(f[12]) });
+  }
+  const out = new Map();
+  const walk = (pid) => {
+    out.set(pid, procs.get(pid).ticks);
+    for (const [p, v] of procs) if (v.ppid === pid && !out.has(p)) walk(p);
+  };
+  if (procs.has(root)) walk(root);
+  return out;
+}
+// Cores used by the tree over `seconds` (processes that start meanwhile count
+// from zero; those that end are lost).
+async function treeCpu(root, seconds) {
+  const a = treeTicks(root);
+  const t0 = process.hrtime.bigint();
+  await sleep(seconds * 1000);
+  const b = treeTicks(root);
+  const wall = Number(process.hrtime.bigint() - t0) / 1e9;
+  let ticks = 0;
+  for (const [pid, t] of b) ticks += t - (a.get(pid) || 0);
+  return ticks / TICK / wall;
+}
+
+// One browser a way (`?frames=whole` or `boxes`, a test hook), through the
+// menu, the song list and the play-along at 1024 x 768: at each, settled,
+// the tree's CPU over `seconds`, and how its frames were presented.
+async function framesCpuOnce(server, way, seconds) {
+  const b = await h.launchBrowser();
+  try {
+    const { page } = await h.openGame(b.browser, server.url + '?frames=' + way);
+    await h.waitFirstFrame(page);
+    const out = {};
+    const measure = async (label) => {
+      await sleep(2000);
+      const f0 = await page.evaluate(() => [Module.wimbrel.framesPresented || 0, Module.wimbrel.framesByBoxes || 0]);
+      const cores = await treeCpu(b.browser.proc.pid, seconds);
+      const f1 = await page.evaluate(() => [Module.wimbrel.framesPresented || 0, Module.wimbrel.framesByBoxes || 0]);
+      out[label] = { cores, presented: f1[0] - f0[0], byBoxes: f1[1] - f0[1] };
+    };
+    await measure('menu');
+    await h.touch(page, ...h.MENU.songs);
+    await h.waitScene(page, 'SelectSongScreen');
+    await measure('song list');
+    await h.touch(page, 325.8, 529.396);
+    await h.waitScene(page, 'PianoSelectedPlayScene', 20000);
+    await sleep(3000);
+    await measure('play-along');
+    return out;
+  } finally {
+    await b.close();
+  }
+}
+
+async function framesCpu(runs, seconds) {
+  const server = await h.startServer(WEB);
+  const got = { whole: [], boxes: [] };
+  try {
+    for (let i = 0; i < runs; i++) {
+      // Interleaved, the first way taking turns, so a change of load meets both.
+      const ways = i % 2 ? ['boxes', 'whole'] : ['whole', 'boxes'];
+      for (const way of ways) {
+        const r = await framesCpuOnce(server, way, seconds);
+        got[way].push(r);
+        console.log(`run ${i + 1} ${way}: ` + Object.entries(r).map(([k, v]) =>
+          `${k} ${(v.cores * 100).toFixed(1)} % (${v.presented} presented, ${v.byBoxes} by boxes)`).join(', '));
+      }
+    }
+  } finally {
+    await server.close();
+  }
+  const range = (a) => `${(Math.min(...a) * 100).toFixed(1)}-${(Math.max(...a) * 100).toFixed(1)}`;
+  console.log(`\n| screen | drawn whole (% of a core) | drawn by boxes | boxes / whole (medians) | per run |`);
+  console.log('|---|---|---|---|---|');
+  for (const screen of ['menu', 'song list', 'play-along']) {
+    const w = got.whole.map((r) => r[screen].cores), bx = got.boxes.map((r) => r[screen].cores);
+    const per = w.map((x, i) => (bx[i] / x).toFixed(2)).join(', ');
+    console.log(`| ${screen} | ${(median(w) * 100).toFixed(1)} (${range(w)}) | ${(median(bx) * 100).toFixed(1)} ` +
+                `(${range(bx)}) | **${(median(bx) / median(w)).toFixed(2)}** | ${per} |`);
+  }
+}
+
 // The headless gallery script, replayed in real time in the browser. The
 // parents' question is random here: its answer is read from the journal.
 async function gallery(outDir) {
@@ -186,10 +285,16 @@ async function gallery(outDir) {
     sizes();
     await firstFrames(arg === '--runs' ? Number(n) : 5);
     await restAndTouch();
+  } else if (mode === 'frames-cpu') {
+    const opt = (name, fallback) => {
+      const i = process.argv.indexOf(name);
+      return i >= 0 ? Number(process.argv[i + 1]) : fallback;
+    };
+    await framesCpu(opt('--runs', 3), opt('--seconds', 10));
   } else if (mode === 'gallery') {
     await gallery(path.resolve(arg || path.join(ROOT, 'docs', 'gallery', 'web')));
   } else {
-    console.error('usage: node bench.js figures [--runs N] | gallery OUTDIR');
+    console.error('usage: node bench.js figures [--runs N] | frames-cpu [--runs N] [--seconds S] | gallery OUTDIR');
     process.exitCode = 2;
   }
 })().catch((e) => {

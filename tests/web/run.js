@@ -674,6 +674,8 @@ tests['long-effect-refused'] = async () => {
 };
 // Phones, lost contexts, hidden pages: tests/web/device.js.
 require('./device')(tests, { check, checkClean, answerGate, WEB });
+// Frames drawn by boxes against whole redraws: tests/web/frames.js.
+require('./frames')(tests, { check, checkClean, WEB });
 // The effect voices, as the desktop's tests check them: tests/web/audio-contract.js.
 require('./audio-contract')(tests, { check, withGame });
 // Family recordings: tests/web/voices.js.

@@ -46,5 +46,7 @@ std::string queryValue(const std::string& key);
 // The same, for the tests' hooks: "" unless the page runs under the browser
 // tests (window.wimbrelTestHooks).
 std::string testQueryValue(const std::string& key);
+// Whether the page runs under the browser tests.
+bool underTest();
 
 }  // namespace engine::web

@@ -5,6 +5,8 @@
 // app going to the background. On a page taller than wide
 // the page turns the canvas a quarter turn, so the frame stays landscape;
 // touches are turned back here. A lost context is made again whole.
+// Frames are drawn by boxes over the last one, kept in the drawing buffer;
+// a new canvas size or a restored context starts over whole.
 #include <GLES2/gl2.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -49,6 +51,15 @@ EM_JS(void, jsFrameTime, (double ms, double frame), {
     var t = Module.wimbrel.frameTimes || (Module.wimbrel.frameTimes = []);
     t.push(ms);
     if (t.length > 1200) t.splice(0, t.length - 1200);
+});
+// clang-format on
+
+// Frames presented, and of them those drawn by boxes, for the tests.
+// clang-format off
+EM_JS(void, jsPresented, (int boxes), {
+    var w = Module.wimbrel;
+    w.framesPresented = (w.framesPresented || 0) + 1;
+    if (boxes) w.framesByBoxes = (w.framesByBoxes || 0) + 1;
 });
 // clang-format on
 
@@ -116,7 +127,13 @@ public:
         attrs.stencil = EM_FALSE;
         attrs.antialias = EM_FALSE;
         attrs.premultipliedAlpha = EM_TRUE;
-        attrs.preserveDrawingBuffer = EM_FALSE;
+        // Frames drawn by boxes need the last frame's pixels: the browser
+        // clears the drawing buffer after showing it unless asked to keep it.
+        // On SwiftShader keeping it and drawing by boxes took 0.43-0.75 of
+        // the CPU of drawing whole (docs/performance.md);
+        // `?frames=whole`, under the tests only, draws as before, to compare.
+        boxes_ = web::testQueryValue("frames") != "whole";
+        attrs.preserveDrawingBuffer = boxes_ ? EM_TRUE : EM_FALSE;
         attrs.failIfMajorPerformanceCaveat = EM_FALSE;
         context_ = emscripten_webgl_create_context(kCanvas, &attrs);
         if (context_ <= 0) {
@@ -154,6 +171,19 @@ public:
         glViewport(0, 0, GLsizei(frame_.width), GLsizei(frame_.height));
     }
     void swapBuffers() override {}  // the browser presents when the frame callback returns
+    // The drawing buffer holds the last frame drawn when it is kept, until
+    // the canvas is resized (a new, cleared buffer) or the context is lost.
+    int bufferAge() override {
+        int canvasW = 0, canvasH = 0;
+        emscripten_get_canvas_element_size(kCanvas, &canvasW, &canvasH);
+        if (canvasW != heldW_ || canvasH != heldH_) held_ = false;
+        return boxes_ && held_ && Renderer::contextAvailable() ? 1 : 0;
+    }
+    void present(const std::vector<PixelRect>* drawn) override {
+        jsPresented(drawn ? 1 : 0);
+        held_ = boxes_;
+        emscripten_get_canvas_element_size(kCanvas, &heldW_, &heldH_);
+    }
     bool isWindowed() const override { return true; }
     bool isFullscreen() const override { return fullscreen_; }
     void setFullscreen(bool on) override {
@@ -178,7 +208,10 @@ private:
         cssH_ = cssH > 0 ? cssH : 1;
         int canvasW = 0, canvasH = 0;
         emscripten_get_canvas_element_size(kCanvas, &canvasW, &canvasH);
-        if (w != canvasW || h != canvasH) emscripten_set_canvas_element_size(kCanvas, w, h);
+        if (w != canvasW || h != canvasH) {
+            emscripten_set_canvas_element_size(kCanvas, w, h);
+            held_ = false;
+        }
         if (w != int(frame_.width) || h != int(frame_.height)) GLView::setFrameSize(Size(float(w), float(h)));
     }
 
@@ -199,7 +232,8 @@ private:
     // The browser took the context (memory pressure, a switch of apps).
     // Asking for it back prevents the default; until it returns frames go
     // on, drawing nothing, and touches and sounds still work.
-    static EM_BOOL onContextLost(int, const void*, void*) {
+    static EM_BOOL onContextLost(int, const void*, void* self) {
+        static_cast<WebGLView*>(self)->held_ = false;
         Renderer::setContextAvailable(false);
         jsLifecycle("context lost");
         return EM_TRUE;
@@ -208,6 +242,7 @@ private:
     static EM_BOOL onContextRestored(int, const void*, void* self) {
         auto* v = static_cast<WebGLView*>(self);
         emscripten_webgl_make_context_current(v->context_);
+        v->held_ = false;  // a restored context starts with a cleared buffer
         Renderer::restoreContext();
         // The same picture at once, not at the next frame, which may be a
         // step further on (or never come, at a still frame).
@@ -308,6 +343,9 @@ private:
     double cssW_ = 1, cssH_ = 1;
     int turn_ = 0;
     bool fullscreen_ = false, hidden_ = false;
+    bool boxes_ = false;  // frames drawn by boxes over a kept drawing buffer
+    bool held_ = false;   // the drawing buffer holds the last frame presented
+    int heldW_ = 0, heldH_ = 0;
     Pointers pointers_;
 };
 

@@ -150,6 +150,8 @@ std::string queryValue(const std::string& key) {
 
 std::string testQueryValue(const std::string& key) { return jsUnderTest() ? queryValue(key) : std::string(); }
 
+bool underTest() { return jsUnderTest() != 0; }
+
 }  // namespace engine::web
 
 // The page has unpacked a set of files (Platform::ResourceSet's order).
