@@ -27,6 +27,10 @@ using namespace engine;
 namespace {
 
 constexpr const char* kOpenParentsKey = "OpenParents";
+// The title rocks in steps of a twentieth of a degree: about a quarter of a
+// pixel at its ends, too little to see, so it is drawn again some 17 times a
+// second rather than every frame.
+constexpr float kTitleStep = 0.05f;
 // The pulse loop carries a tag so a new touch-up replaces it instead of
 // stacking one more endless loop on the button.
 constexpr int kParentsPulseTag = 71;
@@ -64,8 +68,8 @@ bool MainScreen::init() {
     startClouds(this);
 
     title = createSprite(this, "title_1.png", Vec2(512.415f, 559.643f), kNoTag, 10);
-    title->runAction(
-        RepeatForever::create(Sequence::create(RotateTo::create(7.f, -3.f), RotateTo::create(7.f, 3.f))));
+    title->runAction(RepeatForever::create(
+        Sequence::create(RotateTo::create(7.f, -3.f, kTitleStep), RotateTo::create(7.f, 3.f, kTitleStep))));
 
     for (int k = 0; k < 8; ++k) {
         const std::string file = "title_key" + std::to_string(k + 1) + ".png";

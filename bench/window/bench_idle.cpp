@@ -4,7 +4,8 @@
 // piano sit untouched. Each screen is measured drawn by changed boxes and
 // drawn whole every frame (as before boxes), in turns, in this one process.
 //
-//   xvfb-run -s "-screen 0 1024x768x24" bench_idle [--seconds S] [--window WxH]
+//   xvfb-run -s "-screen 0 1024x768x24" bench_idle [--seconds S] [--window WxH] [--only
+//   menu|songs|play|piano]
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -81,14 +82,18 @@ void report(const char* name, WindowGame& game, double seconds) {
 int main(int argc, char** argv) {
     double seconds = 10;
     Size window(1024.f, 768.f);
+    std::string only;  // one screen alone: menu, songs, play or piano
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--seconds" && i + 1 < argc) {
             seconds = std::atof(argv[++i]);
         } else if (a == "--window" && i + 1 < argc) {
             if (!parseWindowSize(argv[++i], &window)) return 2;
+        } else if (a == "--only" && i + 1 < argc) {
+            only = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: bench_idle [--seconds S] [--window WxH]\n");
+            std::fprintf(stderr,
+                         "usage: bench_idle [--seconds S] [--window WxH] [--only menu|songs|play|piano]\n");
             return 2;
         }
     }
@@ -107,14 +112,17 @@ int main(int argc, char** argv) {
                 seconds);
     std::printf("  start to menu %.2f s, resident memory at the menu %.1f MiB\n", toMenu, memory);
     std::printf("  CPU, %% of a core, drawn whole every frame and drawn by changed boxes:\n");
-    report("menu", game, seconds);
-    if (!game.open("SelectSongScreen", [] { return SelectSongScreen::createScene(); })) {
+    if (only.empty() || only == "menu") report("menu", game, seconds);
+    if (only == "menu") return 0;
+    if ((only.empty() || only == "songs" || only == "play") &&
+        !game.open("SelectSongScreen", [] { return SelectSongScreen::createScene(); })) {
         std::fprintf(stderr, "bench_idle: the song list did not open\n");
         return 1;
     }
     game.runFor(3.0);
-    report("song list", game, seconds);
-    if (!game.open("PianoSelectedPlayScene", [] {
+    if (only.empty() || only == "songs") report("song list", game, seconds);
+    if (only == "songs") return 0;
+    if (only != "piano" && !game.open("PianoSelectedPlayScene", [] {
             WhichRams = 1;
             TotalTap = SongNoteCount(1);
             return PianoSelectedPlayScene::createScene();
@@ -123,7 +131,8 @@ int main(int argc, char** argv) {
         return 1;
     }
     game.runFor(3.0);
-    report("play-along", game, seconds);
+    if (only.empty() || only == "play") report("play-along", game, seconds);
+    if (only == "play") return 0;
     if (!game.openFreePlayPiano()) {
         std::fprintf(stderr, "bench_idle: free play did not open\n");
         return 1;

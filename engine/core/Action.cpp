@@ -170,7 +170,12 @@ RotateTo* RotateTo::create(float d, float deg) {
     a->end_ = deg;
     return finish(a);
 }
-Action* RotateTo::clone() const { return create(duration_, end_); }
+RotateTo* RotateTo::create(float d, float deg, float step) {
+    RotateTo* a = create(d, deg);
+    if (a && std::isfinite(step) && step > 0.f) a->step_ = step;
+    return a;
+}
+Action* RotateTo::clone() const { return create(duration_, end_, step_); }
 void RotateTo::startWithTarget(Node* t) {
     ActionInterval::startWithTarget(t);
     if (!t) return;
@@ -183,7 +188,15 @@ void RotateTo::startWithTarget(Node* t) {
 }
 void RotateTo::update(float p) {
     if (!target_) return;
-    target_->setRotation(p >= 1.f ? start_ + delta_ : start_ + delta_ * p);
+    if (p >= 1.f) {
+        target_->setRotation(start_ + delta_);
+    } else if (step_ > 0.f) {
+        // Never past the end, which need not be a whole number of steps away.
+        const float turned = std::round(delta_ * p / step_) * step_;
+        target_->setRotation(start_ + (std::fabs(turned) < std::fabs(delta_) ? turned : delta_));
+    } else {
+        target_->setRotation(start_ + delta_ * p);
+    }
 }
 
 RotateBy* RotateBy::create(float d, float deg) {

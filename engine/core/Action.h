@@ -105,12 +105,15 @@ protected:
 class RotateTo : public ActionInterval {
 public:
     static RotateTo* create(float d, float deg);
+    // Turns in steps of `step` degrees from where it starts (a slow turn
+    // then changes the picture only a step at a time), ending exactly on `deg`.
+    static RotateTo* create(float d, float deg, float step);
     Action* clone() const override;
     void startWithTarget(Node* t) override;
     void update(float p) override;
 
 protected:
-    float start_ = 0, end_ = 0, delta_ = 0;
+    float start_ = 0, end_ = 0, delta_ = 0, step_ = 0;
 };
 
 class RotateBy : public ActionInterval {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <limits>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -321,6 +322,50 @@ TEST_F(CoreTest, MotionsReachTheirTargetsAndReversesUndoThem) {
     EXPECT_TRUE(n->isVisible());
     EXPECT_EQ(n->getOpacity(), 255);
     EXPECT_NEAR(n->getRotation(), 3.f, 1e-5f);
+}
+
+TEST_F(CoreTest, ASteppedTurnMovesOnlyInWholeStepsAndEndsOnItsTarget) {
+    struct Case {
+        float from, to, step;
+        bool stepped;  // a step of no use turns smoothly
+    };
+    const Case cases[] = {
+        {0.f, -3.f, 0.05f, true}, {-3.f, 3.f, 0.05f, true},
+        {1.f, 2.3f, 0.4f, true},  // 1.3: no whole number of steps
+        {0.f, 3.f, 0.f, false},   {0.f, 3.f, -1.f, false},
+        {0.f, 3.f, NAN, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " to " << c.to << " by " << c.step);
+        Node* n = keep(Node::create());
+        n->setRotation(c.from);
+        n->runAction(RotateTo::create(1.f, c.to, c.step));
+        std::set<float> seen;
+        for (int f = 0; f < 59; ++f) {
+            director_->runFrames(1);
+            const float turned = n->getRotation() - c.from;
+            seen.insert(n->getRotation());
+            EXPECT_LE(std::fabs(turned), std::fabs(c.to - c.from) + 1e-5f);
+            if (c.stepped) {
+                const float steps = turned / c.step;
+                EXPECT_NEAR(steps, std::round(steps), 1e-3f);
+            }
+        }
+        if (c.stepped) {
+            EXPECT_LE(seen.size(), size_t(std::ceil(std::fabs(c.to - c.from) / c.step)) + 1);
+        } else {
+            EXPECT_EQ(seen.size(), 59u);
+        }
+        director_->runFrames(3);
+        EXPECT_FLOAT_EQ(n->getRotation(), c.to);
+    }
+    // The copy turns in the same steps.
+    Node* n = keep(Node::create());
+    n->runAction(RotateTo::create(1.f, 1.f, 0.5f)->clone());
+    director_->runFrames(10);
+    EXPECT_FLOAT_EQ(n->getRotation(), 0.f);
+    director_->runFrames(10);
+    EXPECT_FLOAT_EQ(n->getRotation(), 0.5f);
 }
 
 TEST_F(CoreTest, NullActionsAndTargetsAreReportedNotFollowed) {

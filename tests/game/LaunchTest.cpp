@@ -193,5 +193,6 @@ TEST_F(LaunchTest, BackgroundOnlyStopsTheFrameLoop) {
 
     frames(1);
     EXPECT_EQ(director()->frameCount(), frame + 1);
+    frames(9);                                  // the title turns a step every few frames
     EXPECT_NE(title->getRotation(), rotation);  // the rocking goes on
 }
