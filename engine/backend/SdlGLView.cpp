@@ -9,8 +9,10 @@
 #include <dlfcn.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/backend/SdlKeys.h"
@@ -57,6 +59,15 @@ public:
     }
 
     bool init(const std::string& title, Size framePx, bool fullscreen, std::string& why) {
+        // Read when the GL library makes its first context, so before that.
+        const std::string threads =
+            softwareRasterThreads(int(std::thread::hardware_concurrency()), std::getenv("LP_NUM_THREADS"));
+        if (!threads.empty()) {
+            setenv("LP_NUM_THREADS", threads.c_str(), 1);
+            log("window: a software rasteriser would draw on %s threads, two cores being left for the sound "
+                "and the display",
+                threads.c_str());
+        }
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
             why = SDL_GetError();
             return false;
@@ -644,6 +655,12 @@ Key keyOfSdlKeycode(int32_t sym) {
     // SDL names printable keys by their (lower-case) character.
     if (sym >= 32 && sym < 127) return keyOfChar(char(sym));
     return Key::Unknown;
+}
+
+std::string softwareRasterThreads(int cores, const char* asked) {
+    if (asked && *asked) return {};
+    if (cores < 6) return {};
+    return std::to_string(cores - 2);
 }
 
 std::unique_ptr<GLView> createWindowView(const std::string& title, Size framePx, bool fullscreen) {

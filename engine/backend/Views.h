@@ -18,4 +18,12 @@ std::unique_ptr<GLView> createHeadlessView(Size framePx = {1024.f, 768.f});
 std::unique_ptr<GLView> createWindowView(const std::string& title, Size framePx = {1024.f, 768.f},
                                          bool fullscreen = false);
 
+// How many threads Mesa's software rasteriser (llvmpipe) may draw a window
+// with, on a machine of `cores`, for LP_NUM_THREADS; empty: Mesa's own
+// choice (a thread a core), and always when `asked` (the variable as found)
+// is set. On six cores and more two are left for the mixer's thread and the
+// display server: a frame's burst on every core otherwise kept the mixer
+// waiting for one, for whole buffers.
+std::string softwareRasterThreads(int cores, const char* asked);
+
 }  // namespace engine

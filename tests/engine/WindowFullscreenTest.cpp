@@ -72,3 +72,18 @@ TEST(WindowFullscreen, TheFrameIsTheWindowsRealSizeThroughF11) {
 }
 
 }  // namespace
+
+TEST(WindowRaster, SoftwareRasterThreadsLeaveTwoCoresOnBigMachinesAndHonourAChoice) {
+    struct Case {
+        int cores;
+        const char* asked;
+        std::string threads;
+    };
+    const Case cases[] = {
+        {1, nullptr, ""},    {2, nullptr, ""},    {4, nullptr, ""}, {5, nullptr, ""}, {6, nullptr, "4"},
+        {15, nullptr, "13"}, {64, nullptr, "62"}, {15, "3", ""},    {15, "", "13"},   {0, nullptr, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(engine::softwareRasterThreads(c.cores, c.asked), c.threads)
+            << c.cores << " cores, asked " << (c.asked ? c.asked : "nothing");
+}
