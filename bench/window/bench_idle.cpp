@@ -19,6 +19,7 @@
 #include "WindowBench.h"
 #include "engine/backend/MixerAudioBackend.h"
 #include "engine/core/Director.h"
+#include "engine/render/Renderer.h"
 
 using namespace engine;
 
@@ -45,6 +46,7 @@ struct Drawn {
 Drawn measure(WindowGame& game, double seconds, bool damage) {
     Director* d = Director::getInstance();
     d->setDamageDrawing(damage);
+    if (Renderer* r = d->getRenderer()) r->setTightQuads(damage);  // whole: every quad as before
     game.runFor(0.5);  // the switch's own whole frame, and the target settling
     Drawn out;
     d->setFrameHook([&](const FrameStats& s) {

@@ -15,6 +15,7 @@
 #include "engine/backend/MixerAudioBackend.h"
 #include "engine/core/Director.h"
 #include "engine/core/Touch.h"
+#include "engine/render/Renderer.h"
 
 using namespace engine;
 
@@ -54,6 +55,7 @@ int main(int argc, char** argv) {
     game.runFor(2.0);
     Director* d = Director::getInstance();
     d->setDamageDrawing(!whole);
+    if (Renderer* r = d->getRenderer()) r->setTightQuads(!whole);
     GLView* view = d->getOpenGLView();
     const Size frame = view->getFrameSize();
     int step = 0;

@@ -636,7 +636,9 @@ struct Renderer::Impl {
     std::vector<Quad> batch;
     BatchKey batchKey;
     Texture2D* batchTexture = nullptr;
-    bool cutFill = true;  // opaque quads unblended, clears that would be covered left out
+    bool cutFill = true;     // opaque quads unblended, clears that would be covered left out
+    bool tightQuads = true;  // quads cut to their pictures' visible texels
+    std::vector<Quad> cutQuads;
 
     Group& current() { return groups[size_t(stack.back())]; }
 
@@ -857,9 +859,91 @@ bool Renderer::initGL() {
     return true;
 }
 
+namespace {
+
+// A fully transparent texel adds nothing where the destination is kept as
+// it is under a source of zero: the textured shader gives zero for it.
+bool transparentAddsNothing(const Texture2D* tex, const BlendFunc& blend, Shader shader) {
+    if (!tex || shader != Shader::Textured) return false;
+    return blend.dst == GL_ONE_MINUS_SRC_ALPHA || blend.dst == GL_ONE || blend.dst == GL_ONE_MINUS_SRC_COLOR;
+}
+
+// The quad cut down to where its samples can meet a texel that is not fully
+// transparent: a bilinear sample reads texels within half a texel of it, so
+// the cut stays a texel out from the visible block, and is not made on a
+// side where that block reaches the picture's edge (clamped samples past
+// the edge read it). Only for a parallelogram whose texture coordinates are
+// an upright rectangle on it, as a sprite's are; any other quad is kept.
+// Returns false when nothing of the quad can show.
+bool cutToVisible(const Texture2D& tex, Quad& q) {
+    const std::array<int, 4> vis = tex.visibleBlock();
+    const int tw = tex.getPixelsWide(), th = tex.getPixelsHigh();
+    if (vis[0] >= vis[2] || vis[1] >= vis[3]) return false;
+    if (vis[0] == 0 && vis[1] == 0 && vis[2] == tw && vis[3] == th) return true;
+    if (q.bl.u != q.tl.u || q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v) return true;
+    constexpr float kSlack = 1e-3f;
+    const Vec2 es(q.br.pos.x - q.bl.pos.x, q.br.pos.y - q.bl.pos.y);
+    const Vec2 et(q.tl.pos.x - q.bl.pos.x, q.tl.pos.y - q.bl.pos.y);
+    if (std::fabs(q.tr.pos.x - (q.bl.pos.x + es.x + et.x)) > kSlack ||
+        std::fabs(q.tr.pos.y - (q.bl.pos.y + es.y + et.y)) > kSlack)
+        return true;
+    for (const V2F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr})
+        if (!std::isfinite(v->pos.x) || !std::isfinite(v->pos.y) || !std::isfinite(v->u) ||
+            !std::isfinite(v->v))
+            return true;
+    const float du = q.br.u - q.bl.u, dv = q.tl.v - q.bl.v;
+    if (du == 0.f || dv == 0.f) return true;
+    const float ua = vis[0] > 0 ? float(vis[0] - 1) / float(tw) : -INFINITY;
+    const float ub = vis[2] < tw ? float(vis[2] + 1) / float(tw) : INFINITY;
+    const float va = vis[1] > 0 ? float(vis[1] - 1) / float(th) : -INFINITY;
+    const float vb = vis[3] < th ? float(vis[3] + 1) / float(th) : INFINITY;
+    // Along each edge, the share of it (0 to 1) whose samples can show.
+    auto range = [](float a, float b, float origin, float span, float& lo, float& hi) {
+        float p = (a - origin) / span, r = (b - origin) / span;
+        if (p > r) std::swap(p, r);
+        lo = std::max(p, 0.f);
+        hi = std::min(r, 1.f);
+        return lo < hi;
+    };
+    float s0, s1, t0, t1;
+    if (!range(ua, ub, q.bl.u, du, s0, s1) || !range(va, vb, q.bl.v, dv, t0, t1)) return false;
+    if (s0 == 0.f && s1 == 1.f && t0 == 0.f && t1 == 1.f) return true;
+    const Quad was = q;
+    auto at = [&](V2F_C4B_T2F& out, const V2F_C4B_T2F& colour, float s, float t) {
+        out.pos.x = was.bl.pos.x + s * es.x + t * et.x;
+        out.pos.y = was.bl.pos.y + s * es.y + t * et.y;
+        out.u = was.bl.u + s * du;
+        out.v = was.bl.v + t * dv;
+        out.color = colour.color;
+    };
+    at(q.bl, was.bl, s0, t0);
+    at(q.br, was.br, s1, t0);
+    at(q.tl, was.tl, s0, t1);
+    at(q.tr, was.tr, s1, t1);
+    return true;
+}
+
+}  // namespace
+
 void Renderer::addQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, Shader shader,
                         const Quad* quads, size_t count) {
     if (!quads || count == 0) return;
+    if (impl_->tightQuads && transparentAddsNothing(tex, blend, shader)) {
+        // Cut copies: the caller's quads are its own (a sprite keeps its quad).
+        std::vector<Quad>& cut = impl_->cutQuads;
+        cut.clear();
+        for (size_t i = 0; i < count; ++i) {
+            Quad q = quads[i];
+            if (cutToVisible(*tex, q)) cut.push_back(q);
+        }
+        if (cut.empty()) return;
+        return addCutQuads(globalZ, tex, blend, shader, cut.data(), cut.size());
+    }
+    addCutQuads(globalZ, tex, blend, shader, quads, count);
+}
+
+void Renderer::addCutQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, Shader shader,
+                           const Quad* quads, size_t count) {
     auto& cmds = impl_->current().cmds;
     // Consecutive quads of one kind at one z share a command; the sort keeps
     // them together anyway.
@@ -943,6 +1027,8 @@ void Renderer::render() {
 void Renderer::forgetScreen() { impl_->screenKnown = false; }
 
 void Renderer::setCutFill(bool on) { impl_->cutFill = on; }
+
+void Renderer::setTightQuads(bool on) { impl_->tightQuads = on; }
 
 Renderer::ScreenPass Renderer::renderScreen(int w, int h, int age, const Color4F& background, bool whole) {
     ScreenPass out;

@@ -100,6 +100,11 @@ public:
     // Opaque quads drawn without blending, and clears that the first quad
     // covers left out: the same pixels for less fill. Off: drawn as before.
     void setCutFill(bool on);
+    // Quads of pictures with fully transparent margins cut to the texels
+    // that can show (queued from then on): far less fill for the same
+    // picture, give or take a level on some pixels, since the texture
+    // coordinates are interpolated from other corners. Off: drawn as before.
+    void setTightQuads(bool on);
     // Clears the framebuffer bound now (immediately, not queued).
     void clear(const Color4F& c);
     // The projection used for the current target (design units -> clip space).
@@ -139,6 +144,8 @@ public:
     static bool keepsTexelCopies();
 
 private:
+    void addCutQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, Shader shader, const Quad* quads,
+                     size_t count);
     void remakeGL();
     struct Impl;
     std::unique_ptr<Impl> impl_;

@@ -258,9 +258,33 @@ std::array<int, 4> Texture2D::opaqueBlock() const {
     return opaqueBlock_;
 }
 
+std::array<int, 4> Texture2D::visibleBlock() const {
+    if (visibleBlockFound_) return visibleBlock_;
+    if (!knowsTexels()) return {0, 0, w_, h_};
+    visibleBlockFound_ = true;
+    const std::vector<uint8_t>& a = alpha_;
+    if (solid_ && a.size() == 1 && a[0] == 0) return visibleBlock_ = {};
+    if (opaque_ || solid_ || a.size() != size_t(w_) * size_t(h_)) return visibleBlock_ = {0, 0, w_, h_};
+    int x0 = w_, y0 = h_, x1 = 0, y1 = 0;
+    for (int y = 0; y < h_; ++y) {
+        const uint8_t* row = a.data() + size_t(y) * size_t(w_);
+        int first = 0;
+        while (first < w_ && row[first] == 0) ++first;
+        if (first == w_) continue;
+        int last = w_;
+        while (row[last - 1] == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y + 1;
+    }
+    return visibleBlock_ = x0 < x1 ? std::array<int, 4>{x0, y0, x1, y1} : std::array<int, 4>{};
+}
+
 void Texture2D::keepTexels(std::vector<uint8_t> alpha, bool opaque) {
     knowsTexels_ = true;
     opaqueBlockFound_ = false;
+    visibleBlockFound_ = false;
     opaque_ = opaque;
     if (opaque) {
         alpha_.clear();

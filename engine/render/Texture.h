@@ -74,6 +74,11 @@ public:
     // y1 (half-open, rows from the top): the whole picture when opaque; empty
     // (x0 == x1) when there is none or the texels are unknown. Found once.
     std::array<int, 4> opaqueBlock() const;
+    // The smallest upright block holding every texel that is not fully
+    // transparent, as x0, y0, x1, y1: the whole picture when its texels are
+    // unknown, empty when every texel is transparent. Found once (waiting
+    // for the decoding, which the frame's drawing would wait for anyway).
+    std::array<int, 4> visibleBlock() const;
     bool isPlaceholder() const { return placeholder_; }
     void setPlaceholder(bool p) { placeholder_ = p; }
     // Alpha-only texture for glyph atlases.
@@ -107,6 +112,8 @@ private:
     std::vector<uint8_t> alpha_;
     mutable std::array<int, 4> opaqueBlock_{};
     mutable bool opaqueBlockFound_ = false;
+    mutable std::array<int, 4> visibleBlock_{};
+    mutable bool visibleBlockFound_ = false;
     std::shared_ptr<PictureJob> job_;  // decoding on a worker, until settled
     // What a texture of its own was filled with, kept only while
     // Renderer::keepsTexelCopies(), and its GL format.

@@ -125,7 +125,7 @@ protected:
 TEST_P(WindowDamage, WhatTheWindowShowsIsAWholeRedraw) {
     Director* d = Director::getInstance();
     std::unique_ptr<GLView> view = createWindowView("damage test", Size(float(W), float(H)), false);
-    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view, nullptr) << (Log::lines().empty() ? std::string("(no log)") : Log::lines().back().text);
     SDL_Window* window = SDL_GL_GetCurrentWindow();
     ASSERT_NE(window, nullptr);
     view->setDesignResolutionSize(float(W), float(H), ResolutionPolicy::ExactFit);
