@@ -43,10 +43,12 @@ struct Drawn {
 
 // The screen's CPU drawn one way: `seconds` split in two halves around the
 // other way's, so drift in the machine's load falls on both alike.
-Drawn measure(WindowGame& game, double seconds, bool damage) {
+// `cut`: quads cut to their pictures' visible texels (whole frames are drawn
+// as before without it, every quad in full).
+Drawn measure(WindowGame& game, double seconds, bool damage, bool cut) {
     Director* d = Director::getInstance();
     d->setDamageDrawing(damage);
-    if (Renderer* r = d->getRenderer()) r->setTightQuads(damage);  // whole: every quad as before
+    if (Renderer* r = d->getRenderer()) r->setTightQuads(cut);
     game.runFor(0.5);  // the switch's own whole frame, and the target settling
     Drawn out;
     d->setFrameHook([&](const FrameStats& s) {
@@ -66,16 +68,20 @@ Drawn measure(WindowGame& game, double seconds, bool damage) {
 }
 
 void report(const char* name, WindowGame& game, double seconds) {
-    Drawn whole1 = measure(game, seconds / 2, false);
-    const Drawn boxes = measure(game, seconds, true);
-    const Drawn whole2 = measure(game, seconds / 2, false);
+    Drawn whole1 = measure(game, seconds / 2, false, false);
+    const Drawn boxes = measure(game, seconds, true, true);
+    const Drawn whole2 = measure(game, seconds / 2, false, false);
+    // Whole frames of cut quads, as after a screen change: a short look.
+    const Drawn wholeCut = measure(game, seconds / 5, false, true);
     const double whole = (whole1.percent + whole2.percent) / 2;
     std::printf(
         "  %-12s whole %6.1f %%  boxes %6.1f %%  ratio %.2f  (boxes: %llu of %llu frames presented, "
-        "%llu whole, %.1f %% of the frame drawn; fill %.2f whole, %.2f by boxes)\n",
+        "%llu whole, %.1f %% of the frame drawn; fill %.2f whole, %.2f by boxes; whole of cut quads "
+        "%.1f %%, fill %.2f)\n",
         name, whole, boxes.percent, whole > 0 ? boxes.percent / whole : 0.0,
         (unsigned long long)boxes.presented, (unsigned long long)boxes.frames,
-        (unsigned long long)boxes.whole, 100.0 * boxes.area, (whole1.fill + whole2.fill) / 2, boxes.fill);
+        (unsigned long long)boxes.whole, 100.0 * boxes.area, (whole1.fill + whole2.fill) / 2, boxes.fill,
+        wholeCut.percent, wholeCut.fill);
     std::fflush(stdout);
 }
 
