@@ -462,6 +462,16 @@ bool firstQuadCovers(const std::vector<const RenderCommand*>& cmds, const PixelB
     return x0 <= float(b.x0) && x1 >= float(b.x1) && y0 <= float(b.y0) && y1 >= float(b.y1);
 }
 
+// Where texture coordinates a to b fall along an edge whose coordinate runs
+// from `origin` by `span`: the share lo to hi of the edge (within 0 to 1).
+bool edgeShare(float a, float b, float origin, float span, float& lo, float& hi) {
+    float p = (a - origin) / span, r = (b - origin) / span;
+    if (p > r) std::swap(p, r);
+    lo = std::max(p, 0.f);
+    hi = std::min(r, 1.f);
+    return lo < hi;
+}
+
 // Where a quad colours every pixel itself, whatever is under it: where its
 // samples fall on the opaque block of its picture (a texel in from the
 // block's edges, so that filtering never reaches a texel outside), at full
@@ -494,14 +504,7 @@ PixelBox opaqueInside(const RenderCommand& c, const Quad& q, float sx, float sy,
         const float ua = (float(block[0]) + 1.5f) / tw, ub = (float(block[2]) - 1.5f) / tw;
         const float va = (float(block[1]) + 1.5f) / th, vb = (float(block[3]) - 1.5f) / th;
         if (ua >= ub || va >= vb) return {};
-        auto range = [](float a, float b, float origin, float span, float& lo, float& hi) {
-            float p = (a - origin) / span, r = (b - origin) / span;
-            if (p > r) std::swap(p, r);
-            lo = std::max(p, 0.f);
-            hi = std::min(r, 1.f);
-            return lo < hi;
-        };
-        if (!range(ua, ub, q.bl.u, du, s0, s1) || !range(va, vb, q.bl.v, dv, t0, t1)) return {};
+        if (!edgeShare(ua, ub, q.bl.u, du, s0, s1) || !edgeShare(va, vb, q.bl.v, dv, t0, t1)) return {};
     } else if (tex && !(tex->knowsTexels() && tex->isOpaque())) {
         return {};
     }
@@ -898,15 +901,8 @@ bool cutToVisible(const Texture2D& tex, Quad& q) {
     const float va = vis[1] > 0 ? float(vis[1] - 1) / float(th) : -INFINITY;
     const float vb = vis[3] < th ? float(vis[3] + 1) / float(th) : INFINITY;
     // Along each edge, the share of it (0 to 1) whose samples can show.
-    auto range = [](float a, float b, float origin, float span, float& lo, float& hi) {
-        float p = (a - origin) / span, r = (b - origin) / span;
-        if (p > r) std::swap(p, r);
-        lo = std::max(p, 0.f);
-        hi = std::min(r, 1.f);
-        return lo < hi;
-    };
     float s0, s1, t0, t1;
-    if (!range(ua, ub, q.bl.u, du, s0, s1) || !range(va, vb, q.bl.v, dv, t0, t1)) return false;
+    if (!edgeShare(ua, ub, q.bl.u, du, s0, s1) || !edgeShare(va, vb, q.bl.v, dv, t0, t1)) return false;
     if (s0 == 0.f && s1 == 1.f && t0 == 0.f && t1 == 1.f) return true;
     const Quad was = q;
     auto at = [&](V2F_C4B_T2F& out, const V2F_C4B_T2F& colour, float s, float t) {
