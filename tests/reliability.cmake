@@ -43,10 +43,13 @@ if(TARGET engine_tests AND WIMBREL_XVFB_RUN)
 endif()
 
 # Frames drawn by boxes in a real window: what the X server shows equals a
-# whole redraw, by each way the window keeps its pixels.
+# whole redraw, by each way the window keeps its pixels. The cases open and
+# close windows one after another: -noreset keeps the server from resetting
+# when the last one closes, which a busy machine let the next case meet
+# ("x11 not available").
 if(TARGET engine_tests AND WIMBREL_XVFB_RUN)
   add_test(NAME window.damage
-           COMMAND ${WIMBREL_XVFB_RUN} -a -s "-screen 0 1024x768x24"
+           COMMAND ${WIMBREL_XVFB_RUN} -a -s "-screen 0 1024x768x24 -noreset"
                    $<TARGET_FILE:engine_tests> --gtest_filter=Ways/WindowDamage.*)
   set_tests_properties(window.damage PROPERTIES TIMEOUT 120
     ENVIRONMENT "SDL_VIDEODRIVER=x11;ASAN_OPTIONS=${WIMBREL_SANITIZER_OPTIONS_NO_LEAKS}")
