@@ -462,6 +462,25 @@ bool firstQuadCovers(const std::vector<const RenderCommand*>& cmds, const PixelB
     return x0 <= float(b.x0) && x1 >= float(b.x1) && y0 <= float(b.y0) && y1 >= float(b.y1);
 }
 
+// A sprite's quad is a parallelogram: bl plus the edges es (to br) and et
+// (to tl) reaches tr, so that its map from texture to screen is affine.
+bool parallelogramEdges(const Quad& q, Vec2& es, Vec2& et) {
+    constexpr float kSlack = 1e-3f;
+    es = Vec2(q.br.pos.x - q.bl.pos.x, q.br.pos.y - q.bl.pos.y);
+    et = Vec2(q.tl.pos.x - q.bl.pos.x, q.tl.pos.y - q.bl.pos.y);
+    return !(std::fabs(q.tr.pos.x - (q.bl.pos.x + es.x + et.x)) > kSlack ||
+             std::fabs(q.tr.pos.y - (q.bl.pos.y + es.y + et.y)) > kSlack);
+}
+
+// And its texture coordinates an upright rectangle on it: u runs along es
+// by du, v along et by dv, neither of them zero.
+bool uprightTexCoords(const Quad& q, float& du, float& dv) {
+    if (q.bl.u != q.tl.u || q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v) return false;
+    du = q.br.u - q.bl.u;
+    dv = q.tl.v - q.bl.v;
+    return du != 0.f && dv != 0.f;
+}
+
 // Where texture coordinates a to b fall along an edge whose coordinate runs
 // from `origin` by `span`: the share lo to hi of the edge (within 0 to 1).
 bool edgeShare(float a, float b, float origin, float span, float& lo, float& hi) {
@@ -485,18 +504,13 @@ PixelBox opaqueInside(const RenderCommand& c, const Quad& q, float sx, float sy,
         if (v->color.a != 255) return {};
     // The quad is a parallelogram and its texture coordinates an upright
     // rectangle on it, as a sprite's are: the map from one to the other is affine.
-    constexpr float kSlack = 1e-3f;
-    const Vec2 es(q.br.pos.x - q.bl.pos.x, q.br.pos.y - q.bl.pos.y);
-    const Vec2 et(q.tl.pos.x - q.bl.pos.x, q.tl.pos.y - q.bl.pos.y);
-    if (std::fabs(q.tr.pos.x - (q.bl.pos.x + es.x + et.x)) > kSlack ||
-        std::fabs(q.tr.pos.y - (q.bl.pos.y + es.y + et.y)) > kSlack)
-        return {};
+    Vec2 es, et;
+    if (!parallelogramEdges(q, es, et)) return {};
     float s0 = 0.f, s1 = 1.f, t0 = 0.f, t1 = 1.f;
     const Texture2D* tex = c.texture;
     if (tex && !tex->isSolid()) {
-        if (q.bl.u != q.tl.u || q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v) return {};
-        const float du = q.br.u - q.bl.u, dv = q.tl.v - q.bl.v;
-        if (du == 0.f || dv == 0.f) return {};
+        float du = 0.f, dv = 0.f;
+        if (!uprightTexCoords(q, du, dv)) return {};
         const std::array<int, 4> block = tex->opaqueBlock();
         const float tw = float(tex->getPixelsWide()), th = float(tex->getPixelsHigh());
         // Texel i's centre is at (i + 0.5) / size; a sample between the
@@ -883,19 +897,13 @@ bool cutToVisible(const Texture2D& tex, Quad& q) {
     const int tw = tex.getPixelsWide(), th = tex.getPixelsHigh();
     if (vis[0] >= vis[2] || vis[1] >= vis[3]) return false;
     if (vis[0] == 0 && vis[1] == 0 && vis[2] == tw && vis[3] == th) return true;
-    if (q.bl.u != q.tl.u || q.br.u != q.tr.u || q.bl.v != q.br.v || q.tl.v != q.tr.v) return true;
-    constexpr float kSlack = 1e-3f;
-    const Vec2 es(q.br.pos.x - q.bl.pos.x, q.br.pos.y - q.bl.pos.y);
-    const Vec2 et(q.tl.pos.x - q.bl.pos.x, q.tl.pos.y - q.bl.pos.y);
-    if (std::fabs(q.tr.pos.x - (q.bl.pos.x + es.x + et.x)) > kSlack ||
-        std::fabs(q.tr.pos.y - (q.bl.pos.y + es.y + et.y)) > kSlack)
-        return true;
     for (const V2F_C4B_T2F* v : {&q.bl, &q.br, &q.tl, &q.tr})
         if (!std::isfinite(v->pos.x) || !std::isfinite(v->pos.y) || !std::isfinite(v->u) ||
             !std::isfinite(v->v))
             return true;
-    const float du = q.br.u - q.bl.u, dv = q.tl.v - q.bl.v;
-    if (du == 0.f || dv == 0.f) return true;
+    Vec2 es, et;
+    float du = 0.f, dv = 0.f;
+    if (!uprightTexCoords(q, du, dv) || !parallelogramEdges(q, es, et)) return true;
     const float ua = vis[0] > 0 ? float(vis[0] - 1) / float(tw) : -INFINITY;
     const float ub = vis[2] < tw ? float(vis[2] + 1) / float(tw) : INFINITY;
     const float va = vis[1] > 0 ? float(vis[1] - 1) / float(th) : -INFINITY;
@@ -933,13 +941,13 @@ void Renderer::addQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, S
             if (cutToVisible(*tex, q)) cut.push_back(q);
         }
         if (cut.empty()) return;
-        return addCutQuads(globalZ, tex, blend, shader, cut.data(), cut.size());
+        return queueQuads(globalZ, tex, blend, shader, cut.data(), cut.size());
     }
-    addCutQuads(globalZ, tex, blend, shader, quads, count);
+    queueQuads(globalZ, tex, blend, shader, quads, count);
 }
 
-void Renderer::addCutQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, Shader shader,
-                           const Quad* quads, size_t count) {
+void Renderer::queueQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, Shader shader,
+                          const Quad* quads, size_t count) {
     auto& cmds = impl_->current().cmds;
     // Consecutive quads of one kind at one z share a command; the sort keeps
     // them together anyway.

@@ -144,8 +144,8 @@ public:
     static bool keepsTexelCopies();
 
 private:
-    void addCutQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, Shader shader, const Quad* quads,
-                     size_t count);
+    void queueQuads(float globalZ, Texture2D* tex, const BlendFunc& blend, Shader shader, const Quad* quads,
+                    size_t count);
     void remakeGL();
     struct Impl;
     std::unique_ptr<Impl> impl_;
