@@ -34,19 +34,19 @@ using namespace engine;
 
 namespace {
 
-struct OpSpec {
+struct OpArgs {
     int numbers;  // numeric arguments
     bool path;    // one file argument
 };
 
-const std::map<std::string, OpSpec>& opSpecs() {
-    static const std::map<std::string, OpSpec> specs = {
+const std::map<std::string, OpArgs>& opArgs() {
+    static const std::map<std::string, OpArgs> args = {
         {"frame", {2, false}},      {"seed", {1, false}}, {"wait", {1, false}}, {"frames", {1, false}},
         {"down", {3, false}},       {"move", {3, false}}, {"up", {3, false}},   {"cancel", {3, false}},
         {"tap", {2, false}},        {"shot", {0, true}},  {"dump", {0, true}},  {"background", {0, false}},
         {"foreground", {0, false}}, {"quit", {0, false}},
     };
-    return specs;
+    return args;
 }
 
 bool parseNumber(const std::string& word, double* out) {
@@ -159,9 +159,9 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         std::vector<std::string> w;
         for (std::string word; words >> word;) w.push_back(word);
         if (w.empty() || w[0][0] == '#') continue;
-        auto spec = opSpecs().find(w[0]);
-        if (spec == opSpecs().end()) return fail("unknown command \"" + w[0] + "\"");
-        const size_t want = size_t(spec->second.numbers) + (spec->second.path ? 1 : 0);
+        auto op = opArgs().find(w[0]);
+        if (op == opArgs().end()) return fail("unknown command \"" + w[0] + "\"");
+        const size_t want = size_t(op->second.numbers) + (op->second.path ? 1 : 0);
         if (w.size() - 1 != want) {
             return fail(w[0] + " takes " + std::to_string(want) + " argument" + (want == 1 ? "" : "s") +
                         ", got " + std::to_string(w.size() - 1));
@@ -169,12 +169,12 @@ bool parseScript(const std::string& text, std::vector<ScriptCommand>& out, std::
         ScriptCommand c;
         c.line = lineNo;
         c.op = w[0];
-        for (int i = 0; i < spec->second.numbers; ++i) {
+        for (int i = 0; i < op->second.numbers; ++i) {
             double v = 0;
             if (!parseNumber(w[1 + i], &v)) return fail("\"" + w[1 + i] + "\" is not a number");
             c.numbers.push_back(v);
         }
-        if (spec->second.path) c.path = w.back();
+        if (op->second.path) c.path = w.back();
         if (std::string why = checkValues(c); !why.empty()) return fail(why);
         out.push_back(std::move(c));
     }
