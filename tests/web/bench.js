@@ -77,6 +77,18 @@ async function firstFrames(runs) {
 
 // Screens reached by touches; at each the frame callbacks' work time over
 // 3 s at rest.
+// From the menu to the song list and on to song 1's play-along, calling
+// at('song list') and, `settle` ms after the play-along shows, at('play-along').
+async function songListAndPlayAlong(page, at, settle) {
+  await h.touch(page, ...h.MENU.songs);
+  await h.waitScene(page, 'SelectSongScreen');
+  await at('song list');
+  await h.touch(page, 325.8, 529.396);  // song 1
+  await h.waitScene(page, 'PianoSelectedPlayScene', 20000);
+  await sleep(settle);
+  await at('play-along');
+}
+
 async function restAndTouch() {
   const server = await h.startServer(WEB);
   const b = await h.launchBrowser();
@@ -119,13 +131,7 @@ async function restAndTouch() {
     await h.touch(page, 74.04, 687.98);
     await h.waitScene(page, 'MainScreen', 20000);
     await sleep(1000);
-    await h.touch(page, ...h.MENU.songs);
-    await h.waitScene(page, 'SelectSongScreen');
-    await rest('song list');
-    await h.touch(page, 325.8, 529.396);
-    await h.waitScene(page, 'PianoSelectedPlayScene', 20000);
-    await sleep(5000);
-    await rest('play-along');
+    await songListAndPlayAlong(page, rest, 5000);
     await h.touch(page, 74, 695);
     await h.waitScene(page, 'SelectSongScreen');
     await sleep(800);
@@ -195,13 +201,7 @@ async function framesCpuOnce(server, way, seconds) {
       out[label] = { cores, presented: f1[0] - f0[0], byBoxes: f1[1] - f0[1] };
     };
     await measure('menu');
-    await h.touch(page, ...h.MENU.songs);
-    await h.waitScene(page, 'SelectSongScreen');
-    await measure('song list');
-    await h.touch(page, 325.8, 529.396);
-    await h.waitScene(page, 'PianoSelectedPlayScene', 20000);
-    await sleep(3000);
-    await measure('play-along');
+    await songListAndPlayAlong(page, measure, 3000);
     return out;
   } finally {
     await b.close();
